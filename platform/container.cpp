@@ -1,0 +1,408 @@
+#include "platform/container.h"
+
+#include "platform/backend.h"
+#include "platform/window_system.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace platform {
+
+namespace {
+
+// Past this many records a redraw rebuilds the view instead of announcing rows.
+constexpr std::size_t ResetThreshold = 256;
+
+// Runs a changing operation on the window thread, waiting for it from a worker.
+template <typename F> void onOwnerThread(F&& work) {
+    if (!WindowSystem::exists() || WindowSystem::instance().isWindowThread()) {
+        work();
+    } else {
+        WindowSystem::instance().runOnWindowThread(work);
+    }
+}
+
+} // namespace
+
+CellValue ContainerRecord::cellValue(std::uint32_t) const { return std::monostate{}; }
+
+Container::Container(Window* parent, std::uint32_t id, ContainerStyle style)
+    : Window(WindowKind::Container, parent, id), m_style(style) {}
+
+Container::~Container() {
+    for (ContainerRecord* record : m_topLevel) {
+        freeSubtree(record);
+    }
+}
+
+void Container::setView(ContainerView view, bool treeLines, bool titleVisible, bool detailTitles) {
+    onOwnerThread([&] {
+        m_view = view;
+        m_treeLines = treeLines;
+        m_titleVisible = titleVisible;
+        m_detailTitles = detailTitles;
+        if (m_containerObserver) {
+            m_containerObserver->layoutChanged();
+        }
+    });
+}
+
+void Container::setColumns(std::vector<ColumnInfo> columns) {
+    onOwnerThread([&] {
+        m_columns = std::move(columns);
+        if (m_containerObserver) {
+            m_containerObserver->layoutChanged();
+        }
+    });
+}
+
+void Container::setTitle(const char* buffer) {
+    onOwnerThread([&] {
+        m_titleBuffer = buffer;
+        if (m_containerObserver) {
+            m_containerObserver->titleChanged();
+        }
+    });
+}
+
+std::string Container::title() const { return m_titleBuffer ? std::string(m_titleBuffer) : std::string(); }
+
+std::vector<ContainerRecord*>& Container::siblingsOf(ContainerRecord* parent) {
+    return parent ? parent->m_children : m_topLevel;
+}
+
+int Container::shownChildCount(const ContainerRecord* parent) const {
+    return static_cast<int>(parent ? parent->m_shownChildren : m_shownTopLevel);
+}
+
+ContainerRecord* Container::shownChild(const ContainerRecord* parent, int row) const {
+    if (row < 0 || row >= shownChildCount(parent)) {
+        return nullptr;
+    }
+    return parent ? parent->m_children[static_cast<std::size_t>(row)] : m_topLevel[static_cast<std::size_t>(row)];
+}
+
+void Container::attach(ContainerRecord* record, ContainerRecord* parent) {
+    auto& siblings = siblingsOf(parent);
+    record->m_parent = parent;
+    record->m_indexInParent = static_cast<std::uint32_t>(siblings.size());
+    siblings.push_back(record);
+    ++m_recordCount;
+    ++m_hiddenCount;
+    bool& hidden = parent ? parent->m_hasHiddenChildren : m_hiddenTopLevelPending;
+    if (!hidden) {
+        hidden = true;
+        if (parent) {
+            m_hiddenParents.push_back(parent);
+        }
+    }
+}
+
+// Tells the view about every record inserted without redraw. Parents enter the
+// list before their children, so a view always learns of a parent first.
+void Container::publishHidden() {
+    if (m_hiddenCount == 0) {
+        return;
+    }
+    const bool reset = m_hiddenCount > ResetThreshold;
+    if (reset && m_containerObserver) {
+        m_containerObserver->beginReset();
+    }
+    auto publish = [&](ContainerRecord* parent) {
+        std::uint32_t& shown = parent ? parent->m_shownChildren : m_shownTopLevel;
+        const auto total = static_cast<std::uint32_t>(siblingsOf(parent).size());
+        if (shown < total) {
+            if (!reset && m_containerObserver) {
+                m_containerObserver->beginInsert(parent, static_cast<int>(shown), static_cast<int>(total - 1));
+            }
+            shown = total;
+            if (!reset && m_containerObserver) {
+                m_containerObserver->endInsert();
+            }
+        }
+    };
+    if (m_hiddenTopLevelPending) {
+        m_hiddenTopLevelPending = false;
+        publish(nullptr);
+    }
+    for (ContainerRecord* parent : m_hiddenParents) {
+        parent->m_hasHiddenChildren = false;
+        publish(parent);
+    }
+    m_hiddenParents.clear();
+    m_hiddenCount = 0;
+    if (reset && m_containerObserver) {
+        m_containerObserver->endReset();
+    }
+}
+
+ContainerRecord* Container::insertRecord(std::unique_ptr<ContainerRecord> record, ContainerRecord* parent,
+                                         bool redraw) {
+    ContainerRecord* raw = record.get();
+    std::vector<PendingInsert> batch;
+    batch.push_back({std::move(record), parent});
+    insertRecords(std::move(batch), redraw);
+    return raw;
+}
+
+void Container::insertRecords(std::vector<PendingInsert> batch, bool redraw) {
+    onOwnerThread([&] {
+        for (PendingInsert& insert : batch) {
+            attach(insert.record.release(), insert.parent);
+        }
+        if (redraw) {
+            publishHidden();
+        }
+    });
+}
+
+void Container::freeSubtree(ContainerRecord* record) {
+    for (ContainerRecord* child : record->m_children) {
+        freeSubtree(child);
+    }
+    delete record; // records are owned by the container from insertion on
+}
+
+void Container::removeRecord(ContainerRecord* record) {
+    onOwnerThread([&] {
+        if (!record || !contains(record)) {
+            return;
+        }
+        ContainerRecord* parent = record->m_parent;
+        auto& siblings = siblingsOf(parent);
+        std::uint32_t& shown = parent ? parent->m_shownChildren : m_shownTopLevel;
+        const auto row = static_cast<int>(record->m_indexInParent);
+        const bool known = record->m_indexInParent < shown;
+        if (known && m_containerObserver) {
+            m_containerObserver->beginRemove(parent, row, row);
+        }
+        siblings.erase(siblings.begin() + row);
+        for (std::size_t i = static_cast<std::size_t>(row); i < siblings.size(); ++i) {
+            siblings[i]->m_indexInParent = static_cast<std::uint32_t>(i);
+        }
+        if (known) {
+            --shown;
+        }
+        // Forget hidden-children bookkeeping inside the removed subtree.
+        std::size_t removed = 0;
+        std::function<void(ContainerRecord*)> count = [&](ContainerRecord* r) {
+            ++removed;
+            if (r->m_hasHiddenChildren) {
+                m_hiddenParents.erase(std::remove(m_hiddenParents.begin(), m_hiddenParents.end(), r),
+                                      m_hiddenParents.end());
+            }
+            for (ContainerRecord* child : r->m_children) {
+                count(child);
+            }
+        };
+        count(record);
+        m_recordCount -= removed;
+        freeSubtree(record);
+        if (known && m_containerObserver) {
+            m_containerObserver->endRemove();
+        }
+        m_hiddenCount = 0;
+        for (ContainerRecord* p : m_hiddenParents) {
+            m_hiddenCount += p->m_children.size() - p->m_shownChildren;
+        }
+        m_hiddenCount += m_topLevel.size() - m_shownTopLevel;
+    });
+}
+
+void Container::removeAll() {
+    onOwnerThread([&] {
+        if (m_containerObserver) {
+            m_containerObserver->beginReset();
+        }
+        for (ContainerRecord* record : m_topLevel) {
+            freeSubtree(record);
+        }
+        m_topLevel.clear();
+        m_shownTopLevel = 0;
+        m_hiddenParents.clear();
+        m_hiddenTopLevelPending = false;
+        m_hiddenCount = 0;
+        m_recordCount = 0;
+        if (m_containerObserver) {
+            m_containerObserver->endReset();
+        }
+    });
+}
+
+void Container::invalidate() {
+    onOwnerThread([&] {
+        publishHidden();
+        if (m_containerObserver) {
+            m_containerObserver->recordsChanged();
+        }
+    });
+}
+
+ContainerRecord* Container::firstRecord() const { return m_topLevel.empty() ? nullptr : m_topLevel.front(); }
+
+ContainerRecord* Container::nextRecord(const ContainerRecord* record) const {
+    if (!record) {
+        return nullptr;
+    }
+    const auto& siblings = record->m_parent ? record->m_parent->m_children : m_topLevel;
+    const std::size_t next = record->m_indexInParent + 1;
+    return next < siblings.size() ? siblings[next] : nullptr;
+}
+
+ContainerRecord* Container::firstChild(const ContainerRecord* record) const {
+    const auto& children = record ? record->m_children : m_topLevel;
+    return children.empty() ? nullptr : children.front();
+}
+
+bool Container::contains(const ContainerRecord* record) const {
+    if (!record) {
+        return false;
+    }
+    const ContainerRecord* top = record;
+    while (top->m_parent) {
+        const ContainerRecord* parent = top->m_parent;
+        if (top->m_indexInParent >= parent->m_children.size() || parent->m_children[top->m_indexInParent] != top) {
+            return false;
+        }
+        top = parent;
+    }
+    return top->m_indexInParent < m_topLevel.size() && m_topLevel[top->m_indexInParent] == top;
+}
+
+void Container::forEachPreOrder(const std::function<void(ContainerRecord*)>& visit) const {
+    std::function<void(ContainerRecord*)> walk = [&](ContainerRecord* record) {
+        visit(record);
+        for (ContainerRecord* child : record->m_children) {
+            walk(child);
+        }
+    };
+    for (ContainerRecord* record : m_topLevel) {
+        walk(record);
+    }
+}
+
+// The record after `from` in pre-order, or the first one.
+ContainerRecord* Container::nextInPreOrder(const ContainerRecord* from) const {
+    if (!from) {
+        return firstRecord();
+    }
+    if (!from->m_children.empty()) {
+        return from->m_children.front();
+    }
+    for (const ContainerRecord* current = from; current; current = current->m_parent) {
+        const auto& siblings = current->m_parent ? current->m_parent->m_children : m_topLevel;
+        if (current->m_indexInParent + 1 < siblings.size()) {
+            return siblings[current->m_indexInParent + 1];
+        }
+    }
+    return nullptr;
+}
+
+ContainerRecord* Container::firstSelected() const { return nextSelected(nullptr); }
+
+ContainerRecord* Container::nextSelected(const ContainerRecord* after) const {
+    if (m_view == ContainerView::Detail && (!after || !after->m_parent)) {
+        // A flat list: walk the top level directly.
+        std::size_t start = after ? after->m_indexInParent + 1 : 0;
+        for (std::size_t i = start; i < m_topLevel.size(); ++i) {
+            if (m_topLevel[i]->m_selected) {
+                return m_topLevel[i];
+            }
+        }
+        return nullptr;
+    }
+    for (ContainerRecord* record = nextInPreOrder(after); record;
+         record = nextInPreOrder(record)) {
+        if (record->m_selected) {
+            return record;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<ContainerRecord*> Container::selectedRecords() const {
+    std::vector<ContainerRecord*> result;
+    for (ContainerRecord* record = firstSelected(); record; record = nextSelected(record)) {
+        result.push_back(record);
+    }
+    return result;
+}
+
+void Container::setSelected(ContainerRecord* record, bool selected) {
+    onOwnerThread([&] {
+        if (!record || !contains(record)) {
+            return;
+        }
+        if (selected && !m_style.multipleSelection) {
+            forEachPreOrder([&](ContainerRecord* other) {
+                if (other != record && other->m_selected) {
+                    other->m_selected = false;
+                    if (m_containerObserver) {
+                        m_containerObserver->emphasisChanged(other);
+                    }
+                }
+            });
+        }
+        if (record->m_selected != selected) {
+            record->m_selected = selected;
+            if (m_containerObserver) {
+                m_containerObserver->emphasisChanged(record);
+            }
+        }
+    });
+}
+
+void Container::setExpanded(ContainerRecord* record, bool expanded) {
+    onOwnerThread([&] {
+        if (!record || !contains(record) || record->m_expanded == expanded) {
+            return;
+        }
+        record->m_expanded = expanded;
+        if (m_containerObserver) {
+            m_containerObserver->expansionChanged(record);
+        }
+    });
+}
+
+void Container::setExpandedAll(bool expanded) {
+    publishHidden();
+    forEachPreOrder([&](ContainerRecord* record) {
+        if (!record->m_children.empty() && record->m_expanded != expanded) {
+            record->m_expanded = expanded;
+            if (m_containerObserver) {
+                m_containerObserver->expansionChanged(record);
+            }
+        }
+    });
+}
+
+void Container::expandTree(ContainerRecord* record) {
+    onOwnerThread([&] {
+        if (record) {
+            setExpanded(record, true);
+        } else {
+            setExpandedAll(true);
+        }
+    });
+}
+
+void Container::collapseTree(ContainerRecord* record) {
+    onOwnerThread([&] {
+        if (record) {
+            setExpanded(record, false);
+        } else {
+            setExpandedAll(false);
+        }
+    });
+}
+
+MsgParam Container::notify(std::uint16_t code, ContainerRecord* record, std::size_t newTextSize) {
+    if (!m_owner) {
+        return 0;
+    }
+    ContainerNotification data{this, record, newTextSize};
+    const MsgParam mp1 = (static_cast<MsgParam>(code) << 16) | id();
+    return sendMessage(m_owner, WM_CONTROL, mp1, toParam(&data));
+}
+
+} // namespace platform

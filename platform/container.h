@@ -1,0 +1,243 @@
+#pragma once
+// The container control: records in a tree or a detail list, with selection,
+// expansion and read-only state, a title that shows a buffer of its owner's data,
+// and detail columns.
+//
+// The container's state belongs to the window thread. Its changing operations may
+// be called from a worker: they then run on the window thread and the worker waits
+// (one round trip per call, so fill a container with insertRecords in batches).
+// Queries hand out record pointers, which are only valid on the window thread:
+// a worker reads records inside onWindowThread() and keeps copies of what it needs.
+
+#include "platform/window.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace platform {
+
+struct CDate {
+    std::uint8_t day = 0;
+    std::uint8_t month = 0;
+    std::uint16_t year = 0;
+    bool operator==(const CDate&) const = default;
+};
+
+struct CTime {
+    std::uint8_t hours = 0;
+    std::uint8_t minutes = 0;
+    std::uint8_t seconds = 0;
+    std::uint8_t reserved = 0;
+    bool operator==(const CTime&) const = default;
+};
+
+// The value a detail column shows for a record.
+struct IconId {
+    std::uint32_t id = 0;
+};
+using CellValue = std::variant<std::monostate, std::string_view, CDate, CTime, std::uint64_t, IconId>;
+
+// Column data attributes.
+inline constexpr std::uint32_t CFA_LEFT = 0x0001;
+inline constexpr std::uint32_t CFA_RIGHT = 0x0002;
+inline constexpr std::uint32_t CFA_CENTER = 0x0004;
+inline constexpr std::uint32_t CFA_SEPARATOR = 0x0200;
+inline constexpr std::uint32_t CFA_HORZSEPARATOR = 0x0400;
+inline constexpr std::uint32_t CFA_STRING = 0x0800;
+inline constexpr std::uint32_t CFA_BITMAPORICON = 0x0100;
+inline constexpr std::uint32_t CFA_DATE = 0x2000;
+inline constexpr std::uint32_t CFA_TIME = 0x4000;
+inline constexpr std::uint32_t CFA_ULONG = 0x20000;
+
+// One detail column as the container shows it.
+struct ColumnInfo {
+    std::string title;
+    std::uint32_t flData = 0;
+    std::uint32_t flTitle = 0;
+    std::uint32_t field = 0; // passed to ContainerRecord::cellValue
+};
+
+class Container;
+
+// The container's part of a record; the logic derives its records from it.
+class ContainerRecord {
+public:
+    ContainerRecord() = default;
+    virtual ~ContainerRecord() = default;
+    ContainerRecord(const ContainerRecord&) = delete;
+    ContainerRecord& operator=(const ContainerRecord&) = delete;
+
+    // The text shown in tree views and in a column that shows the record's text.
+    virtual std::string_view text() const = 0;
+    // The value of a detail column (ColumnInfo::field); the text column uses text().
+    virtual CellValue cellValue(std::uint32_t field) const;
+    // In-place editing stores the accepted new text here.
+    virtual void setText(std::string_view) {}
+
+    ContainerRecord* parentRecord() const { return m_parent; }
+    const std::vector<ContainerRecord*>& childRecords() const { return m_children; }
+    bool isSelected() const { return m_selected; }
+    bool isExpanded() const { return m_expanded; }
+    bool isReadOnly() const { return m_readOnly; }
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+
+private:
+    friend class Container;
+    ContainerRecord* m_parent = nullptr;
+    std::vector<ContainerRecord*> m_children; // owned; freed by the container
+    std::uint32_t m_indexInParent = 0;
+    std::uint32_t m_shownChildren = 0; // children a view has been told about
+    bool m_selected = false;
+    bool m_expanded = false;
+    bool m_readOnly = false;
+    bool m_hasHiddenChildren = false;
+};
+
+struct PendingInsert {
+    std::unique_ptr<ContainerRecord> record;
+    ContainerRecord* parent = nullptr; // none: a top-level record
+};
+
+// What a backend learns about a container it shows. Rows are indexes among the
+// children a view has been told about.
+class ContainerObserver {
+public:
+    virtual ~ContainerObserver() = default;
+    virtual void beginInsert(ContainerRecord* parent, int first, int last) = 0;
+    virtual void endInsert() = 0;
+    virtual void beginRemove(ContainerRecord* parent, int first, int last) = 0;
+    virtual void endRemove() = 0;
+    virtual void beginReset() = 0;
+    virtual void endReset() = 0;
+    virtual void recordsChanged() = 0;
+    virtual void emphasisChanged(ContainerRecord* record) = 0;
+    virtual void expansionChanged(ContainerRecord* record) = 0;
+    virtual void titleChanged() = 0;
+    virtual void layoutChanged() = 0; // view, columns or styles
+};
+
+enum class ContainerView { Tree, Detail };
+
+struct ContainerStyle {
+    bool multipleSelection = false;
+    bool readOnly = false; // no in-place editing at all
+};
+
+// Container notifications (WM_CONTROL, mp1 = code << 16 | container id).
+inline constexpr std::uint16_t CN_DRAGOVER = 1;
+inline constexpr std::uint16_t CN_DROP = 2;
+inline constexpr std::uint16_t CN_CONTEXTMENU = 5;
+inline constexpr std::uint16_t CN_ENTER = 6;
+inline constexpr std::uint16_t CN_HELP = 9;
+inline constexpr std::uint16_t CN_INITDRAG = 10;
+inline constexpr std::uint16_t CN_REALLOCPSZ = 12;
+
+// The data of a notification, passed as mp2. For CN_REALLOCPSZ `newTextSize`
+// is the size of the new text with its terminating NUL.
+struct ContainerNotification {
+    Container* container = nullptr;
+    ContainerRecord* record = nullptr;
+    std::size_t newTextSize = 0;
+};
+
+// Answer of an accepted drag-over.
+inline constexpr MsgParam DOR_DROP_COPY = 0x10001;
+
+class Container : public Window {
+public:
+    Container(Window* parent, std::uint32_t id, ContainerStyle style);
+    ~Container() override;
+
+    ContainerStyle style() const { return m_style; }
+
+    // View settings.
+    void setView(ContainerView view, bool treeLines, bool titleVisible, bool detailTitles);
+    ContainerView view() const { return m_view; }
+    bool titleVisible() const { return m_titleVisible; }
+    bool detailTitles() const { return m_detailTitles; }
+    void setColumns(std::vector<ColumnInfo> columns);
+    const std::vector<ColumnInfo>& columns() const { return m_columns; }
+
+    // The title shows the given buffer (owned by the caller); setting it again
+    // after the buffer changed redraws the title.
+    void setTitle(const char* buffer);
+    std::string title() const;
+
+    // Appends a record as the last child of parent (or the last top-level record).
+    // Without redraw a view learns of it at the next redraw or invalidate().
+    ContainerRecord* insertRecord(std::unique_ptr<ContainerRecord> record, ContainerRecord* parent,
+                                  bool redraw);
+    // Appends many records in one step; parents may be earlier records of the batch.
+    void insertRecords(std::vector<PendingInsert> batch, bool redraw);
+    // Removes the record with its subtree and frees them.
+    void removeRecord(ContainerRecord* record);
+    void removeAll();
+    // Redraws every record with its current texts (CMA_TEXTCHANGED).
+    void invalidate();
+
+    // Item order: top-level records, then children of a given record.
+    ContainerRecord* firstRecord() const;
+    ContainerRecord* nextRecord(const ContainerRecord* record) const; // next sibling
+    ContainerRecord* firstChild(const ContainerRecord* record) const;
+    std::size_t recordCount() const { return m_recordCount; }
+    const std::vector<ContainerRecord*>& topLevelRecords() const { return m_topLevel; }
+    bool contains(const ContainerRecord* record) const;
+
+    // Selected emphasis, in pre-order of the tree.
+    ContainerRecord* firstSelected() const;
+    ContainerRecord* nextSelected(const ContainerRecord* after) const;
+    std::vector<ContainerRecord*> selectedRecords() const;
+    // A single-selection container has exactly one selected record at a time.
+    void setSelected(ContainerRecord* record, bool selected);
+
+    // Expansion; no record: every record with children.
+    void expandTree(ContainerRecord* record = nullptr);
+    void collapseTree(ContainerRecord* record = nullptr);
+    void setExpanded(ContainerRecord* record, bool expanded);
+
+    // Sends a notification to the owner's window procedure (the client window).
+    MsgParam notify(std::uint16_t code, ContainerRecord* record, std::size_t newTextSize = 0);
+    // The client window that receives the notifications.
+    void setOwner(WindowHandle owner) { m_owner = owner; }
+    WindowHandle owner() const { return m_owner; }
+
+    void setContainerObserver(ContainerObserver* observer) { m_containerObserver = observer; }
+
+    // Rows as a view has been told about them.
+    int shownChildCount(const ContainerRecord* parent) const;
+    ContainerRecord* shownChild(const ContainerRecord* parent, int row) const;
+    int rowOf(const ContainerRecord* record) const { return static_cast<int>(record->m_indexInParent); }
+
+private:
+    void attach(ContainerRecord* record, ContainerRecord* parent);
+    void publishHidden();
+    ContainerRecord* nextInPreOrder(const ContainerRecord* from) const;
+    void freeSubtree(ContainerRecord* record);
+    void forEachPreOrder(const std::function<void(ContainerRecord*)>& visit) const;
+    std::vector<ContainerRecord*>& siblingsOf(ContainerRecord* parent);
+    void setExpandedAll(bool expanded);
+
+    ContainerStyle m_style;
+    ContainerView m_view = ContainerView::Tree;
+    bool m_treeLines = false;
+    bool m_titleVisible = false;
+    bool m_detailTitles = false;
+    std::vector<ColumnInfo> m_columns;
+    const char* m_titleBuffer = nullptr;
+    WindowHandle m_owner = nullptr;
+    ContainerObserver* m_containerObserver = nullptr;
+
+    std::vector<ContainerRecord*> m_topLevel; // owned
+    std::uint32_t m_shownTopLevel = 0;
+    std::vector<ContainerRecord*> m_hiddenParents; // parents with children no view knows yet
+    bool m_hiddenTopLevelPending = false;
+    std::size_t m_recordCount = 0;
+    std::size_t m_hiddenCount = 0;
+};
+
+} // namespace platform

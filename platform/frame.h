@@ -1,0 +1,133 @@
+#pragma once
+// The main frame: title, menu bar, tool bar and status line around the client
+// window. These are the toolkit's frame services; the program hands them its
+// tables and texts and they remember the user's frame preferences in the profile.
+
+#include "platform/menu.h"
+#include "platform/window.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class ResourceModule;
+class Profile;
+
+struct FrameInfo {
+    char AppName[260] = {};
+    const ResourceModule* module = nullptr;
+    Profile* profile = nullptr;
+};
+
+struct ToolBarEntry {
+    std::int32_t position = 0;
+    std::int32_t flag = 0;    // 1: on the bar; 0: offered in the bar's overflow menu
+    std::int32_t enabled = 1;
+    std::int32_t icon = 0;    // 0 with command 0: a separator
+    std::int32_t command = 0; // sent as WM_COMMAND to the client
+};
+
+struct StatusFieldDef {
+    char text[128] = {};
+    const ResourceModule* module = nullptr;
+    std::uint32_t reserved = 0;
+    std::int32_t width = 0; // in characters; -1: the rest of the line
+    std::uint32_t stringId = 0;
+    std::uint32_t kind = 0;
+    std::uint32_t style = 0;
+};
+
+class FrameObserver {
+public:
+    virtual ~FrameObserver() = default;
+    virtual void titleChanged() = 0;
+    virtual void menuChanged() = 0;
+    virtual void toolBarChanged() = 0;
+    virtual void statusFieldsChanged() = 0;
+    virtual void statusTextChanged(int field) = 0;
+    virtual void busyChanged(int count) = 0;
+    virtual void visibilityChanged() = 0;
+    virtual void shown() = 0;
+};
+
+inline constexpr std::uint32_t FID_CLIENT = 0x8008;
+inline constexpr int StatusFieldCount = 3;
+
+class Frame : public Window {
+public:
+    Frame(Window* parent, std::uint32_t id);
+    ~Frame() override;
+
+    Window* client() const { return m_client; }
+    void setClient(Window* client) { m_client = client; }
+
+    void setTitle(std::string title);
+    void setMenu(std::unique_ptr<Menu> menu);
+    Menu* menu() const { return m_menu.get(); }
+
+    // The toolkit's services (set up once at start).
+    void setFrameInfo(const FrameInfo& info);
+    const FrameInfo& frameInfo() const { return m_info; }
+    void setToolBar(const ToolBarEntry* entries, std::size_t count);
+    const std::vector<ToolBarEntry>& toolBar() const { return m_toolBar; }
+    void setStatusFields(const StatusFieldDef* fields, std::size_t count);
+    const std::vector<StatusFieldDef>& statusFields() const { return m_statusFields; }
+
+    // Safe from any thread: the text is copied before the call returns.
+    void setStatusText(int field, std::string_view text);
+    std::string statusText(int field) const;
+
+    // Overlapping workers are counted; the frame shows busy while the count is above 0.
+    void changeBusy(bool starting);
+    int busyCount() const { return m_busy.load(); }
+
+    // User preferences of the frame services, kept in the profile.
+    bool toolBarShown() const { return m_toolBarShown; }
+    bool statusLineShown() const { return m_statusLineShown; }
+    void setToolBarShown(bool shown);
+    void setStatusLineShown(bool shown);
+    // Moves a tool-bar row between the bar (1) and its overflow menu (0).
+    void setToolBarFlag(std::size_t row, std::int32_t flag);
+    void setSavedGeometry(const Rect& rect);
+    Rect savedGeometry() const { return m_savedGeometry; }
+    bool hasSavedGeometry() const { return m_hasSavedGeometry; }
+    // Writes the preferences to the profile.
+    void savePreferences();
+
+    bool isShown() const { return m_shown; }
+    void show();
+
+    MsgParam defaultProc(MsgId id, MsgParam mp1, MsgParam mp2) override;
+
+    void setFrameObserver(FrameObserver* observer) { m_frameObserver = observer; }
+
+private:
+    void loadPreferences();
+
+    Window* m_client = nullptr;
+    std::unique_ptr<Menu> m_menu;
+    FrameInfo m_info;
+    std::vector<ToolBarEntry> m_toolBar;
+    std::vector<StatusFieldDef> m_statusFields;
+    mutable std::mutex m_statusMutex;
+    std::array<std::string, StatusFieldCount> m_statusTexts;
+    std::atomic<int> m_busy{0};
+    bool m_toolBarShown = true;
+    bool m_statusLineShown = true;
+    bool m_shown = false;
+    Rect m_savedGeometry;
+    bool m_hasSavedGeometry = false;
+    FrameObserver* m_frameObserver = nullptr;
+};
+
+// Creates the main frame (not shown) with its client window; the client's window
+// procedure receives WM_CREATE before this returns.
+std::unique_ptr<Frame> createStdWindow(WindowProc clientProc, std::uint32_t clientId, std::unique_ptr<Menu> menu);
+
+} // namespace platform

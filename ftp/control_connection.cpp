@@ -1,0 +1,275 @@
+#include "ftp/control_connection.h"
+
+#include "ftp/ftp_library.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace ftp::detail {
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Reads a decimal number of at most 5 digits at text[pos]; -1 if none.
+long readNumber(std::string_view text, std::size_t& pos) {
+    const std::size_t start = pos;
+    long value = 0;
+    while (pos < text.size() && isDigit(text[pos]) && pos - start < 5)
+        value = value * 10 + (text[pos++] - '0');
+    if (pos == start || (pos < text.size() && isDigit(text[pos])))
+        return -1;
+    return value;
+}
+
+} // namespace
+
+bool isSafeCommandText(std::string_view text) {
+    return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
+
+std::uint32_t refusalOf(const Reply& reply) {
+    return reply.code == 421 ? FTP_ERR_CLOSED : FTP_ERR_REFUSED;
+}
+
+std::uint16_t parseEpsvPort(std::string_view text) {
+    const auto open = text.find('(');
+    if (open == std::string_view::npos || open + 4 >= text.size())
+        return 0;
+    const char delimiter = text[open + 1];
+    if (isDigit(delimiter) || text[open + 2] != delimiter || text[open + 3] != delimiter)
+        return 0;
+    std::size_t pos = open + 4;
+    const long port = readNumber(text, pos);
+    if (port < 1 || port > 65535 || pos >= text.size() || text[pos] != delimiter)
+        return 0;
+    return static_cast<std::uint16_t>(port);
+}
+
+std::uint16_t parsePasvPort(std::string_view text) {
+    std::size_t pos = 0;
+    while (pos < text.size() && !isDigit(text[pos]))
+        ++pos;
+    long numbers[6];
+    for (int i = 0; i < 6; ++i) {
+        if (i > 0) {
+            if (pos >= text.size() || text[pos] != ',')
+                return 0;
+            ++pos;
+        }
+        numbers[i] = readNumber(text, pos);
+        if (numbers[i] < 0 || numbers[i] > 255)
+            return 0;
+    }
+    const long port = numbers[4] * 256 + numbers[5];
+    return port == 0 ? 0 : static_cast<std::uint16_t>(port);
+}
+
+std::string parseUniqueName(std::string_view text) {
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const auto at = lower.find("file:");
+    if (at == std::string::npos)
+        return {};
+    std::string_view name = text.substr(at + 5);
+    while (!name.empty() && name.front() == ' ')
+        name.remove_prefix(1);
+    const auto lineEnd = name.find('\n');
+    if (lineEnd != std::string_view::npos)
+        name = name.substr(0, lineEnd);
+    while (!name.empty() && name.back() == ' ')
+        name.remove_suffix(1);
+    return std::string(name);
+}
+
+std::string parsePwdPath(std::string_view text) {
+    const auto open = text.find('"');
+    if (open == std::string_view::npos)
+        return {};
+    std::string path;
+    for (std::size_t pos = open + 1; pos < text.size(); ++pos) {
+        if (text[pos] != '"') {
+            path += text[pos];
+        } else if (pos + 1 < text.size() && text[pos + 1] == '"') {
+            path += '"';
+            ++pos;
+        } else {
+            return path;
+        }
+    }
+    return {}; // no closing quote
+}
+
+ControlConnection::ControlConnection(AbortRegistry& registry, const Timeouts& timeouts)
+    : m_registry(registry)
+    , m_timeouts(timeouts) {}
+
+std::uint32_t ControlConnection::open(const Login& login) {
+    if (!isSafeCommandText(login.userId) || !isSafeCommandText(login.password) ||
+        !isSafeCommandText(login.account))
+        return FTP_ERR_LOGIN;
+    if (const std::uint32_t error =
+            connectToHost(login.host, m_timeouts.connectMs, &m_registry, m_socket))
+        return error;
+    if (!m_socket.peerAddress(m_peer, m_peerLength))
+        return FTP_ERR_SOCKET;
+    if (const std::uint32_t error = readGreeting())
+        return error;
+    return logIn(login);
+}
+
+std::uint32_t ControlConnection::readGreeting() {
+    Reply reply;
+    do {
+        if (const std::uint32_t error = receive(reply))
+            return error;
+    } while (reply.kind() == 1); // 120: ready in a moment
+    if (reply.code == 421)
+        return FTP_ERR_CLOSED;
+    if (reply.kind() == 2)
+        return 0;
+    return reply.kind() >= 4 ? FTP_ERR_CONNECT : FTP_ERR_REPLY;
+}
+
+std::uint32_t ControlConnection::logIn(const Login& login) {
+    Reply reply;
+    if (const std::uint32_t error = command("USER", login.userId, reply))
+        return error;
+    if (reply.code == 331) {
+        if (const std::uint32_t error = command("PASS", login.password, reply))
+            return error;
+    }
+    if (reply.code == 421)
+        return FTP_ERR_CLOSED;
+    if (reply.code == 332) {
+        if (login.account.empty())
+            return FTP_ERR_LOGIN;
+        if (const std::uint32_t error = command("ACCT", login.account, reply))
+            return error;
+        return reply.kind() == 2 ? 0 : (reply.code == 421 ? FTP_ERR_CLOSED : FTP_ERR_LOGIN);
+    }
+    if (reply.kind() != 2)
+        return FTP_ERR_LOGIN;
+    if (login.account.empty())
+        return 0;
+    // An account given although the server did not ask: a server without
+    // accounts may not know ACCT at all, which is no reason to refuse the login.
+    if (const std::uint32_t error = command("ACCT", login.account, reply))
+        return error;
+    if (reply.code == 421)
+        return FTP_ERR_CLOSED;
+    if (reply.kind() == 2 || reply.code == 500 || reply.code == 502 || reply.code == 503 ||
+        reply.code == 504)
+        return 0;
+    return FTP_ERR_LOGIN;
+}
+
+std::uint32_t ControlConnection::send(std::string_view verb, std::string_view argument) {
+    if (!isSafeCommandText(verb) || !isSafeCommandText(argument) || verb.empty())
+        return FTP_ERR_REFUSED;
+    std::string line;
+    line.reserve(verb.size() + argument.size() + 3);
+    line += verb;
+    if (!argument.empty()) {
+        line += ' ';
+        line += argument;
+    }
+    line += "\r\n";
+    switch (m_socket.sendAll(line.data(), line.size(), m_timeouts.replyMs)) {
+    case IoStatus::Ok:
+        return 0;
+    case IoStatus::Timeout:
+        return FTP_ERR_TIMEOUT;
+    case IoStatus::Closed:
+    case IoStatus::Reset:
+        return FTP_ERR_CLOSED;
+    case IoStatus::Error:
+        break;
+    }
+    return FTP_ERR_SOCKET;
+}
+
+std::uint32_t ControlConnection::receive(Reply& reply) { return receive(reply, m_timeouts.replyMs); }
+
+std::uint32_t ControlConnection::receive(Reply& reply, int timeoutMs) {
+    const std::uint32_t error = errorOf(m_reader.read(reply, timeoutMs));
+    if (error == 0) {
+        if (m_replies == m_mark)
+            m_firstCode = reply.code;
+        ++m_replies;
+    }
+    return error;
+}
+
+std::uint32_t ControlConnection::command(std::string_view verb, std::string_view argument,
+                                         Reply& reply) {
+    if (const std::uint32_t error = send(verb, argument))
+        return error;
+    return receive(reply);
+}
+
+std::uint32_t ControlConnection::setType(int transferType) {
+    const char wanted = transferType == FTP_TYPE_ASCII ? 'A' : 'I';
+    if (m_type == wanted)
+        return 0;
+    Reply reply;
+    if (const std::uint32_t error = command("TYPE", std::string_view(&wanted, 1), reply))
+        return error;
+    if (reply.kind() != 2)
+        return refusalOf(reply);
+    m_type = wanted;
+    return 0;
+}
+
+std::uint32_t ControlConnection::openData(Socket& data) {
+    std::uint16_t port = 0;
+    Reply reply;
+    if (!m_noEpsv) {
+        if (const std::uint32_t error = command("EPSV", {}, reply))
+            return error;
+        if (reply.code == 229) {
+            port = parseEpsvPort(reply.text);
+            if (port == 0)
+                return FTP_ERR_REPLY;
+        } else if (reply.code == 421) {
+            return FTP_ERR_CLOSED;
+        } else if (reply.code >= 500 && reply.code <= 522) {
+            m_noEpsv = true; // not understood, not implemented or wrong family
+        } else {
+            return FTP_ERR_DATA_CONNECTION;
+        }
+    }
+    if (port == 0) {
+        if (const std::uint32_t error = command("PASV", {}, reply))
+            return error;
+        if (reply.code == 421)
+            return FTP_ERR_CLOSED;
+        if (reply.code != 227)
+            return FTP_ERR_DATA_CONNECTION;
+        port = parsePasvPort(reply.text);
+        if (port == 0)
+            return FTP_ERR_REPLY;
+    }
+    // Always the control peer: a server must not steer our connections elsewhere.
+    const std::uint32_t error =
+        connectToAddress(m_peer, m_peerLength, port, m_timeouts.connectMs, &m_registry, data);
+    if (error == 0 || error == FTP_ERR_TIMEOUT)
+        return error;
+    return FTP_ERR_DATA_CONNECTION;
+}
+
+bool ControlConnection::closedWhileIdle() {
+    return !m_socket.valid() || m_reader.hasBuffered() || m_socket.readableNow();
+}
+
+void ControlConnection::quit(int timeoutMs) {
+    if (!m_socket.valid())
+        return;
+    if (send("QUIT") == 0) {
+        Reply reply;
+        receive(reply, timeoutMs);
+    }
+    m_socket.close();
+}
+
+} // namespace ftp::detail

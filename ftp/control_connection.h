@@ -1,0 +1,96 @@
+#pragma once
+// One logged-in control connection: the send step and the reply step of every
+// command, the login, the transfer type and the passive data connection.
+
+#include "ftp/reply_reader.h"
+#include "ftp/socket.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace ftp::detail {
+
+struct Login {
+    std::string host;
+    std::string userId;
+    std::string password;
+    std::string account;
+
+    auto operator<=>(const Login&) const = default;
+};
+
+// True when text can be sent inside one command line (no CR, LF or NUL).
+bool isSafeCommandText(std::string_view text);
+
+// The error code for a 4xx/5xx answer to an ordinary command.
+std::uint32_t refusalOf(const Reply& reply);
+
+class ControlConnection {
+public:
+    ControlConnection(AbortRegistry& registry, const Timeouts& timeouts);
+
+    // Connects, reads the greeting and logs in. Returns 0 or an error code.
+    std::uint32_t open(const Login& login);
+
+    // Send step: "verb" or "verb argument". Text with CR, LF or NUL is refused
+    // with FTP_ERR_REFUSED and nothing is sent.
+    std::uint32_t send(std::string_view verb, std::string_view argument = {});
+    // Reply step: 0 with the reply, or the error code of a broken reply.
+    std::uint32_t receive(Reply& reply);
+    std::uint32_t receive(Reply& reply, int timeoutMs);
+    // Both steps.
+    std::uint32_t command(std::string_view verb, std::string_view argument, Reply& reply);
+
+    // Sends TYPE A or TYPE I unless the connection is in that type already.
+    std::uint32_t setType(int transferType);
+    // A connection whose type the caller may have changed (raw commands).
+    void forgetType() { m_type = 0; }
+
+    // EPSV, else PASV; connects to the control connection's peer.
+    std::uint32_t openData(Socket& data);
+
+    // True when the server has spoken or closed while nobody asked (an idle
+    // connection that got 421 or end of stream): it is unusable.
+    bool closedWhileIdle();
+    // Sends QUIT and waits at most timeoutMs for the answer or the close.
+    void quit(int timeoutMs);
+
+    const Timeouts& timeouts() const { return m_timeouts; }
+    // Replies received since open(); zero means the server never answered
+    // anything on this use of the connection.
+    int repliesSinceMark() const { return m_replies - m_mark; }
+    int firstCodeSinceMark() const { return m_firstCode; }
+    void mark() {
+        m_mark = m_replies;
+        m_firstCode = 0;
+    }
+
+private:
+    std::uint32_t readGreeting();
+    std::uint32_t logIn(const Login& login);
+
+    AbortRegistry& m_registry;
+    Timeouts m_timeouts;
+    Socket m_socket;
+    ReplyReader m_reader{m_socket};
+    sockaddr_storage m_peer{};
+    socklen_t m_peerLength = 0;
+    bool m_noEpsv = false;
+    char m_type = 0;
+    int m_replies = 0;
+    int m_mark = 0;
+    int m_firstCode = 0;
+};
+
+// Parses the port of an EPSV answer "(|||port|)"; 0 when it has none.
+std::uint16_t parseEpsvPort(std::string_view text);
+// Parses the port of a PASV answer "h1,h2,h3,h4,p1,p2"; 0 when the numbers are
+// missing or out of range. The address part is checked but never used.
+std::uint16_t parsePasvPort(std::string_view text);
+// The name in a STOU answer "FILE: name", or empty.
+std::string parseUniqueName(std::string_view text);
+// The directory of a PWD answer ("/a ""quoted"" dir"), or empty.
+std::string parsePwdPath(std::string_view text);
+
+} // namespace ftp::detail

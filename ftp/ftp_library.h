@@ -1,0 +1,135 @@
+#pragma once
+// The FTP library: every server operation of the program goes through these calls.
+//
+// Each server call names its login first (host, user id, password, account) and
+// then its own arguments. The library opens one control connection per login on
+// first use, keeps it and its current remote directory between calls and reuses
+// it until ftpLogoff(); file names without a directory are relative to that
+// directory. Calls with one login take turns on its connection; calls with
+// different logins run in parallel. A connection the server closed while idle
+// (421, end of stream, reset) is opened again on the next call, which first
+// returns to the directory the old connection was in.
+//
+// Every server call returns 0 on success and nonzero on failure; after a
+// failure ftpErrorCode() of the calling thread holds one of the codes below.
+//
+// Host syntax: "host", "host:port", "[IPv6]:port", or an IPv4/IPv6 literal;
+// every address the name resolves to is tried in turn. Data connections are
+// passive (EPSV, then PASV) and always go to the address of the control
+// connection's peer.
+//
+// Timeouts, in milliseconds, can be set through the environment (read whenever
+// a connection or transfer starts):
+//   QORFTP_FTP_CONNECT_TIMEOUT_MS  connecting a control or data socket (default 20000)
+//   QORFTP_FTP_REPLY_TIMEOUT_MS    waiting for one complete server reply (default 60000)
+//   QORFTP_FTP_DATA_TIMEOUT_MS     a data connection that moves no byte (default 60000)
+
+#include "platform/messages.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Sent to the registered window while data moves: mp1 = bytes of the current
+// transfer so far (local file bytes), mp2 = 0. At most about ten per second.
+inline constexpr platform::MsgId FTPM_PROGRESS = 0x13E8;
+
+// Transfer types.
+inline constexpr int FTP_TYPE_ASCII = 1;  // TYPE A: CR LF on the wire, LF in the local file
+inline constexpr int FTP_TYPE_BINARY = 3; // TYPE I: byte for byte
+
+// Error codes left in ftpErrorCode() after a failed call, with the string
+// that describes each:
+//
+//  code | string | meaning
+//  -----+--------+---------------------------------------------------------------
+//    1  | 0x450  | unexpected or malformed reply (no code, over-long, endless,
+//       |        | nonsense PASV/EPSV numbers); the connection is dropped
+//    2  | 0x44A  | host name not found, or the host text is not a valid host[:port]
+//    3  | 0x451  | a socket could not be created or used (local socket error)
+//    4  | 0x444  | cannot connect to the server (refused, unreachable)
+//    5  | 0x44C  | login refused (USER/PASS/ACCT rejected, or a login text holds CR/LF)
+//    6  | 0x442  | transfer aborted: the server reported it (426/451/...),
+//       |        | the data stream broke, or a logoff interrupted the call
+//    7  | 0x44B  | local file error: the local file cannot be opened, read,
+//       |        | written or renamed
+//    8  | 0x445  | data connection failed: no passive port offered, or the
+//       |        | data socket could not be connected
+//    9  | 0x443  | command refused: the server answered 4xx/5xx (e.g. 550 no such
+//       |        | file), or a command text holds CR/LF and is not sent
+//   10  | 0x44F  | timeout: connecting, waiting for a reply, or a stalled data connection
+//   11  | 0x44D  | connection closed by the server (421, end of stream, reset)
+//   12  | 0x44E  | reserved for encrypted sessions
+inline constexpr std::uint32_t FTP_ERR_REPLY = 1;
+inline constexpr std::uint32_t FTP_ERR_HOST_NOT_FOUND = 2;
+inline constexpr std::uint32_t FTP_ERR_SOCKET = 3;
+inline constexpr std::uint32_t FTP_ERR_CONNECT = 4;
+inline constexpr std::uint32_t FTP_ERR_LOGIN = 5;
+inline constexpr std::uint32_t FTP_ERR_ABORTED = 6;
+inline constexpr std::uint32_t FTP_ERR_LOCAL_FILE = 7;
+inline constexpr std::uint32_t FTP_ERR_DATA_CONNECTION = 8;
+inline constexpr std::uint32_t FTP_ERR_REFUSED = 9;
+inline constexpr std::uint32_t FTP_ERR_TIMEOUT = 10;
+inline constexpr std::uint32_t FTP_ERR_CLOSED = 11;
+inline constexpr std::uint32_t FTP_ERR_ENCRYPTION = 12;
+
+// The error code of the calling thread's last failed call (0 before any failure).
+std::uint32_t ftpErrorCode();
+
+// The name the server gave the calling thread's last successful ftpPutUnique()
+// (empty when the server did not say it).
+std::string ftpLastUniqueName();
+
+// Changes the connection's current remote directory (CWD).
+int ftpChangeDir(std::string_view host, std::string_view userId, std::string_view password,
+                 std::string_view account, std::string_view directory);
+
+// Deletes a remote file (DELE).
+int ftpDeleteFile(std::string_view host, std::string_view userId, std::string_view password,
+                  std::string_view account, std::string_view fileName);
+
+// Writes the long listing of the current remote directory ("LIST pattern", or
+// plain "LIST" for an empty pattern) into localFile, line ends as LF.
+int ftpListToFile(std::string_view host, std::string_view userId, std::string_view password,
+                  std::string_view account, std::string_view localFile,
+                  std::string_view pattern);
+
+// Downloads remoteName into localPath. openMode "w" (or "wb") replaces the local
+// file; other modes are refused with code 7. The data goes into a temporary file
+// beside localPath, which replaces localPath only after the server confirmed the
+// transfer; a failure leaves an existing localPath as it was.
+int ftpGet(std::string_view host, std::string_view userId, std::string_view password,
+           std::string_view account, std::string_view localPath, std::string_view remoteName,
+           std::string_view openMode, int transferType);
+
+// Closes every connection (QUIT with a short timeout) and aborts running
+// transfers. Connections are opened again on the next call and go back to the
+// directory they were in. Always returns 0.
+int ftpLogoff();
+
+// Uploads localPath as remoteName (STOR), replacing a remote file of that name.
+int ftpPut(std::string_view host, std::string_view userId, std::string_view password,
+           std::string_view account, std::string_view localPath, std::string_view remoteName,
+           int transferType);
+
+// Uploads localPath under a name the server makes unique (STOU, remoteName as
+// the suggested base); ftpLastUniqueName() then holds the name the server chose.
+int ftpPutUnique(std::string_view host, std::string_view userId, std::string_view password,
+                 std::string_view account, std::string_view localPath,
+                 std::string_view remoteName, int transferType);
+
+// Sends commandText as it is; succeeds on a 1xx/2xx/3xx reply.
+int ftpQuote(std::string_view host, std::string_view userId, std::string_view password,
+             std::string_view account, std::string_view commandText);
+
+// Removes a remote directory (RMD).
+int ftpRemoveDir(std::string_view host, std::string_view userId, std::string_view password,
+                 std::string_view account, std::string_view directory);
+
+// Sends "SITE commandText"; succeeds on a 2xx reply.
+int ftpSite(std::string_view host, std::string_view userId, std::string_view password,
+            std::string_view account, std::string_view commandText);
+
+// Makes window the receiver of FTPM_PROGRESS (nullptr: no progress messages).
+// Always returns 0.
+int ftpRegisterProgressWindow(platform::WindowHandle window);

@@ -1,0 +1,37 @@
+#pragma once
+// The connections of the library, one session per login. A session outlives
+// its connection: after a logoff or a dropped connection it still knows the
+// directory to return to when the next call opens a new connection.
+
+#include "ftp/control_connection.h"
+#include "ftp/socket.h"
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace ftp::detail {
+
+struct Session {
+    explicit Session(Login sessionLogin)
+        : login(std::move(sessionLogin)) {}
+
+    const Login login;
+    // Held for a whole call: two calls with one login take turns.
+    std::mutex useMutex;
+    // Lets a logoff shut down the sockets of a running call.
+    AbortRegistry registry;
+    // Guarded by useMutex; null while no connection is open.
+    std::unique_ptr<ControlConnection> connection;
+    // The CWD arguments that lead from the login directory to the current
+    // one; usually one absolute path learnt from PWD. Guarded by useMutex.
+    std::vector<std::string> directoryTrail;
+};
+
+// The session of a login, created on first use.
+std::shared_ptr<Session> sessionFor(const Login& login);
+// Every session, for the logoff.
+std::vector<std::shared_ptr<Session>> allSessions();
+
+} // namespace ftp::detail

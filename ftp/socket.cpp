@@ -1,0 +1,258 @@
+#include "ftp/socket.h"
+
+#include "ftp/ftp_library.h"
+#include "ftp/host_address.h"
+
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace ftp::detail {
+namespace {
+
+int timeoutFromEnvironment(const char* name, int fallback) {
+    const char* text = std::getenv(name);
+    if (text == nullptr || *text == '\0')
+        return fallback;
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (*end != '\0' || value <= 0 || value > 24L * 3600 * 1000)
+        return fallback;
+    return static_cast<int>(value);
+}
+
+// Polls for the given events; keeps the remaining time across EINTR.
+IoStatus waitFor(int fd, short events, int timeoutMs) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              deadline - Clock::now())
+                              .count();
+        pollfd entry{fd, events, 0};
+        const int ready = ::poll(&entry, 1, static_cast<int>(std::max<long long>(left, 0)));
+        if (ready > 0)
+            return IoStatus::Ok; // errors and hang-ups show in the following call
+        if (ready == 0)
+            return IoStatus::Timeout;
+        if (errno != EINTR)
+            return IoStatus::Error;
+    }
+}
+
+IoStatus statusOfErrno(int error) {
+    if (error == ECONNRESET || error == EPIPE || error == ECONNABORTED)
+        return IoStatus::Reset;
+    return IoStatus::Error;
+}
+
+constexpr int connectSliceMs = 200;
+
+std::uint32_t connectOne(const sockaddr* address, socklen_t length, int timeoutMs,
+                         AbortRegistry* registry, Socket& out) {
+    const int fd =
+        ::socket(address->sa_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP);
+    if (fd < 0)
+        return FTP_ERR_SOCKET;
+    Socket socket(fd, registry);
+    if (::connect(fd, address, length) != 0) {
+        if (errno != EINPROGRESS)
+            return FTP_ERR_CONNECT;
+        // In slices, so that a logoff need not wait for a dead server's timeout.
+        IoStatus status = IoStatus::Timeout;
+        for (int left = timeoutMs; left > 0; left -= connectSliceMs) {
+            status = waitFor(fd, POLLOUT, std::min(left, connectSliceMs));
+            if (status != IoStatus::Timeout || (registry != nullptr && registry->aborted()))
+                break;
+        }
+        if (status == IoStatus::Timeout)
+            return FTP_ERR_TIMEOUT;
+        if (status != IoStatus::Ok)
+            return FTP_ERR_SOCKET;
+        int error = 0;
+        socklen_t size = sizeof error;
+        if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0)
+            return FTP_ERR_SOCKET;
+        if (error != 0)
+            return error == ETIMEDOUT ? FTP_ERR_TIMEOUT : FTP_ERR_CONNECT;
+    }
+    out = std::move(socket);
+    return 0;
+}
+
+struct AddrInfoDeleter {
+    void operator()(addrinfo* list) const { ::freeaddrinfo(list); }
+};
+
+} // namespace
+
+Timeouts Timeouts::fromEnvironment() {
+    Timeouts timeouts;
+    timeouts.connectMs =
+        timeoutFromEnvironment("QORFTP_FTP_CONNECT_TIMEOUT_MS", timeouts.connectMs);
+    timeouts.replyMs = timeoutFromEnvironment("QORFTP_FTP_REPLY_TIMEOUT_MS", timeouts.replyMs);
+    timeouts.dataMs = timeoutFromEnvironment("QORFTP_FTP_DATA_TIMEOUT_MS", timeouts.dataMs);
+    return timeouts;
+}
+
+void AbortRegistry::add(int fd) {
+    std::lock_guard lock(m_mutex);
+    m_fds.push_back(fd);
+    if (m_aborted)
+        ::shutdown(fd, SHUT_RDWR);
+}
+
+void AbortRegistry::remove(int fd) {
+    std::lock_guard lock(m_mutex);
+    m_fds.erase(std::remove(m_fds.begin(), m_fds.end(), fd), m_fds.end());
+}
+
+void AbortRegistry::shutdownAll() {
+    std::lock_guard lock(m_mutex);
+    m_aborted = true;
+    for (const int fd : m_fds)
+        ::shutdown(fd, SHUT_RDWR);
+}
+
+bool AbortRegistry::aborted() const {
+    std::lock_guard lock(m_mutex);
+    return m_aborted;
+}
+
+void AbortRegistry::clear() {
+    std::lock_guard lock(m_mutex);
+    m_aborted = false;
+}
+
+Socket::Socket(int fd, AbortRegistry* registry)
+    : m_fd(fd)
+    , m_registry(registry) {
+    if (m_registry != nullptr)
+        m_registry->add(m_fd);
+}
+
+Socket::~Socket() { close(); }
+
+Socket::Socket(Socket&& other) noexcept
+    : m_fd(other.m_fd)
+    , m_registry(other.m_registry) {
+    other.m_fd = -1;
+    other.m_registry = nullptr;
+}
+
+Socket& Socket::operator=(Socket&& other) noexcept {
+    if (this != &other) {
+        close();
+        m_fd = other.m_fd;
+        m_registry = other.m_registry;
+        other.m_fd = -1;
+        other.m_registry = nullptr;
+    }
+    return *this;
+}
+
+void Socket::close() {
+    if (m_fd < 0)
+        return;
+    if (m_registry != nullptr)
+        m_registry->remove(m_fd);
+    ::close(m_fd);
+    m_fd = -1;
+}
+
+IoStatus Socket::receive(char* buffer, std::size_t capacity, std::size_t& got, int timeoutMs) {
+    got = 0;
+    for (;;) {
+        const ssize_t count = ::recv(m_fd, buffer, capacity, 0);
+        if (count > 0) {
+            got = static_cast<std::size_t>(count);
+            return IoStatus::Ok;
+        }
+        if (count == 0)
+            return IoStatus::Closed;
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            return statusOfErrno(errno);
+        const IoStatus status = waitFor(m_fd, POLLIN, timeoutMs);
+        if (status != IoStatus::Ok)
+            return status;
+    }
+}
+
+IoStatus Socket::sendAll(const char* data, std::size_t length, int timeoutMs) {
+    while (length > 0) {
+        const ssize_t count = ::send(m_fd, data, length, MSG_NOSIGNAL);
+        if (count > 0) {
+            data += count;
+            length -= static_cast<std::size_t>(count);
+            continue;
+        }
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+            return statusOfErrno(errno);
+        const IoStatus status = waitFor(m_fd, POLLOUT, timeoutMs);
+        if (status != IoStatus::Ok)
+            return status;
+    }
+    return IoStatus::Ok;
+}
+
+bool Socket::readableNow() const {
+    pollfd entry{m_fd, POLLIN, 0};
+    return ::poll(&entry, 1, 0) > 0;
+}
+
+bool Socket::peerAddress(sockaddr_storage& address, socklen_t& length) const {
+    length = sizeof address;
+    return ::getpeername(m_fd, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+}
+
+std::uint32_t connectToHost(std::string_view hostText, int timeoutMs, AbortRegistry* registry,
+                            Socket& out) {
+    HostAddress parsed;
+    if (!parseHostText(hostText, parsed))
+        return FTP_ERR_HOST_NOT_FOUND;
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICSERV;
+    addrinfo* list = nullptr;
+    if (::getaddrinfo(parsed.host.c_str(), parsed.port.c_str(), &hints, &list) != 0 ||
+        list == nullptr)
+        return FTP_ERR_HOST_NOT_FOUND;
+    const std::unique_ptr<addrinfo, AddrInfoDeleter> owner(list);
+    std::uint32_t error = FTP_ERR_CONNECT;
+    for (const addrinfo* entry = list; entry != nullptr; entry = entry->ai_next) {
+        error = connectOne(entry->ai_addr, entry->ai_addrlen, timeoutMs, registry, out);
+        if (error == 0 || (registry != nullptr && registry->aborted()))
+            break;
+    }
+    return error;
+}
+
+std::uint32_t connectToAddress(const sockaddr_storage& address, socklen_t length,
+                               std::uint16_t port, int timeoutMs, AbortRegistry* registry,
+                               Socket& out) {
+    sockaddr_storage target = address;
+    if (target.ss_family == AF_INET)
+        reinterpret_cast<sockaddr_in*>(&target)->sin_port = htons(port);
+    else if (target.ss_family == AF_INET6)
+        reinterpret_cast<sockaddr_in6*>(&target)->sin6_port = htons(port);
+    else
+        return FTP_ERR_SOCKET;
+    return connectOne(reinterpret_cast<const sockaddr*>(&target), length, timeoutMs, registry,
+                      out);
+}
+
+} // namespace ftp::detail

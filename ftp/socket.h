@@ -1,0 +1,83 @@
+#pragma once
+// Non-blocking TCP sockets with poll-based timeouts, and the registry through
+// which a logoff on another thread shuts down the sockets of a running call.
+
+#include <sys/socket.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace ftp::detail {
+
+struct Timeouts {
+    int connectMs = 20000;
+    int replyMs = 60000;
+    int dataMs = 60000;
+
+    // The defaults, overridden by QORFTP_FTP_CONNECT_TIMEOUT_MS,
+    // QORFTP_FTP_REPLY_TIMEOUT_MS and QORFTP_FTP_DATA_TIMEOUT_MS.
+    static Timeouts fromEnvironment();
+};
+
+enum class IoStatus { Ok, Timeout, Closed, Reset, Error };
+
+// The sockets one connection has open. shutdownAll() may run on any thread:
+// a socket is removed here before it is closed, so a shutdown never reaches a
+// descriptor number that has since been reused.
+class AbortRegistry {
+public:
+    void add(int fd);
+    void remove(int fd);
+    // Shuts down every registered socket and every one added until clear().
+    void shutdownAll();
+    bool aborted() const;
+    void clear();
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<int> m_fds;
+    bool m_aborted = false;
+};
+
+class Socket {
+public:
+    Socket() = default;
+    Socket(int fd, AbortRegistry* registry);
+    ~Socket();
+    Socket(Socket&& other) noexcept;
+    Socket& operator=(Socket&& other) noexcept;
+    Socket(const Socket&) = delete;
+    Socket& operator=(const Socket&) = delete;
+
+    bool valid() const { return m_fd >= 0; }
+    int fd() const { return m_fd; }
+    void close();
+
+    // Receives up to capacity bytes; got = 0 with Ok never happens (end of
+    // stream is Closed). Waits at most timeoutMs for the first byte.
+    IoStatus receive(char* buffer, std::size_t capacity, std::size_t& got, int timeoutMs);
+    // Sends everything; waits at most timeoutMs for each bit of progress.
+    IoStatus sendAll(const char* data, std::size_t length, int timeoutMs);
+    // True when a byte (or end of stream) is waiting, without blocking.
+    bool readableNow() const;
+    bool peerAddress(sockaddr_storage& address, socklen_t& length) const;
+
+private:
+    int m_fd = -1;
+    AbortRegistry* m_registry = nullptr;
+};
+
+// Resolves and connects to host text ("host", "host:port", "[v6]:port"),
+// trying every address. Returns 0 or an error code of the library.
+std::uint32_t connectToHost(std::string_view hostText, int timeoutMs, AbortRegistry* registry,
+                            Socket& out);
+
+// Connects to the given address with a different port. Returns 0 or an error code.
+std::uint32_t connectToAddress(const sockaddr_storage& address, socklen_t length,
+                               std::uint16_t port, int timeoutMs, AbortRegistry* registry,
+                               Socket& out);
+
+} // namespace ftp::detail

@@ -1,0 +1,34 @@
+#include "local/records.h"
+
+platform::CellValue FileRecord::cellValue(std::uint32_t field) const {
+    switch (field) {
+    case FIELD_NAME:
+        return std::string_view(name);
+    case FIELD_DATE:
+        return date;
+    case FIELD_TIME:
+        return time;
+    case FIELD_SIZE:
+        return size;
+    default:
+        return std::monostate{};
+    }
+}
+
+LocalDirRecord::LocalDirRecord(std::string_view name, std::string path, LocalDirKind kind)
+    : m_path(std::move(path)), m_kind(kind) {
+    const bool nameIsPathSuffix = kind == LOCAL_DIRECTORY && m_path.size() > name.size() &&
+                                  std::string_view(m_path).substr(m_path.size() - name.size()) == name &&
+                                  m_path[m_path.size() - name.size() - 1] == '/';
+    if (!nameIsPathSuffix) {
+        m_ownName = std::string(name);
+    }
+}
+
+std::string_view LocalDirRecord::name() const {
+    if (!m_ownName.empty() || m_kind != LOCAL_DIRECTORY) {
+        return m_ownName;
+    }
+    const std::size_t slash = m_path.rfind('/');
+    return std::string_view(m_path).substr(slash == std::string::npos ? 0 : slash + 1);
+}

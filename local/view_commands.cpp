@@ -1,0 +1,29 @@
+#include "local/view_commands.h"
+
+#include "app/process_values.h"
+#include "platform/toolkit.h"
+
+namespace {
+
+// Visits every record in item order, whatever its emphasis is already.
+void setEmphasisOfAll(platform::Container* container, bool selected) {
+    if (!container) {
+        return;
+    }
+    for (platform::ContainerRecord* record = container->firstRecord(); record;
+         record = container->nextRecord(record)) {
+        container->setSelected(record, selected);
+    }
+}
+
+} // namespace
+
+void collapseLocalTree(MainWindowData* data) { data->LocalTree->collapseTree(); }
+void collapseHostTree(MainWindowData* data) { data->HostTree->collapseTree(); }
+void expandLocalTree(MainWindowData* data) { data->LocalTree->expandTree(); }
+void expandHostTree(MainWindowData* data) { data->HostTree->expandTree(); }
+void selectAllLocalFiles(MainWindowData* data) { setEmphasisOfAll(data->LocalFiles, true); }
+void deselectAllLocalFiles(MainWindowData* data) { setEmphasisOfAll(data->LocalFiles, false); }
+void selectAllRemoteFiles(MainWindowData* data) { setEmphasisOfAll(data->RemoteFiles, true); }
+void deselectAllRemoteFiles(MainWindowData* data) { setEmphasisOfAll(data->RemoteFiles, false); }
+void frameServiceCommand(MainWindowData*) { platform::FrameServiceCommand(processValues().FrameWindow); }

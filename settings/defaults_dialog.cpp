@@ -1,0 +1,61 @@
+// The defaults dialog: the user id, password and account a new host starts with,
+// and whether deleting a local directory takes its contents along.
+
+#include "settings/settings_commands.h"
+
+#include "app/process_values.h"
+#include "platform/dialog.h"
+#include "platform/toolkit.h"
+#include "ui/dialog_header.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr std::uint32_t DefaultsTemplate = 0x471;
+constexpr std::uint32_t UserIdField = 0x472;
+constexpr std::uint32_t PasswordField = 0x473;
+constexpr std::uint32_t AccountField = 0x474;
+constexpr std::uint32_t WithContentsButton = 0x4A1;
+constexpr std::uint32_t WithoutContentsButton = 0x4A2;
+
+struct DefaultsDialogData {
+    platform::DialogHeader header;
+    MainWindowData* data = nullptr;
+};
+
+void copyText(char (&field)[260], const std::string& text) {
+    std::strncpy(field, text.c_str(), sizeof field - 1);
+    field[sizeof field - 1] = '\0';
+}
+
+platform::MsgParam defaultsDialogProc(platform::WindowHandle window, platform::MsgId id, platform::MsgParam mp1,
+                                      platform::MsgParam mp2) {
+    auto* dialog = static_cast<platform::Dialog*>(window);
+    if (id == platform::WM_INITDLG) {
+        auto* own = dialog->allocWindowData<DefaultsDialogData>();
+        fillDialogHeader(own->header, platform::DID_OK);
+        const platform::MsgParam result = platform::ToolkitDefDlgProc(window, id, mp1, mp2);
+        own->data = platform::fromParam<MainWindowData>(mp2);
+        dialog->setControlText(UserIdField, own->data->UserId);
+        dialog->setControlText(PasswordField, own->data->Password);
+        dialog->setControlText(AccountField, own->data->Account);
+        dialog->setChecked(own->data->DeleteContents ? WithContentsButton : WithoutContentsButton, true);
+        return result;
+    }
+    if (id == platform::WM_COMMAND && (mp1 & 0xFFFF) == platform::DID_OK) {
+        auto* own = static_cast<DefaultsDialogData*>(dialog->userPointer());
+        copyText(own->data->UserId, dialog->controlText(UserIdField));
+        copyText(own->data->Password, dialog->controlText(PasswordField));
+        copyText(own->data->Account, dialog->controlText(AccountField));
+        own->data->DeleteContents = dialog->isChecked(WithContentsButton) ? 1 : 0;
+    }
+    return platform::ToolkitDefDlgProc(window, id, mp1, mp2);
+}
+
+} // namespace
+
+void openDefaultsDialog(MainWindowData* data) {
+    platform::dialogBox(processValues().FrameWindow, defaultsDialogProc, processValues().ResourceModule,
+                        DefaultsTemplate, data);
+}

@@ -1,0 +1,75 @@
+#include "settings/settings.h"
+
+#include "app/process_values.h"
+#include "settings/protected_password.h"
+
+#include <cstring>
+
+namespace {
+
+void readFlag(MainWindowData* data, const char* key, std::atomic<std::uint32_t>& field, std::uint32_t fallback) {
+    std::uint32_t value = fallback;
+    if (data->Profile) {
+        data->Profile->queryData(AppName, key, &value, sizeof value);
+    }
+    field = value;
+}
+
+void readText(MainWindowData* data, const char* key, char (&field)[260]) {
+    std::string value;
+    if (data->Profile) {
+        value = data->Profile->queryString(AppName, key).value_or("");
+    }
+    std::strncpy(field, value.c_str(), sizeof field - 1);
+    field[sizeof field - 1] = '\0';
+}
+
+void writeFlag(MainWindowData* data, const char* key, const std::atomic<std::uint32_t>& field) {
+    const std::uint32_t value = field;
+    data->Profile->writeData(AppName, key, &value, sizeof value);
+}
+
+} // namespace
+
+void setCheckMarks(platform::Menu* menu, SettingItems items, bool on) {
+    if (!menu) {
+        return;
+    }
+    menu->setItemChecked(items.on, on, true);
+    menu->setItemChecked(items.off, !on, true);
+}
+
+void readSettings(MainWindowData* data) {
+    readFlag(data, "SecurityOn", data->SecurityOn, 1);
+    setCheckMarks(data->Menu, SECURITY_ITEMS, data->SecurityOn != 0);
+    readFlag(data, "AutomaticLogoff", data->AutomaticLogoff, 0);
+    setCheckMarks(data->Menu, AUTOMATIC_LOGOFF_ITEMS, data->AutomaticLogoff != 0);
+    readFlag(data, "DeleteContents", data->DeleteContents, 1);
+    readFlag(data, "KeepGroups", data->KeepGroups, 1);
+    setCheckMarks(data->Menu, KEEP_GROUPS_ITEMS, data->KeepGroups != 0);
+    readFlag(data, "GetUnique", data->GetUnique, 0);
+    setCheckMarks(data->Menu, GET_UNIQUE_ITEMS, data->GetUnique != 0);
+    readFlag(data, "PutUnique", data->PutUnique, 0);
+    setCheckMarks(data->Menu, PUT_UNIQUE_ITEMS, data->PutUnique != 0);
+
+    readText(data, "Account", data->Account);
+    readText(data, "Password", data->Password);
+    const std::string password = unprotectPassword(data->Password);
+    std::strncpy(data->Password, password.c_str(), sizeof data->Password - 1);
+    readText(data, "UserId", data->UserId);
+}
+
+void writeSettings(MainWindowData* data) {
+    if (!data->Profile) {
+        return;
+    }
+    writeFlag(data, "AutomaticLogoff", data->AutomaticLogoff);
+    writeFlag(data, "SecurityOn", data->SecurityOn);
+    writeFlag(data, "DeleteContents", data->DeleteContents);
+    writeFlag(data, "KeepGroups", data->KeepGroups);
+    writeFlag(data, "GetUnique", data->GetUnique);
+    writeFlag(data, "PutUnique", data->PutUnique);
+    data->Profile->writeString(AppName, "Account", data->Account);
+    data->Profile->writeString(AppName, "Password", protectPassword(data->Password));
+    data->Profile->writeString(AppName, "UserId", data->UserId);
+}

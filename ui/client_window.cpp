@@ -1,0 +1,105 @@
+#include "ui/client_window.h"
+
+#include "app/process_values.h"
+#include "ftp/ftp_library.h"
+#include "platform/toolkit.h"
+#include "platform/window_system.h"
+#include "ui/commands.h"
+#include "ui/container_control.h"
+#include "ui/layout.h"
+#include "ui/main_window_data.h"
+#include "ui/shell_lifecycle.h"
+#include "ui/status_texts.h"
+#include "ui/user_messages.h"
+
+#include <cstring>
+#include <ctime>
+#include <memory>
+
+using namespace platform;
+
+namespace {
+
+MsgParam onCreate(WindowHandle window, MsgParam mp1, MsgParam mp2) {
+    // Never freed: workers may hold it until the process ends.
+    static std::unique_ptr<MainWindowData> instance;
+    instance = std::make_unique<MainWindowData>();
+    MainWindowData* data = instance.get();
+    window->parent()->setUserPointer(data);
+    std::strncpy(data->AppName, AppName, sizeof data->AppName - 1);
+    data->Profile = processValues().Profile;
+    data->LayoutLock = &processValues().LayoutWord;
+    data->ToolkitShared = &processValues().ToolkitSharedWord;
+    postMessage(window, UM_INIT, 0, 0);
+    return ToolkitDefWindowProc(window, WM_CREATE, mp1, mp2);
+}
+
+void onCommand(WindowHandle window, MsgParam mp1, MsgParam mp2) {
+    const auto commandId = static_cast<std::uint32_t>(mp1 & 0xFFFF);
+    if (CommandHandler handler = commandHandler(commandId)) {
+        handler(mainWindowData());
+        return;
+    }
+    ToolkitDefWindowProc(window, WM_COMMAND, mp1, mp2);
+}
+
+void onRefresh(MsgParam viewCode) {
+    if (WorkerFunction worker = refreshWorker(viewCode)) {
+        startWorker(worker, mainWindowData());
+    }
+}
+
+void showClock() { setStatusText(STATUS_CLOCK, clockText(std::time(nullptr))); }
+
+} // namespace
+
+MainWindowData* mainWindowData() {
+    Frame* frame = processValues().FrameWindow;
+    return frame ? static_cast<MainWindowData*>(frame->userPointer()) : nullptr;
+}
+
+MsgParam clientWindowProc(WindowHandle window, MsgId id, MsgParam mp1, MsgParam mp2) {
+    switch (id) {
+    case WM_CREATE:
+        return onCreate(window, mp1, mp2);
+    case WM_SIZE:
+        postMessage(window, UM_LAYOUT, mp1, mp2);
+        return ToolkitDefWindowProc(window, id, mp1, mp2);
+    case WM_COMMAND:
+        onCommand(window, mp1, mp2);
+        return 0;
+    case WM_TIMER:
+        if (mp1 == CLOCK_TIMER_ID) {
+            showClock();
+        }
+        return ToolkitDefWindowProc(window, id, mp1, mp2);
+    case WM_CLOSE:
+        closeShell(mainWindowData());
+        return 0;
+    case WM_CONTROL:
+        return onContainerControl(window, mp1, mp2);
+    case WM_MENUEND:
+        // The context menus belong to the backend, which frees them when they close.
+        return ToolkitDefWindowProc(window, id, mp1, mp2);
+    case FTPM_PROGRESS:
+        setStatusText(STATUS_FTP, progressText(mp1));
+        return 0;
+    case UM_INIT:
+        initializeShell(mainWindowData(), window);
+        showClock();
+        return ToolkitDefWindowProc(window, id, mp1, mp2);
+    case UM_REFRESH:
+        onRefresh(mp1);
+        return 0;
+    case UM_LAYOUT:
+        layoutPanes(mainWindowData(), window);
+        return 0;
+    case UM_FTPERROR:
+        if (const std::uint32_t stringId = ftpErrorStringId(mp1)) {
+            setStatusText(STATUS_FTP, loadString(stringId));
+        }
+        return 0;
+    default:
+        return ToolkitDefWindowProc(window, id, mp1, mp2);
+    }
+}

@@ -1,0 +1,35 @@
+#include "ui/help_about.h"
+
+#include "app/process_values.h"
+#include "platform/dialog.h"
+#include "ui/dialog_header.h"
+
+namespace {
+
+constexpr std::uint32_t AboutTemplate = 0x42E;
+
+struct AboutDialogData {
+    platform::DialogHeader header;
+};
+
+platform::MsgParam aboutDialogProc(platform::WindowHandle window, platform::MsgId id, platform::MsgParam mp1,
+                                   platform::MsgParam mp2) {
+    if (id == platform::WM_INITDLG) {
+        auto* own = static_cast<platform::Dialog*>(window)->allocWindowData<AboutDialogData>();
+        fillDialogHeader(own->header, platform::DID_OK);
+    }
+    return platform::ToolkitDefDlgProc(window, id, mp1, mp2);
+}
+
+} // namespace
+
+void showHelp(MainWindowData*) {
+    if (platform::HelpInstance* help = processValues().HelpInstance) {
+        help->displayHelp(HELP_MAIN_PANEL);
+    }
+}
+
+void showAbout(MainWindowData*) {
+    platform::dialogBox(processValues().FrameWindow, aboutDialogProc, processValues().ResourceModule, AboutTemplate,
+                        nullptr);
+}

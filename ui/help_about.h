@@ -1,0 +1,10 @@
+#pragma once
+
+#include "ui/main_window_data.h"
+
+// Command 0x3F8: the main help panel.
+void showHelp(MainWindowData* data);
+// Command 0x3F7: the About dialog (template 0x42E).
+void showAbout(MainWindowData* data);
+
+inline constexpr std::uint32_t HELP_MAIN_PANEL = 1000;

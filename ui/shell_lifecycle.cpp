@@ -1,0 +1,97 @@
+#include "ui/shell_lifecycle.h"
+
+#include "app/process_values.h"
+#include "ftp/ftp_library.h"
+#include "local/columns.h"
+#include "platform/toolkit.h"
+#include "platform/window_system.h"
+#include "settings/settings.h"
+#include "settings/settings_commands.h"
+#include "transfer/transfer_item.h"
+#include "ui/layout.h"
+#include "ui/shell_hooks.h"
+#include "ui/user_messages.h"
+#include "ui/worker.h"
+
+using namespace platform;
+
+namespace {
+
+Window* createFrameStatic(WindowHandle client, std::uint32_t id, const Rect& rect) {
+    Window* frameStatic = client->createChild<ChildWindow>(WindowKind::FrameStatic, id);
+    frameStatic->setRect(rect);
+    return frameStatic;
+}
+
+Container* createTree(WindowHandle client, std::uint32_t id, const Rect& rect, bool readOnly) {
+    auto* tree = client->createChild<Container>(id, ContainerStyle{false, readOnly});
+    tree->setRect(rect);
+    tree->setOwner(client);
+    tree->setView(ContainerView::Tree, true, false, false);
+    return tree;
+}
+
+Container* createFileList(WindowHandle client, std::uint32_t id, const Rect& rect, DetailColumn* columns,
+                          const char* title) {
+    auto* list = client->createChild<Container>(id, ContainerStyle{true, true});
+    list->setRect(rect);
+    list->setOwner(client);
+    ToolkitSetColumns(list, processValues().ResourceModule, columns, FILE_COLUMN_COUNT);
+    list->setTitle(title);
+    list->setView(ContainerView::Detail, false, true, true);
+    return list;
+}
+
+} // namespace
+
+void initializeShell(MainWindowData* data, WindowHandle client) {
+    Frame* frame = processValues().FrameWindow;
+    data->Menu = frame->menu();
+    frame->setTitle(loadString(STR_TITLE));
+
+    const Rect size = client->rect();
+    const PaneLayout layout = computeLayout(size.cx, size.cy);
+    data->HostTreeFrame = createFrameStatic(client, ID_HOSTTREEFRAME, layout.hostTreeFrame);
+    data->HostTree = createTree(client, ID_HOSTTREE, layout.hostTree, false);
+    data->LocalTreeFrame = createFrameStatic(client, ID_LOCALTREEFRAME, layout.localTreeFrame);
+    data->LocalTree = createTree(client, ID_LOCALTREE, layout.localTree, true);
+    data->RemoteFilesFrame = createFrameStatic(client, ID_REMOTEFILESFRAME, layout.remoteFilesFrame);
+    data->RemoteFiles =
+        createFileList(client, ID_REMOTEFILES, layout.remoteFiles, remoteFileColumns, data->RemoteTitle);
+    data->LocalFilesFrame = createFrameStatic(client, ID_LOCALFILESFRAME, layout.localFilesFrame);
+    data->LocalFiles = createFileList(client, ID_LOCALFILES, layout.localFiles, localFileColumns, data->LocalTitle);
+
+    readSettings(data);
+    ftpRegisterProgressWindow(client);
+    postMessage(client, UM_REFRESH, VIEW_HOST_DIRECTORY, 0);
+    postMessage(client, UM_REFRESH, VIEW_LOCAL_DRIVES, 0);
+
+    data->DirectoryCache = ListCreate(sizeof(DirectoryCacheEntry), offsetof(DirectoryCacheEntry, Key), LIST_KEY_TEXT);
+    data->TransferList = ListCreate(sizeof(TransferItem), TRANSFER_KEY_OFFSET, LIST_KEY_VALUE);
+    readTransferListHook(data);
+
+    WindowSystem::instance().startTimer(client, CLOCK_TIMER_ID, CLOCK_INTERVAL_MS);
+}
+
+void closeShell(MainWindowData* data) {
+    if (!data) {
+        return;
+    }
+    data->Closing = 1;
+    startWorker(logoffWorker, data);
+    writeSettings(data);
+    WindowSystem::instance().stopTimer(processValues().ClientWindow, CLOCK_TIMER_ID);
+    saveHostDirectoryHook(data);
+    writeTransferListHook(data);
+}
+
+bool releaseLists(MainWindowData* data, std::chrono::milliseconds wait) {
+    if (!data || !waitForWorkers(wait)) {
+        return false;
+    }
+    ListDestroy(data->TransferList);
+    ListDestroy(data->DirectoryCache);
+    data->TransferList = nullptr;
+    data->DirectoryCache = nullptr;
+    return true;
+}

@@ -1,0 +1,272 @@
+// Servers that break the protocol, stall or vanish: each ends in a clear
+// error code, never a hang, and never in a local file that looks complete.
+
+#include "ftp_test_support.h"
+#include "scripted_server.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <thread>
+
+using namespace qorftp::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+FtpLogin loginAt(const ScriptedServer& server) { return {server.host(), "user", "secret", ""}; }
+
+// Answers EPSV with a real port and accepts the data connection.
+void passiveData(ScriptedSession& session) {
+    session.command(); // EPSV
+    const int port = session.listenForData();
+    session.reply("229 Entering Extended Passive Mode (|||" + std::to_string(port) + "|)");
+    session.acceptData();
+}
+
+class MisbehavingServer : public ::testing::Test {
+protected:
+    void TearDown() override { ftpLogoff(); }
+    TempDir m_local;
+    std::string local(const std::string& name) const { return (m_local.path() / name).string(); }
+    std::vector<std::string> localNames() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(m_local.path()))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+};
+
+} // namespace
+
+TEST_F(MisbehavingServer, BrokenRepliesEndInErrorCodes) {
+    struct Case {
+        const char* name;
+        std::function<void(ScriptedSession&)> script;
+        std::uint32_t code;
+    };
+    const Case cases[] = {
+        {"greeting without a code", [](ScriptedSession& s) { s.reply("hello, this is FTP"); },
+         FTP_ERR_REPLY},
+        {"over-long reply line",
+         [](ScriptedSession& s) { s.sendRaw("220 " + std::string(100000, 'x') + "\r\n"); },
+         FTP_ERR_REPLY},
+        {"multi-line reply that never ends",
+         [](ScriptedSession& s) {
+             s.reply("220-welcome");
+             for (int i = 0; i < 200000 && s.sendRaw("220-still welcoming you\r\n"); ++i) {
+             }
+         },
+         FTP_ERR_REPLY},
+        {"PASV with nonsense numbers",
+         [](ScriptedSession& s) {
+             s.logIn();
+             s.command(); // TYPE
+             s.reply("200 ok");
+             s.command(); // EPSV
+             s.reply("500 what?");
+             s.command(); // PASV
+             s.reply("227 Entering Passive Mode (127,0,0,1,999,1)");
+             s.command();
+         },
+         FTP_ERR_REPLY},
+        {"EPSV with a port out of range",
+         [](ScriptedSession& s) {
+             s.logIn();
+             s.command();
+             s.reply("200 ok");
+             s.command();
+             s.reply("229 Entering Extended Passive Mode (|||99999|)");
+             s.command();
+         },
+         FTP_ERR_REPLY},
+        {"server closes in the greeting", [](ScriptedSession& s) { s.closeControl(); },
+         FTP_ERR_CLOSED},
+        {"421 instead of a greeting", [](ScriptedSession& s) { s.reply("421 too many users"); },
+         FTP_ERR_CLOSED},
+    };
+    for (const Case& c : cases) {
+        ScriptedServer server(c.script);
+        EXPECT_NE(loginAt(server).get(local("f"), "f"), 0) << c.name;
+        EXPECT_EQ(ftpErrorCode(), c.code) << c.name;
+        ftpLogoff(); // ends the client side so that the script can end
+        EXPECT_TRUE(localNames().empty()) << c.name;
+    }
+}
+
+TEST_F(MisbehavingServer, CloseInTheMiddleOfADownloadKeepsTheOldFile) {
+    writeFile(local("f"), "old local content");
+    ScriptedServer server([](ScriptedSession& s) {
+        s.logIn();
+        s.command(); // TYPE I
+        s.reply("200 ok");
+        passiveData(s);
+        s.command(); // RETR f
+        s.reply("150 here it comes");
+        s.sendData(std::string(100000, 'n'));
+        s.closeData();
+        s.closeControl(); // no 226: the transfer did not complete
+    });
+    EXPECT_NE(loginAt(server).get(local("f"), "f"), 0);
+    EXPECT_EQ(ftpErrorCode(), FTP_ERR_ABORTED);
+    EXPECT_EQ(readFile(local("f")), "old local content");
+    EXPECT_EQ(localNames(), std::vector<std::string>{"f"});
+}
+
+TEST_F(MisbehavingServer, LoginAsksForTheAccountAndPassiveFallsBackInOrder) {
+    ScriptedServer server([](ScriptedSession& s) {
+        s.reply("220 ready");
+        s.command();
+        s.reply("331 password");
+        s.command();
+        s.reply("332 account please");
+        s.command();
+        s.reply("230 in");
+        s.command();
+        s.reply("200 type set");
+        s.command();
+        s.reply("502 no EPSV here");
+        s.command();
+        const int port = s.listenForData();
+        // The address part names a host the client must ignore.
+        s.reply("227 Entering Passive Mode (192,0,2,1," + std::to_string(port / 256) + "," +
+                std::to_string(port % 256) + ")");
+        s.acceptData();
+        s.command();
+        s.reply("150 sending");
+        s.sendData("payload");
+        s.closeData();
+        s.reply("226 done");
+        s.command(); // QUIT at logoff
+        s.reply("221 bye");
+    });
+    FtpLogin login = loginAt(server);
+    login.account = "acct-7";
+    ASSERT_EQ(login.get(local("f"), "remote name.txt"), 0) << ftpErrorCode();
+    EXPECT_EQ(readFile(local("f")), "payload");
+    ftpLogoff();
+    server.join();
+    const std::vector<std::string> expected = {"USER user", "PASS secret", "ACCT acct-7",
+                                               "TYPE I",    "EPSV",        "PASV",
+                                               "RETR remote name.txt",     "QUIT"};
+    EXPECT_EQ(server.transcript(), expected);
+}
+
+TEST_F(MisbehavingServer, AsciiUploadSendsCrLfOnTheWire) {
+    std::string received;
+    ScriptedServer server([&received](ScriptedSession& s) {
+        s.logIn();
+        s.command(); // TYPE A
+        s.reply("200 ok");
+        passiveData(s);
+        s.command(); // STOR
+        s.reply("150 go ahead");
+        received = s.receiveData();
+        s.closeData();
+        s.reply("226 stored");
+        s.command(); // QUIT
+        s.reply("221 bye");
+    });
+    writeFile(local("unix.txt"), "alpha\nbeta\n\ngamma");
+    ASSERT_EQ(loginAt(server).put(local("unix.txt"), "unix.txt", FTP_TYPE_ASCII), 0)
+        << ftpErrorCode();
+    ftpLogoff();
+    server.join();
+    EXPECT_EQ(received, "alpha\r\nbeta\r\n\r\ngamma");
+    EXPECT_EQ(server.transcript()[2], "TYPE A");
+    EXPECT_EQ(server.transcript()[4], "STOR unix.txt");
+}
+
+TEST_F(MisbehavingServer, SilentServerTimesOut) {
+    FtpTestServer::Options options;
+    options.silent = true;
+    FtpTestServer silent(options);
+    ScopedEnv replyTimeout("QORFTP_FTP_REPLY_TIMEOUT_MS", "300");
+    EXPECT_NE(FtpLogin::of(silent).changeDir("/"), 0);
+    EXPECT_EQ(ftpErrorCode(), FTP_ERR_TIMEOUT);
+}
+
+TEST_F(MisbehavingServer, StalledDataConnectionTimesOut) {
+    std::promise<void> clientDone;
+    auto done = clientDone.get_future();
+    ScriptedServer server([&done](ScriptedSession& s) {
+        s.logIn();
+        s.command();
+        s.reply("200 ok");
+        passiveData(s);
+        s.command();
+        s.reply("150 sending");
+        s.sendData("a few bytes and then nothing");
+        done.wait();
+    });
+    ScopedEnv dataTimeout("QORFTP_FTP_DATA_TIMEOUT_MS", "300");
+    EXPECT_NE(loginAt(server).get(local("f"), "f"), 0);
+    EXPECT_EQ(ftpErrorCode(), FTP_ERR_TIMEOUT);
+    clientDone.set_value();
+    EXPECT_TRUE(localNames().empty());
+}
+
+TEST_F(MisbehavingServer, LogoffAbortsARunningTransferAtOnce) {
+    std::promise<void> stalled;
+    std::promise<void> clientDone;
+    auto done = clientDone.get_future();
+    ScriptedServer server([&stalled, &done](ScriptedSession& s) {
+        s.logIn();
+        s.command();
+        s.reply("200 ok");
+        passiveData(s);
+        s.command();
+        s.reply("150 sending");
+        s.sendData("start");
+        stalled.set_value();
+        done.wait();
+    });
+    // Long enough that only the logoff can end the call with code 6.
+    ScopedEnv dataTimeout("QORFTP_FTP_DATA_TIMEOUT_MS", "120000");
+    std::thread logoff([&] {
+        stalled.get_future().wait();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ftpLogoff();
+    });
+    EXPECT_NE(loginAt(server).get(local("f"), "f"), 0);
+    EXPECT_EQ(ftpErrorCode(), FTP_ERR_ABORTED);
+    clientDone.set_value();
+    logoff.join();
+    EXPECT_TRUE(localNames().empty());
+}
+
+TEST_F(MisbehavingServer, DifferentLoginsWorkInParallel) {
+    // Login A hangs inside a download until released; login B, on a real
+    // server, must still get its work done meanwhile.
+    std::promise<void> stalled;
+    std::promise<void> release;
+    auto released = release.get_future();
+    ScriptedServer slow([&stalled, &released](ScriptedSession& s) {
+        s.logIn();
+        s.command();
+        s.reply("200 ok");
+        passiveData(s);
+        s.command();
+        s.reply("150 sending");
+        s.sendData("first half ");
+        stalled.set_value();
+        released.wait();
+        s.sendData("second half");
+        s.closeData();
+        s.reply("226 done");
+    });
+    FtpTestServer fast;
+    writeFile(fast.rootDir() / "quick", "quick file");
+    int slowResult = -1;
+    std::thread slowWorker([&] { slowResult = loginAt(slow).get(local("slow"), "slow"); });
+    stalled.get_future().wait();
+    const FtpLogin quick = FtpLogin::of(fast);
+    EXPECT_EQ(quick.get(local("quick"), "quick"), 0);
+    EXPECT_EQ(quick.changeDir("/"), 0);
+    EXPECT_EQ(readFile(local("quick")), "quick file");
+    EXPECT_FALSE(fs::exists(local("slow"))) << "A is still running";
+    release.set_value();
+    slowWorker.join();
+    EXPECT_EQ(slowResult, 0);
+    EXPECT_EQ(readFile(local("slow")), "first half second half");
+}

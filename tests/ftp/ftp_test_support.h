@@ -1,0 +1,80 @@
+#pragma once
+// Small helpers shared by the FTP library tests.
+
+#include "fixtures/ftp_test_server.h"
+#include "ftp/ftp_library.h"
+
+#include <cstdlib>
+#include <optional>
+#include <random>
+#include <string>
+
+namespace qorftp::test {
+
+// Sets an environment variable for the life of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value)
+        : m_name(name) {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (m_old)
+            ::setenv(m_name, m_old->c_str(), 1);
+        else
+            ::unsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+// Bytes of every value, with CR, LF and CR LF in many places.
+inline std::string randomBytes(std::size_t size, unsigned seed) {
+    std::mt19937 generator(seed);
+    std::string bytes(size, '\0');
+    for (char& c : bytes)
+        c = static_cast<char>(generator());
+    return bytes;
+}
+
+// One login's calls, so that tests read like the worker code that uses them.
+struct FtpLogin {
+    std::string host;
+    std::string user;
+    std::string password;
+    std::string account;
+
+    static FtpLogin of(const FtpTestServer& server) {
+        return {server.host(), server.user(), server.password(), ""};
+    }
+    int changeDir(const std::string& dir) const {
+        return ftpChangeDir(host, user, password, account, dir);
+    }
+    int deleteFile(const std::string& name) const {
+        return ftpDeleteFile(host, user, password, account, name);
+    }
+    int list(const std::string& localFile, const std::string& pattern = "") const {
+        return ftpListToFile(host, user, password, account, localFile, pattern);
+    }
+    int get(const std::string& localPath, const std::string& remote, int type = FTP_TYPE_BINARY) const {
+        return ftpGet(host, user, password, account, localPath, remote, "w", type);
+    }
+    int put(const std::string& localPath, const std::string& remote, int type = FTP_TYPE_BINARY) const {
+        return ftpPut(host, user, password, account, localPath, remote, type);
+    }
+    int putUnique(const std::string& localPath, const std::string& remote,
+                  int type = FTP_TYPE_BINARY) const {
+        return ftpPutUnique(host, user, password, account, localPath, remote, type);
+    }
+    int quote(const std::string& text) const { return ftpQuote(host, user, password, account, text); }
+    int removeDir(const std::string& dir) const {
+        return ftpRemoveDir(host, user, password, account, dir);
+    }
+    int site(const std::string& text) const { return ftpSite(host, user, password, account, text); }
+};
+
+} // namespace qorftp::test

@@ -1,0 +1,191 @@
+// The pieces that read what servers and users write: host texts, passive
+// replies, PWD and STOU answers, and whole replies off a socket.
+
+#include "ftp/control_connection.h"
+#include "ftp/ftp_library.h"
+#include "ftp/host_address.h"
+#include "ftp/reply_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <thread>
+
+using namespace ftp::detail;
+
+TEST(HostText, SplitsHostAndPortAsUsersWriteThem) {
+    struct Case {
+        const char* text;
+        bool valid;
+        const char* host;
+        const char* port;
+    };
+    const Case cases[] = {
+        {"ftp.example.org", true, "ftp.example.org", "21"},
+        {"ftp.example.org:2121", true, "ftp.example.org", "2121"},
+        {" 10.0.0.1:21 ", true, "10.0.0.1", "21"},
+        {"[::1]:2121", true, "::1", "2121"},
+        {"[fe80::1%eth0]", true, "fe80::1%eth0", "21"},
+        {"::1", true, "::1", "21"},
+        {"2001:db8::7", true, "2001:db8::7", "21"},
+        {"", false, "", ""},
+        {"host:", false, "", ""},
+        {"host:0", false, "", ""},
+        {"host:65536", false, "", ""},
+        {"host:21x", false, "", ""},
+        {"[::1", false, "", ""},
+        {"[::1]x", false, "", ""},
+        {"bad host", false, "", ""},
+        {":21", false, "", ""},
+    };
+    for (const Case& c : cases) {
+        HostAddress address;
+        EXPECT_EQ(parseHostText(c.text, address), c.valid) << c.text;
+        if (c.valid) {
+            EXPECT_EQ(address.host, c.host) << c.text;
+            EXPECT_EQ(address.port, c.port) << c.text;
+        }
+    }
+}
+
+TEST(PassiveReplies, TakeOnlyWellFormedPorts) {
+    EXPECT_EQ(parseEpsvPort("Entering Extended Passive Mode (|||6446|)"), 6446);
+    EXPECT_EQ(parseEpsvPort("ok (!!!21!)"), 21);
+    EXPECT_EQ(parseEpsvPort("Entering Extended Passive Mode (|||0|)"), 0);
+    EXPECT_EQ(parseEpsvPort("Entering Extended Passive Mode (|||70000|)"), 0);
+    EXPECT_EQ(parseEpsvPort("Entering Extended Passive Mode (|||6446)"), 0);
+    EXPECT_EQ(parseEpsvPort("no numbers"), 0);
+
+    EXPECT_EQ(parsePasvPort("Entering Passive Mode (192,0,2,1,19,137)."), 19 * 256 + 137);
+    EXPECT_EQ(parsePasvPort("Entering Passive Mode 127,0,0,1,4,0"), 1024);
+    EXPECT_EQ(parsePasvPort("Entering Passive Mode (1,2,3,4,999,1)"), 0);
+    EXPECT_EQ(parsePasvPort("Entering Passive Mode (1,2,3,4,5)"), 0);
+    EXPECT_EQ(parsePasvPort("Entering Passive Mode (1,2,3,4,0,0)"), 0);
+    EXPECT_EQ(parsePasvPort("Entering Passive Mode (1,2,3,4,-1,5)"), 0);
+    EXPECT_EQ(parsePasvPort("Entering Passive Mode (1,2,3,4,99999999999,5)"), 0);
+    EXPECT_EQ(parsePasvPort(""), 0);
+}
+
+TEST(ServerAnswers, PwdPathAndUniqueName) {
+    EXPECT_EQ(parsePwdPath("\"/home/a\" is the current directory"), "/home/a");
+    EXPECT_EQ(parsePwdPath("\"/say \"\"hi\"\"\" is current"), "/say \"hi\"");
+    EXPECT_EQ(parsePwdPath("\"/unterminated"), "");
+    EXPECT_EQ(parsePwdPath("no quotes"), "");
+
+    EXPECT_EQ(parseUniqueName("FILE: report.txt.x8a1"), "report.txt.x8a1");
+    EXPECT_EQ(parseUniqueName("Transfer starting\nFILE: a b "), "a b");
+    EXPECT_EQ(parseUniqueName("Opening data connection"), "");
+}
+
+TEST(CommandText, RefusesLineBreaksAndNul) {
+    EXPECT_TRUE(isSafeCommandText("SITE CHMOD 644 a file"));
+    EXPECT_FALSE(isSafeCommandText("NOOP\r\nDELE x"));
+    EXPECT_FALSE(isSafeCommandText("NOOP\nDELE x"));
+    EXPECT_FALSE(isSafeCommandText(std::string_view("a\0b", 3)));
+}
+
+namespace {
+
+struct ReadResult {
+    ReplyStatus status;
+    Reply reply;
+};
+
+// Feeds raw server bytes through a socket pair into a reply reader.
+std::vector<ReadResult> readReplies(const std::string& bytes, int count, bool closeAfter = true) {
+    int fds[2];
+    EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, fds), 0);
+    Socket socket(fds[0], nullptr);
+    std::thread writer([&] {
+        std::size_t sent = 0;
+        while (sent < bytes.size()) {
+            const ssize_t n = ::send(fds[1], bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            if (n < 0 && errno == EAGAIN) {
+                std::this_thread::yield();
+                continue;
+            }
+            if (n <= 0)
+                break;
+            sent += static_cast<std::size_t>(n);
+        }
+        if (closeAfter)
+            ::shutdown(fds[1], SHUT_WR);
+    });
+    ReplyReader reader(socket);
+    std::vector<ReadResult> results;
+    for (int i = 0; i < count; ++i) {
+        ReadResult result{};
+        result.status = reader.read(result.reply, 2000);
+        results.push_back(result);
+        if (result.status != ReplyStatus::Ok)
+            break;
+    }
+    socket.close(); // lets a writer blocked on an endless reply finish
+    writer.join();
+    ::close(fds[1]);
+    return results;
+}
+
+} // namespace
+
+TEST(ReplyReader, ReadsSingleAndMultiLineReplies) {
+    const auto results = readReplies("220 ready\r\n"
+                                     "211-Features:\r\n"
+                                     " EPSV\r\n"
+                                     "211 End\r\n"
+                                     "250-first\n250-second\n250 done\n"
+                                     "200\r\n",
+                                     4);
+    ASSERT_EQ(results.size(), 4u);
+    EXPECT_EQ(results[0].reply.code, 220);
+    EXPECT_EQ(results[0].reply.text, "ready");
+    EXPECT_EQ(results[1].reply.code, 211);
+    EXPECT_EQ(results[1].reply.text, "Features:\n EPSV\nEnd");
+    EXPECT_EQ(results[2].reply.code, 250);
+    EXPECT_EQ(results[2].reply.text, "first\n250-second\ndone");
+    EXPECT_EQ(results[3].reply.code, 200);
+    for (const auto& result : results)
+        EXPECT_EQ(result.status, ReplyStatus::Ok);
+}
+
+TEST(ReplyReader, BadRepliesEndInAClearStatus) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        ReplyStatus expected;
+        std::uint32_t code;
+    };
+    const Case cases[] = {
+        {"no code", "hello there\r\n", ReplyStatus::Malformed, FTP_ERR_REPLY},
+        {"short code", "22 ready\r\n", ReplyStatus::Malformed, FTP_ERR_REPLY},
+        {"over-long line", std::string(ReplyReader::maxLineLength + 10, 'x') + "\r\n",
+         ReplyStatus::TooLong, FTP_ERR_REPLY},
+        {"endless line", std::string(3 * ReplyReader::maxLineLength, 'x'), ReplyStatus::TooLong,
+         FTP_ERR_REPLY},
+        {"multi-line reply that never ends",
+         "220-start\r\n" + [] {
+             std::string lines;
+             while (lines.size() <= 2 * ReplyReader::maxReplyBytes)
+                 lines += "220-and more\r\n";
+             return lines;
+         }(),
+         ReplyStatus::TooLong, FTP_ERR_REPLY},
+        {"closed mid-reply", "220-start\r\n", ReplyStatus::Closed, FTP_ERR_CLOSED},
+        {"closed before a reply", "", ReplyStatus::Closed, FTP_ERR_CLOSED},
+    };
+    for (const Case& c : cases) {
+        const auto results = readReplies(c.bytes, 1);
+        ASSERT_EQ(results.size(), 1u) << c.name;
+        EXPECT_EQ(results[0].status, c.expected) << c.name;
+        EXPECT_EQ(errorOf(results[0].status), c.code) << c.name;
+    }
+}
+
+TEST(ReplyReader, SilentServerTimesOut) {
+    const auto results = readReplies("220-partial\r\n", 1, false);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].status, ReplyStatus::Timeout);
+    EXPECT_EQ(errorOf(results[0].status), FTP_ERR_TIMEOUT);
+}

@@ -1,0 +1,158 @@
+#include "scripted_server.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+namespace qorftp::test {
+namespace {
+
+int listenOnLoopback(int& port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        ::listen(fd, 4) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        throw std::runtime_error("cannot listen on 127.0.0.1");
+    port = ntohs(address.sin_port);
+    return fd;
+}
+
+int acceptWithin(int listener, int timeoutMs) {
+    pollfd entry{listener, POLLIN, 0};
+    if (::poll(&entry, 1, timeoutMs) <= 0)
+        return -1;
+    return ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+}
+
+bool sendAll(int fd, const std::string& bytes) {
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t count = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (count <= 0)
+            return false;
+        sent += static_cast<std::size_t>(count);
+    }
+    return true;
+}
+
+void closeFd(int& fd) {
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
+} // namespace
+
+ScriptedSession::ScriptedSession(int controlFd, std::vector<std::string>& transcript,
+                                 std::mutex& mutex)
+    : m_control(controlFd)
+    , m_transcript(transcript)
+    , m_mutex(mutex) {}
+
+ScriptedSession::~ScriptedSession() {
+    closeData();
+    closeFd(m_dataListener);
+    closeControl();
+}
+
+void ScriptedSession::reply(const std::string& text) { sendRaw(text + "\r\n"); }
+
+bool ScriptedSession::sendRaw(const std::string& bytes) { return sendAll(m_control, bytes); }
+
+std::string ScriptedSession::command() {
+    for (;;) {
+        const auto end = m_buffer.find("\r\n");
+        if (end != std::string::npos) {
+            std::string line = m_buffer.substr(0, end);
+            m_buffer.erase(0, end + 2);
+            std::lock_guard lock(m_mutex);
+            m_transcript.push_back(line);
+            return line;
+        }
+        pollfd entry{m_control, POLLIN, 0};
+        if (::poll(&entry, 1, 30000) <= 0)
+            return {};
+        char chunk[1024];
+        const ssize_t count = ::recv(m_control, chunk, sizeof chunk, 0);
+        if (count <= 0)
+            return {};
+        m_buffer.append(chunk, static_cast<std::size_t>(count));
+    }
+}
+
+void ScriptedSession::logIn() {
+    reply("220 scripted server");
+    command();
+    reply("331 password please");
+    command();
+    reply("230 logged in");
+}
+
+int ScriptedSession::listenForData() {
+    closeFd(m_dataListener);
+    int port = 0;
+    m_dataListener = listenOnLoopback(port);
+    return port;
+}
+
+bool ScriptedSession::acceptData() {
+    m_data = acceptWithin(m_dataListener, 10000);
+    return m_data >= 0;
+}
+
+bool ScriptedSession::sendData(const std::string& bytes) { return sendAll(m_data, bytes); }
+
+std::string ScriptedSession::receiveData() {
+    std::string bytes;
+    char chunk[4096];
+    for (;;) {
+        pollfd entry{m_data, POLLIN, 0};
+        if (::poll(&entry, 1, 10000) <= 0)
+            break;
+        const ssize_t count = ::recv(m_data, chunk, sizeof chunk, 0);
+        if (count <= 0)
+            break;
+        bytes.append(chunk, static_cast<std::size_t>(count));
+    }
+    return bytes;
+}
+
+void ScriptedSession::closeData() { closeFd(m_data); }
+
+void ScriptedSession::closeControl() { closeFd(m_control); }
+
+ScriptedServer::ScriptedServer(Script script)
+    : m_listener(listenOnLoopback(m_port)) {
+    m_thread = std::thread([this, script = std::move(script)] {
+        const int control = acceptWithin(m_listener, 30000);
+        if (control < 0)
+            return;
+        ScriptedSession session(control, m_transcript, m_mutex);
+        script(session);
+    });
+}
+
+ScriptedServer::~ScriptedServer() {
+    join();
+    closeFd(m_listener);
+}
+
+std::vector<std::string> ScriptedServer::transcript() const {
+    std::lock_guard lock(m_mutex);
+    return m_transcript;
+}
+
+void ScriptedServer::join() {
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+} // namespace qorftp::test

@@ -1,0 +1,72 @@
+#pragma once
+// A scripted FTP peer on 127.0.0.1 for the server misbehaviour a real server
+// does not show: replies without a code, endless replies, nonsense PASV
+// numbers, a close in the middle of a transfer. The test's script runs on a
+// thread of its own, answers the client's commands as written, and every
+// command line the client sent is recorded (a transcript).
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace qorftp::test {
+
+class ScriptedSession {
+public:
+    ScriptedSession(int controlFd, std::vector<std::string>& transcript, std::mutex& mutex);
+    ~ScriptedSession();
+
+    // Sends text followed by CR LF.
+    void reply(const std::string& text);
+    // Sends bytes as they are; false once the client has gone.
+    bool sendRaw(const std::string& bytes);
+    // The next command line without its CR LF, recorded; empty at end of stream.
+    std::string command();
+    // Greeting, USER -> 331, PASS -> 230.
+    void logIn();
+    // Listens for a data connection; returns the port.
+    int listenForData();
+    // Accepts the data connection (waits at most 10 s).
+    bool acceptData();
+    bool sendData(const std::string& bytes);
+    // Everything the client sends on the data connection, until it closes it.
+    std::string receiveData();
+    void closeData();
+    // Closes the control connection.
+    void closeControl();
+
+private:
+    int m_control;
+    int m_dataListener = -1;
+    int m_data = -1;
+    std::string m_buffer;
+    std::vector<std::string>& m_transcript;
+    std::mutex& m_mutex;
+};
+
+class ScriptedServer {
+public:
+    using Script = std::function<void(ScriptedSession&)>;
+
+    // Listens at once; the script runs for the first client that connects.
+    explicit ScriptedServer(Script script);
+    ~ScriptedServer(); // waits for the script to end
+
+    std::string host() const { return "127.0.0.1:" + std::to_string(m_port); }
+    // The command lines received so far.
+    std::vector<std::string> transcript() const;
+    // Waits until the script has ended.
+    void join();
+
+private:
+    int m_port = 0; // before m_listener, which sets it
+    int m_listener = -1;
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_transcript;
+    std::thread m_thread;
+};
+
+} // namespace qorftp::test

@@ -107,6 +107,7 @@ void Frame::changeBusy(bool starting) {
 
 void Frame::setToolBarShown(bool shown) {
     m_toolBarShown = shown;
+    savePreferences();
     if (m_frameObserver) {
         m_frameObserver->visibilityChanged();
     }
@@ -114,6 +115,7 @@ void Frame::setToolBarShown(bool shown) {
 
 void Frame::setStatusLineShown(bool shown) {
     m_statusLineShown = shown;
+    savePreferences();
     if (m_frameObserver) {
         m_frameObserver->visibilityChanged();
     }
@@ -124,6 +126,7 @@ void Frame::setToolBarFlag(std::size_t row, std::int32_t flag) {
         return;
     }
     m_toolBar[row].flag = flag ? 1 : 0;
+    savePreferences();
     if (m_frameObserver) {
         m_frameObserver->toolBarChanged();
     }

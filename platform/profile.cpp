@@ -159,7 +159,7 @@ bool Profile::isDirty() const {
     return m_dirty;
 }
 
-bool Profile::close() {
+bool Profile::flush() {
     std::lock_guard lock(m_mutex);
     if (!m_dirty) {
         return true;

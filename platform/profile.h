@@ -30,7 +30,8 @@ public:
     void writeString(const std::string& app, const std::string& key, const std::string& value);
 
     // Writes the file (atomically, mode 0600) when anything was written; false on failure.
-    bool close();
+    bool flush();
+    bool close() { return flush(); }
     bool isDirty() const;
 
 private:

@@ -72,4 +72,6 @@ void writeSettings(MainWindowData* data) {
     data->Profile->writeString(AppName, "Account", data->Account);
     data->Profile->writeString(AppName, "Password", protectPassword(data->Password));
     data->Profile->writeString(AppName, "UserId", data->UserId);
+    // On disk now, not only when the profile is closed at the very end.
+    data->Profile->flush();
 }

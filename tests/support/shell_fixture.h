@@ -13,6 +13,8 @@
 #include "platform/window_system.h"
 #include "ui/main_window_data.h"
 
+#include <cstdio>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -20,8 +22,14 @@
 #include <memory>
 #include <string>
 
+// The Qt core application object every test executable needs once.
+void ensureTestApplication();
+
 class ShellFixture : public ::testing::Test {
 protected:
+    ShellFixture();
+    ~ShellFixture() override;
+
     void SetUp() override;
     void TearDown() override;
 
@@ -48,8 +56,10 @@ protected:
     platform::TestBackend backend;
 
 private:
+    struct Running;
     std::string m_tempDir;
     std::string m_previousDir;
-    std::unique_ptr<platform::WindowSystem> m_windowSystem;
+    std::unique_ptr<Running> m_running;
+    bool m_started = false;
     bool m_closed = false;
 };

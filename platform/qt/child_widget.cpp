@@ -1,0 +1,47 @@
+#include "platform/qt/child_widget.h"
+
+#include "platform/qt/qt_backend.h"
+
+#include <QResizeEvent>
+
+namespace platform::qt {
+
+ChildWidget::ChildWidget(QtBackend& backend, Window* window, bool sizedByFrame, QWidget* parent)
+    : QFrame(parent), m_backend(backend), m_window(window), m_sizedByFrame(sizedByFrame) {
+    if (window->kind() == WindowKind::FrameStatic) {
+        setFrameStyle(QFrame::Box | QFrame::Plain);
+        setLineWidth(1);
+    }
+    m_window->setObserver(this);
+}
+
+ChildWidget::~ChildWidget() {
+    if (m_alive) {
+        m_window->setObserver(nullptr);
+    }
+}
+
+void ChildWidget::geometryChanged() {
+    if (!m_sizedByFrame) {
+        m_backend.place(m_window);
+    }
+}
+
+void ChildWidget::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    if (!m_alive) {
+        return;
+    }
+    // Children keep their distance from the lower edge, so a new height moves them all.
+    m_backend.placeChildren(m_window);
+    if (m_sizedByFrame) {
+        const int width = event->size().width();
+        const int height = event->size().height();
+        // The logic asks the window for its size, so the rectangle is set first.
+        m_window->setRect({0, 0, width, height});
+        const MsgParam size = (static_cast<MsgParam>(height) << 16) | static_cast<MsgParam>(width);
+        sendMessage(m_window, WM_SIZE, 0, size);
+    }
+}
+
+} // namespace platform::qt

@@ -1,0 +1,39 @@
+#pragma once
+// The client window and the frame statics: plain areas whose children are placed
+// by their rectangles. The frame's client is sized by the frame instead; when its
+// size changes the client's window procedure hears of it (WM_SIZE).
+
+#include "platform/window.h"
+
+#include <QFrame>
+
+namespace platform {
+class QtBackend;
+}
+
+namespace platform::qt {
+
+class ChildWidget : public QFrame, public WindowObserver {
+    Q_OBJECT
+
+public:
+    // `sizedByFrame`: the frame decides the size, not the window's rectangle.
+    ChildWidget(QtBackend& backend, Window* window, bool sizedByFrame, QWidget* parent);
+    ~ChildWidget() override;
+
+    Window* window() const { return m_window; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void geometryChanged() override;
+    void destroyed() override { m_alive = false; }
+
+    QtBackend& m_backend;
+    Window* m_window;
+    bool m_sizedByFrame;
+    bool m_alive = true;
+};
+
+} // namespace platform::qt

@@ -1,0 +1,139 @@
+#include "platform/qt/container_tree_view.h"
+
+#include "platform/qt/container_model.h"
+#include "platform/qt/qt_backend.h"
+
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace platform::qt {
+
+ContainerTreeView::ContainerTreeView(QtBackend& backend, ContainerModel* model, QWidget* parent)
+    : QTreeView(parent), m_backend(backend), m_model(model) {
+    setModel(model);
+    setUniformRowHeights(true);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setAllColumnsShowFocus(true);
+    // Double-click and Enter belong to the owner (CN_ENTER); expanding has its own handle.
+    setExpandsOnDoubleClick(false);
+    setEditTriggers(QAbstractItemView::EditKeyPressed);
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDefaultDropAction(Qt::CopyAction);
+}
+
+ContainerRecord* ContainerTreeView::recordAt(const QPoint& position) const {
+    return m_model->record(indexAt(position));
+}
+
+MsgParam ContainerTreeView::notify(std::uint16_t code, ContainerRecord* record) {
+    Container* container = m_model->container();
+    return container ? container->notify(code, record) : 0;
+}
+
+void ContainerTreeView::keyPressEvent(QKeyEvent* event) {
+    if (state() != QAbstractItemView::EditingState) {
+        switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            notify(CN_ENTER, m_model->record(currentIndex()));
+            event->accept();
+            return;
+        case Qt::Key_F1:
+        case Qt::Key_Help:
+            notify(CN_HELP, nullptr);
+            event->accept();
+            return;
+        default:
+            break;
+        }
+    }
+    QTreeView::keyPressEvent(event);
+}
+
+void ContainerTreeView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton) {
+        // The owner decides what a right click selects (CN_CONTEXTMENU follows).
+        event->accept();
+        return;
+    }
+    m_pressed = indexAt(event->position().toPoint());
+    QTreeView::mousePressEvent(event);
+}
+
+void ContainerTreeView::mouseDoubleClickEvent(QMouseEvent* event) {
+    const QPoint position = event->position().toPoint();
+    const QModelIndex index = indexAt(position);
+    QTreeView::mouseDoubleClickEvent(event);
+    // A double click on the branch handle only opens or closes the branch.
+    const bool onHandle = index.isValid() && position.x() < visualRect(index).left();
+    if (event->button() == Qt::LeftButton && !onHandle) {
+        notify(CN_ENTER, m_model->record(index));
+    }
+}
+
+void ContainerTreeView::contextMenuEvent(QContextMenuEvent* event) {
+    ContainerRecord* record = nullptr;
+    if (event->reason() == QContextMenuEvent::Mouse) {
+        record = recordAt(event->pos());
+        m_backend.setPopupPosition(event->globalPos());
+    } else {
+        // From the keyboard: the record with the cursor, and the menu beside it.
+        const QModelIndex current = currentIndex();
+        record = m_model->record(current);
+        const QRect rect = current.isValid() ? visualRect(current) : viewport()->rect();
+        m_backend.setPopupPosition(viewport()->mapToGlobal(rect.center()));
+    }
+    event->accept();
+    notify(CN_CONTEXTMENU, record);
+}
+
+void ContainerTreeView::startDrag(Qt::DropActions) {
+    const QModelIndex start = m_pressed.isValid() ? QModelIndex(m_pressed) : currentIndex();
+    if (ContainerRecord* record = m_model->record(start)) {
+        // The owner runs the drag (QtBackend::runDrag) if it wants one.
+        notify(CN_INITDRAG, record);
+    }
+}
+
+void ContainerTreeView::dragEnterEvent(QDragEnterEvent* event) {
+    if (!m_backend.isOwnDrag(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    // Accept the entry so that moves arrive; each move asks the owner.
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void ContainerTreeView::dragMoveEvent(QDragMoveEvent* event) {
+    if (!m_backend.isOwnDrag(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    if (notify(CN_DRAGOVER, recordAt(event->position().toPoint())) == DOR_DROP_COPY) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void ContainerTreeView::dragLeaveEvent(QDragLeaveEvent* event) { event->accept(); }
+
+void ContainerTreeView::dropEvent(QDropEvent* event) {
+    if (!m_backend.isOwnDrag(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    notify(CN_DROP, recordAt(event->position().toPoint()));
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+} // namespace platform::qt

@@ -1,0 +1,236 @@
+#include "platform/qt/container_widget.h"
+
+#include "platform/qt/container_model.h"
+#include "platform/qt/container_tree_view.h"
+#include "platform/qt/qt_backend.h"
+#include "platform/qt/text.h"
+
+#include <QHeaderView>
+#include <QItemSelection>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace platform::qt {
+
+namespace {
+
+// Runs `work` with `flag` set, restoring it afterwards.
+template <typename F> void withFlag(bool& flag, F&& work) {
+    const bool before = flag;
+    flag = true;
+    work();
+    flag = before;
+}
+
+} // namespace
+
+ContainerWidget::ContainerWidget(QtBackend& backend, Container* container, QWidget* parent)
+    : QWidget(parent), m_backend(backend), m_container(container),
+      m_model(new ContainerModel(
+          container, [&backend](std::uint32_t id) { return backend.icon(id); }, this)),
+      m_title(new QLabel(this)), m_view(new ContainerTreeView(backend, m_model, this)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    m_title->setAlignment(Qt::AlignCenter);
+    layout->addWidget(m_title);
+    layout->addWidget(m_view, 1);
+    setFocusProxy(m_view);
+
+    connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &ContainerWidget::userSelectionChanged);
+    connect(m_view, &QTreeView::expanded, this, [this](const QModelIndex& index) { userExpansionChanged(index, true); });
+    connect(m_view, &QTreeView::collapsed, this,
+            [this](const QModelIndex& index) { userExpansionChanged(index, false); });
+
+    m_container->setObserver(this);
+    m_container->setContainerObserver(this);
+    applyViewSettings();
+    applyAllRecordState();
+}
+
+ContainerWidget::~ContainerWidget() {
+    if (m_alive) {
+        m_container->setObserver(nullptr);
+        m_container->setContainerObserver(nullptr);
+    }
+}
+
+void ContainerWidget::geometryChanged() { m_backend.place(m_container); }
+
+void ContainerWidget::destroyed() {
+    // The records are already freed: the view lets go of every index first.
+    m_alive = false;
+    withFlag(m_fromContainer, [&] { m_model->detach(); });
+}
+
+void ContainerWidget::beginInsert(ContainerRecord* parent, int first, int last) {
+    m_insertParent = parent;
+    m_insertFirst = first;
+    m_insertLast = last;
+    m_model->beginInsert(parent, first, last);
+}
+
+void ContainerWidget::endInsert() {
+    m_model->endInsert();
+    // Records may have been selected or expanded before the view learnt of them.
+    applyRecordState(m_model->indexOf(m_insertParent), m_insertFirst, m_insertLast);
+    if (m_insertParent && m_insertParent->isExpanded()) {
+        withFlag(m_fromContainer, [&] { m_view->expand(m_model->indexOf(m_insertParent)); });
+    }
+}
+
+void ContainerWidget::beginRemove(ContainerRecord* parent, int first, int last) {
+    m_model->beginRemove(parent, first, last);
+}
+
+void ContainerWidget::endRemove() { m_model->endRemove(); }
+
+void ContainerWidget::beginReset() { m_model->beginReset(); }
+
+void ContainerWidget::endReset() {
+    m_model->endReset();
+    applyAllRecordState();
+}
+
+void ContainerWidget::recordsChanged() {
+    m_model->refreshAll();
+    if (m_container->view() == ContainerView::Detail) {
+        for (int column = 0; column + 1 < m_model->columnCount(); ++column) {
+            m_view->resizeColumnToContents(column);
+        }
+    }
+    m_view->viewport()->update();
+}
+
+void ContainerWidget::emphasisChanged(ContainerRecord* record) {
+    if (m_fromUser) {
+        return;
+    }
+    const QModelIndex index = m_model->indexOf(record);
+    if (!index.isValid()) {
+        return; // shown with its state once the view learns of it
+    }
+    withFlag(m_fromContainer, [&] {
+        const auto rows = QItemSelectionModel::Rows;
+        if (record->isSelected()) {
+            if (!m_container->style().multipleSelection) {
+                m_view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | rows);
+            } else {
+                m_view->selectionModel()->select(index, QItemSelectionModel::Select | rows);
+            }
+        } else {
+            m_view->selectionModel()->select(index, QItemSelectionModel::Deselect | rows);
+        }
+    });
+}
+
+void ContainerWidget::expansionChanged(ContainerRecord* record) {
+    if (m_fromUser) {
+        return;
+    }
+    const QModelIndex index = m_model->indexOf(record);
+    if (index.isValid()) {
+        withFlag(m_fromContainer, [&] { m_view->setExpanded(index, record->isExpanded()); });
+    }
+}
+
+void ContainerWidget::titleChanged() { m_title->setText(toQString(m_container->title())); }
+
+void ContainerWidget::layoutChanged() {
+    applyViewSettings();
+    applyAllRecordState();
+}
+
+void ContainerWidget::applyViewSettings() {
+    const bool detail = m_container->view() == ContainerView::Detail;
+    withFlag(m_fromContainer, [&] { m_model->relayout(); });
+    m_view->setRootIsDecorated(!detail);
+    m_view->setItemsExpandable(!detail);
+    m_view->setHeaderHidden(!detail || !m_container->detailTitles());
+    m_view->header()->setStretchLastSection(true);
+    m_view->setSelectionMode(m_container->style().multipleSelection ? QAbstractItemView::ExtendedSelection
+                                                                     : QAbstractItemView::SingleSelection);
+    m_title->setVisible(m_container->titleVisible());
+    titleChanged();
+}
+
+void ContainerWidget::applyRecordState(const QModelIndex& parent, int first, int last) {
+    if (!m_alive) {
+        return;
+    }
+    QItemSelection selection;
+    std::vector<QModelIndex> expanded;
+    const int columns = m_model->columnCount();
+    // Depth first over what the view knows below the given rows.
+    std::vector<QModelIndex> pending;
+    for (int row = first; row <= last; ++row) {
+        pending.push_back(m_model->index(row, 0, parent));
+    }
+    while (!pending.empty()) {
+        const QModelIndex index = pending.back();
+        pending.pop_back();
+        const ContainerRecord* record = m_model->record(index);
+        if (!record) {
+            continue;
+        }
+        if (record->isSelected()) {
+            selection.select(index, m_model->index(index.row(), columns - 1, index.parent()));
+        }
+        if (record->isExpanded()) {
+            expanded.push_back(index);
+        }
+        for (int row = 0, rows = m_model->rowCount(index); row < rows; ++row) {
+            pending.push_back(m_model->index(row, 0, index));
+        }
+    }
+    withFlag(m_fromContainer, [&] {
+        for (const QModelIndex& index : expanded) {
+            m_view->expand(index);
+        }
+        if (!selection.isEmpty()) {
+            m_view->selectionModel()->select(selection, QItemSelectionModel::Select);
+            if (!m_container->style().multipleSelection) {
+                m_view->selectionModel()->setCurrentIndex(selection.indexes().front(),
+                                                          QItemSelectionModel::NoUpdate);
+            }
+        }
+    });
+}
+
+void ContainerWidget::applyAllRecordState() {
+    withFlag(m_fromContainer, [&] { m_view->selectionModel()->clearSelection(); });
+    applyRecordState({}, 0, m_model->rowCount() - 1);
+}
+
+void ContainerWidget::userSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
+    if (m_fromContainer || !m_alive || m_model->isChanging()) {
+        return;
+    }
+    auto tell = [&](const QItemSelection& ranges, bool select) {
+        for (const QItemSelectionRange& range : ranges) {
+            for (int row = range.top(); row <= range.bottom(); ++row) {
+                if (ContainerRecord* record = m_model->record(m_model->index(row, 0, range.parent()))) {
+                    m_container->setSelected(record, select);
+                }
+            }
+        }
+    };
+    withFlag(m_fromUser, [&] {
+        tell(deselected, false);
+        tell(selected, true);
+    });
+}
+
+void ContainerWidget::userExpansionChanged(const QModelIndex& index, bool expanded) {
+    if (m_fromContainer || !m_alive || m_model->isChanging()) {
+        return;
+    }
+    if (ContainerRecord* record = m_model->record(index)) {
+        withFlag(m_fromUser, [&] { m_container->setExpanded(record, expanded); });
+    }
+}
+
+} // namespace platform::qt

@@ -3,6 +3,8 @@
 
 #include "ui/commands.h"
 
+#include "hostdir/host_commands.h"
+#include "local/local_commands.h"
 #include "local/view_commands.h"
 #include "settings/settings_commands.h"
 #include "ui/help_about.h"
@@ -45,7 +47,17 @@ constexpr CommandRow CommandTable[] = {
     {0x3F7, showAbout},
     {0x3F8, showHelp},
     // Local files
+    {0x46C, newDirectoryCommand},
+    {0x4AF, deleteDirectoryCommand},
+    {0x3EA, deleteLocalFilesCommand},
+    {0x402, refreshLocalFilesCommand},
     // Host directory
+    {CMD_NEW_GROUP, newHostGroup},
+    {CMD_EDIT_HOST_ENTRY, editHostEntry},
+    {CMD_DELETE_HOST_ENTRY, deleteHostEntry},
+    {CMD_OPEN_HOST, openHost},
+    {CMD_NEW_HOST, newHost},
+    {CMD_SET_HOST_LOCAL_DIR, setHostLocalDirectory},
     // Remote files and transfers
 };
 

@@ -2,18 +2,21 @@
 
 #include "ui/commands.h"
 
+#include "hostdir/host_directory_files.h"
+#include "local/drive_scan.h"
+#include "local/local_listing.h"
 #include "ui/user_messages.h"
 
 WorkerFunction refreshWorker(std::uint64_t viewCode) {
     switch (viewCode) {
     case VIEW_LOCAL_FILES:
-        return nullptr;
+        return listLocalDirectory;
     case VIEW_REMOTE_FILES:
         return nullptr;
     case VIEW_LOCAL_DRIVES:
-        return nullptr;
+        return scanLocalDrives;
     case VIEW_HOST_DIRECTORY:
-        return nullptr;
+        return loadHostDirectory;
     default:
         return nullptr;
     }

@@ -2,14 +2,14 @@
 
 #include "app/process_values.h"
 #include "ftp/ftp_library.h"
+#include "hostdir/host_directory_files.h"
 #include "local/columns.h"
 #include "platform/toolkit.h"
 #include "platform/window_system.h"
 #include "settings/settings.h"
 #include "settings/settings_commands.h"
-#include "transfer/transfer_item.h"
+#include "transfer/transfer_file.h"
 #include "ui/layout.h"
-#include "ui/shell_hooks.h"
 #include "ui/user_messages.h"
 #include "ui/worker.h"
 
@@ -68,7 +68,7 @@ void initializeShell(MainWindowData* data, WindowHandle client) {
 
     data->DirectoryCache = ListCreate(sizeof(DirectoryCacheEntry), offsetof(DirectoryCacheEntry, Key), LIST_KEY_TEXT);
     data->TransferList = ListCreate(sizeof(TransferItem), TRANSFER_KEY_OFFSET, LIST_KEY_VALUE);
-    readTransferListHook(data);
+    readTransferList(data);
 
     WindowSystem::instance().startTimer(client, CLOCK_TIMER_ID, CLOCK_INTERVAL_MS);
 }
@@ -81,8 +81,9 @@ void closeShell(MainWindowData* data) {
     startWorker(logoffWorker, data);
     writeSettings(data);
     WindowSystem::instance().stopTimer(processValues().ClientWindow, CLOCK_TIMER_ID);
-    saveHostDirectoryHook(data);
-    writeTransferListHook(data);
+    // Each file is written on its own: one that fails does not keep the other.
+    saveHostDirectory(data);
+    writeTransferList(data);
 }
 
 bool releaseLists(MainWindowData* data, std::chrono::milliseconds wait) {

@@ -4,8 +4,6 @@
 #include "app/options.h"
 #include "app/process_values.h"
 #include "platform/termination_signals.h"
-#include "platform/toolkit.h"
-#include "platform/window_system.h"
 #include "ui/client_window.h"
 #include "ui/shell_lifecycle.h"
 #include "ui/user_messages.h"
@@ -32,67 +30,98 @@ std::chrono::milliseconds workerWait() {
 
 } // namespace
 
-int runProgram(int argc, const char* const* argv, Backend& backend, const std::string& executableDir) {
+Program::Program(Backend& backend, std::string executableDir)
+    : m_backend(backend), m_executableDir(std::move(executableDir)) {}
+
+Program::~Program() = default;
+
+bool Program::start(int argc, const char* const* argv) {
     ProcessValues& values = processValues();
     parseOptions(argc, argv, values);
 
-    std::unique_ptr<ResourceModule> module = ResourceModule::load(ResourceModule::defaultPath(executableDir));
-    if (!module) {
-        return 0; // no window, profile untouched
+    m_module = ResourceModule::load(ResourceModule::defaultPath(m_executableDir));
+    if (!m_module) {
+        return false; // no window, profile untouched
     }
-    values.ResourceModule = module.get();
-    std::unique_ptr<Profile> profile = ToolkitOpenProfile();
-    values.Profile = profile.get();
+    values.ResourceModule = m_module.get();
+    m_profile = ToolkitOpenProfile();
+    values.Profile = m_profile.get();
     if (!Qor3Init()) {
-        profile->close();
-        return 0;
+        return false;
     }
     QoriInit();
 
-    WindowSystem windowSystem(backend);
-    std::unique_ptr<Frame> frame = createStdWindow(clientWindowProc, FID_CLIENT, module->loadMenu(MENU_BAR));
-    values.FrameWindow = frame.get();
-    values.ClientWindow = frame->client();
+    m_windowSystem = std::make_unique<WindowSystem>(m_backend);
+    m_frame = createStdWindow(clientWindowProc, FID_CLIENT, m_module->loadMenu(MENU_BAR));
+    values.FrameWindow = m_frame.get();
+    values.ClientWindow = m_frame->client();
     // Until the backend reports the real size, the panes are laid out for this one.
-    frame->client()->setRect({0, 0, DefaultClientWidth, DefaultClientHeight});
+    m_frame->client()->setRect({0, 0, DefaultClientWidth, DefaultClientHeight});
 
-    FrameAttach(frame.get());
+    FrameAttach(m_frame.get());
     FrameInfo info;
     std::strncpy(info.AppName, AppName, sizeof info.AppName - 1);
-    info.module = module.get();
-    info.profile = profile.get();
-    sendMessage(frame.get(), TKM_SETFRAMEINFO, toParam(&info), 0);
+    info.module = m_module.get();
+    info.profile = m_profile.get();
+    sendMessage(m_frame.get(), TKM_SETFRAMEINFO, toParam(&info), 0);
     const auto toolBar = toolBarTable();
-    frame->setToolBar(toolBar.data(), toolBar.size());
-    StatusLineCreate(frame.get());
-    const auto statusFields = statusLineTable(module.get());
-    frame->setStatusFields(statusFields.data(), statusFields.size());
+    m_frame->setToolBar(toolBar.data(), toolBar.size());
+    StatusLineCreate(m_frame.get());
+    const auto statusFields = statusLineTable(m_module.get());
+    m_frame->setStatusFields(statusFields.data(), statusFields.size());
 
-    std::unique_ptr<HelpInstance> help;
-    const std::string title = module->loadString(STR_TITLE);
-    if (ToolkitHelp(module.get(), title.c_str(), "QORFTP.HLP", frame.get(), &help, 1, HelpTableId)) {
-        values.HelpInstance = help.get();
-        postOnTerminationSignals(values.ClientWindow, WM_CLOSE);
-        windowSystem.runMessageLoop();
-        restoreTerminationSignals();
-        ToolkitHelp(nullptr, nullptr, nullptr, frame.get(), &help, 0, 0);
+    const std::string title = m_module->loadString(STR_TITLE);
+    m_helpCreated = ToolkitHelp(m_module.get(), title.c_str(), "QORFTP.HLP", m_frame.get(), &m_help, 1, HelpTableId);
+    if (!m_helpCreated) {
+        return false;
+    }
+    values.HelpInstance = m_help.get();
+    postOnTerminationSignals(values.ClientWindow, WM_CLOSE);
+    return true;
+}
+
+void Program::runLoop() {
+    if (m_windowSystem && m_helpCreated) {
+        m_windowSystem->runMessageLoop();
+    }
+}
+
+int Program::finish() {
+    ProcessValues& values = processValues();
+    restoreTerminationSignals();
+    if (m_helpCreated) {
+        ToolkitHelp(nullptr, nullptr, nullptr, m_frame.get(), &m_help, 0, 0);
         values.HelpInstance = nullptr;
     }
-
-    const bool workersEnded = releaseLists(mainWindowData(), workerWait());
-    StatusLineDestroy(frame.get());
-    FrameDetach(frame.get());
-    if (!workersEnded) {
-        // A worker stuck past the wait could still touch the windows: end here,
-        // with the settings on disk, rather than free what it may use.
-        profile->close();
-        std::_Exit(0);
+    if (m_frame) {
+        const bool workersEnded = releaseLists(mainWindowData(), workerWait());
+        StatusLineDestroy(m_frame.get());
+        FrameDetach(m_frame.get());
+        if (!workersEnded) {
+            // A worker stuck past the wait could still touch the windows: end here,
+            // with the settings on disk, rather than free what it may use.
+            m_profile->close();
+            std::_Exit(0);
+        }
+        m_frame.reset();
     }
-    frame.reset();
     values.FrameWindow = nullptr;
     values.ClientWindow = nullptr;
-    profile->close();
+    m_windowSystem.reset();
+    if (m_profile) {
+        m_profile->close();
+    }
     values.Profile = nullptr;
     values.ResourceModule = nullptr;
+    m_profile.reset();
+    m_module.reset();
     return 0;
+}
+
+int runProgram(int argc, const char* const* argv, Backend& backend, const std::string& executableDir) {
+    Program program(backend, executableDir);
+    if (program.start(argc, argv)) {
+        program.runLoop();
+    }
+    return program.finish();
 }

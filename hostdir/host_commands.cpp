@@ -1,0 +1,93 @@
+#include "hostdir/host_commands.h"
+
+#include "app/process_values.h"
+#include "hostdir/host_dialogs.h"
+#include "hostdir/host_lookup.h"
+#include "platform/dialog.h"
+#include "platform/toolkit.h"
+#include "ui/user_messages.h"
+
+namespace {
+
+void openDialog(MainWindowData* data, std::uint32_t command, std::uint32_t templateId, platform::DialogProc proc) {
+    data->HostDialogMode = command;
+    platform::dialogBox(processValues().FrameWindow, proc, processValues().ResourceModule, templateId, data);
+}
+
+} // namespace
+
+void newHostGroup(MainWindowData* data) {
+    if (selectedHostRecord(data->HostTree)) {
+        openDialog(data, CMD_NEW_GROUP, DLG_GROUP, groupDialogProc);
+    }
+}
+
+void editHostEntry(MainWindowData* data) {
+    const HostRecord* entry = selectedHostRecord(data->HostTree);
+    if (!entry) {
+        return;
+    }
+    if (entry->kind == HOST_SUBGROUP) {
+        openDialog(data, CMD_EDIT_HOST_ENTRY, DLG_GROUP, groupDialogProc);
+    } else {
+        openDialog(data, CMD_EDIT_HOST_ENTRY, DLG_HOST, hostDialogProc);
+    }
+}
+
+void newHost(MainWindowData* data) {
+    if (selectedHostRecord(data->HostTree)) {
+        openDialog(data, CMD_NEW_HOST, DLG_HOST, hostDialogProc);
+    }
+}
+
+void deleteHostEntry(MainWindowData* data) {
+    HostRecord* entry = selectedHostRecord(data->HostTree);
+    if (!entry) {
+        return;
+    }
+    if (data->SecurityOn.load() != 0) {
+        const std::uint32_t answer =
+            platform::ToolkitMessageBox(processValues().FrameWindow, processValues().ResourceModule, STR_TITLE,
+                                        STR_DELETE_HOST_ENTRY, platform::MB_YESNO | platform::MB_ICONQUESTION);
+        if (answer != platform::MBID_YES) {
+            return;
+        }
+        // Workers go on changing the tree while the question is open (a reload
+        // frees every entry), so the entry is deleted only when it is still the
+        // selected one; the old pointer is compared, never followed.
+        if (selectedHostRecord(data->HostTree) != entry) {
+            return;
+        }
+    }
+    data->HostTree->removeRecord(entry);
+}
+
+void openHost(MainWindowData* data) {
+    const HostRecord* entry = selectedHostRecord(data->HostTree);
+    if (!entry || entry->localDir.empty()) {
+        return;
+    }
+    LocalDirRecord* dir = findLocalDirRecord(data->LocalTree, nullptr, entry->localDir);
+    if (!dir) {
+        return;
+    }
+    data->LocalTree->setSelected(dir, true);
+    postToClient(UM_REFRESH, VIEW_LOCAL_FILES);
+    postToClient(UM_REFRESH, VIEW_REMOTE_FILES);
+}
+
+void setHostLocalDirectory(MainWindowData* data) {
+    const auto* dir = dynamic_cast<const LocalDirRecord*>(data->LocalTree ? data->LocalTree->firstSelected() : nullptr);
+    if (!dir) {
+        return;
+    }
+    HostRecord* entry = selectedHostRecord(data->HostTree);
+    if (!entry) {
+        return;
+    }
+    // A path that does not fit the field is refused rather than cut into another path.
+    if ((dir->kind() == LOCAL_DRIVE || dir->kind() == LOCAL_DIRECTORY) && entry->kind == HOST_ENTRY &&
+        dir->path().size() <= HostTextLimit) {
+        entry->localDir = dir->path();
+    }
+}

@@ -1,0 +1,228 @@
+#include "hostdir/host_dialogs.h"
+
+#include "app/process_values.h"
+#include "hostdir/host_lookup.h"
+#include "hostdir/host_record.h"
+#include "platform/dialog.h"
+#include "platform/toolkit.h"
+#include "ui/dialog_header.h"
+#include "ui/main_window_data.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr std::uint32_t EditCommand = 0x40A;
+
+// Window data of both dialogs: the toolkit's header, then the main window's data
+// as the header's user pointer.
+struct HostDialogData {
+    platform::DialogHeader header;
+    MainWindowData* data = nullptr;
+};
+
+struct HostEntryControl {
+    std::uint32_t id;
+    std::string HostFields::*field;
+};
+
+// The host dialog's entry fields in the order they are read at OK.
+constexpr std::array<HostEntryControl, 8> HostEntries = {{
+    {ID_HOST_NAME, &HostFields::name},
+    {ID_HOST_HOSTNAME, &HostFields::hostName},
+    {ID_HOST_REMOTEDIR, &HostFields::remoteDir},
+    {ID_HOST_PATTERN, &HostFields::filePattern},
+    {ID_HOST_LOCALDIR, &HostFields::localDir},
+    {ID_HOST_USERID, &HostFields::userId},
+    {ID_HOST_PASSWORD, &HostFields::password},
+    {ID_HOST_ACCOUNT, &HostFields::account},
+}};
+
+// A line break would end the line in the host files and could end an FTP command
+// early; a ";" would end the field. The password never reaches the file in clear,
+// so a ";" in it is harmless and allowed.
+bool refusedText(std::string_view text, bool semicolonAllowed) {
+    return text.find_first_of(semicolonAllowed ? "\r\n" : ";\r\n") != std::string_view::npos;
+}
+
+// Sets up the window data; the default procedure's answer to WM_INITDLG is the dialog's.
+platform::MsgParam startDialog(platform::Dialog* dialog, platform::MsgId id, platform::MsgParam mp1,
+                               platform::MsgParam mp2) {
+    auto* windowData = dialog->allocWindowData<HostDialogData>();
+    fillDialogHeader(windowData->header, platform::DID_OK);
+    const platform::MsgParam result = platform::ToolkitDefDlgProc(dialog, id, mp1, mp2);
+    windowData->data = platform::fromParam<MainWindowData>(mp2);
+    return result;
+}
+
+MainWindowData* dialogMainData(platform::Dialog* dialog) {
+    auto* windowData = static_cast<HostDialogData*>(dialog->userPointer());
+    return windowData ? windowData->data : nullptr;
+}
+
+HostRecord* selectedEntry(MainWindowData* data) { return data ? selectedHostRecord(data->HostTree) : nullptr; }
+
+bool editMode(MainWindowData* data) { return data && data->HostDialogMode == EditCommand; }
+
+std::uint16_t notificationCode(platform::MsgParam mp1) { return static_cast<std::uint16_t>(mp1 >> 16); }
+std::uint32_t controlId(platform::MsgParam mp1) { return static_cast<std::uint32_t>(mp1 & 0xFFFF); }
+
+// Host dialog ----------------------------------------------------------------
+
+// OK needs text in at least one field and no refused character in any.
+bool updateHostOk(platform::Dialog* dialog) {
+    bool anyText = false;
+    bool refused = false;
+    for (const HostEntryControl& entry : HostEntries) {
+        const std::string text = dialog->controlText(entry.id);
+        anyText = anyText || !text.empty();
+        refused = refused || refusedText(text, entry.id == ID_HOST_PASSWORD);
+    }
+    dialog->setControlText(ID_HOST_HINT, refused ? loadString(STR_HOST_TEXT_REFUSED) : std::string());
+    const bool acceptable = anyText && !refused;
+    dialog->enableControl(platform::DID_OK, acceptable);
+    return acceptable;
+}
+
+void initHostDialog(platform::Dialog* dialog, MainWindowData* data) {
+    std::uint32_t title = STR_NEW_HOST_TITLE;
+    if (editMode(data)) {
+        title = STR_EDIT_HOST_TITLE;
+        if (const HostRecord* entry = selectedEntry(data)) {
+            for (const HostEntryControl& control : HostEntries) {
+                dialog->setControlText(control.id, (*entry).*control.field);
+            }
+            dialog->setChecked(entry->transferMode != 0 ? ID_HOST_BINARY : ID_HOST_ASCII, true);
+        }
+    } else if (data) {
+        dialog->setControlText(ID_HOST_USERID, data->UserId);
+        dialog->setControlText(ID_HOST_PASSWORD, data->Password);
+        dialog->setControlText(ID_HOST_ACCOUNT, data->Account);
+        dialog->setChecked(ID_HOST_BINARY, true);
+    }
+    dialog->setTitle(limitHostText(loadString(title)));
+    updateHostOk(dialog);
+}
+
+void applyHostDialog(platform::Dialog* dialog, MainWindowData* data) {
+    HostRecord* selected = selectedEntry(data);
+    if (!selected) {
+        return;
+    }
+    const std::uint32_t transferMode = dialog->isChecked(ID_HOST_BINARY) ? 1 : 0;
+    if (editMode(data)) {
+        for (const HostEntryControl& control : HostEntries) {
+            (*selected).*control.field = limitHostText(dialog->controlText(control.id));
+        }
+        // Remote paths use "/"; a path typed the other way round is turned.
+        std::replace(selected->remoteDir.begin(), selected->remoteDir.end(), '\\', '/');
+        selected->transferMode = transferMode;
+        data->HostTree->invalidate();
+        return;
+    }
+    auto entry = std::make_unique<HostRecord>();
+    for (const HostEntryControl& control : HostEntries) {
+        (*entry).*control.field = limitHostText(dialog->controlText(control.id));
+    }
+    entry->transferMode = transferMode;
+    entry->kind = HOST_ENTRY;
+    data->HostTree->insertRecord(std::move(entry), selected, true);
+}
+
+// Group dialog ---------------------------------------------------------------
+
+bool updateGroupOk(platform::Dialog* dialog) {
+    const std::string name = dialog->controlText(ID_GROUP_NAME);
+    const bool refused = refusedText(name, false);
+    dialog->setControlText(ID_GROUP_HINT, refused ? loadString(STR_GROUP_NAME_REFUSED) : std::string());
+    const bool acceptable = !name.empty() && !refused;
+    dialog->enableControl(platform::DID_OK, acceptable);
+    return acceptable;
+}
+
+void initGroupDialog(platform::Dialog* dialog, MainWindowData* data) {
+    std::uint32_t title = STR_NEW_GROUP_TITLE;
+    if (editMode(data)) {
+        if (const HostRecord* entry = selectedEntry(data)) {
+            dialog->setControlText(ID_GROUP_NAME, entry->name);
+            title = STR_EDIT_GROUP_TITLE;
+        }
+    }
+    dialog->setTitle(limitHostText(loadString(title)));
+    updateGroupOk(dialog);
+}
+
+void applyGroupDialog(platform::Dialog* dialog, MainWindowData* data) {
+    HostRecord* selected = selectedEntry(data);
+    if (!selected) {
+        return;
+    }
+    const std::string name = limitHostText(dialog->controlText(ID_GROUP_NAME));
+    if (editMode(data)) {
+        selected->name = name;
+        data->HostTree->invalidate();
+        return;
+    }
+    auto entry = std::make_unique<HostRecord>();
+    entry->name = name;
+    entry->kind = HOST_SUBGROUP;
+    data->HostTree->insertRecord(std::move(entry), selected, true);
+}
+
+using InitFunction = void (*)(platform::Dialog*, MainWindowData*);
+using UpdateFunction = bool (*)(platform::Dialog*);
+using ApplyFunction = void (*)(platform::Dialog*, MainWindowData*);
+
+// The procedure both dialogs share; they differ in their three steps.
+platform::MsgParam dialogProc(platform::WindowHandle window, platform::MsgId id, platform::MsgParam mp1,
+                              platform::MsgParam mp2, InitFunction init, UpdateFunction update,
+                              ApplyFunction apply, std::uint32_t firstEntry, std::uint32_t lastEntry) {
+    auto* dialog = dynamic_cast<platform::Dialog*>(window);
+    if (!dialog) {
+        return platform::ToolkitDefDlgProc(window, id, mp1, mp2);
+    }
+    switch (id) {
+    case platform::WM_INITDLG: {
+        const platform::MsgParam result = startDialog(dialog, id, mp1, mp2);
+        init(dialog, dialogMainData(dialog));
+        return result;
+    }
+    case platform::WM_CONTROL: {
+        const std::uint32_t control = controlId(mp1);
+        if (notificationCode(mp1) == platform::EN_CHANGE && control >= firstEntry && control <= lastEntry) {
+            update(dialog);
+        }
+        break;
+    }
+    case platform::WM_COMMAND:
+        if (controlId(mp1) == platform::DID_OK) {
+            // OK stays disabled while a text is refused; a press that gets here
+            // all the same (Enter in a field) leaves the dialog open.
+            if (!update(dialog)) {
+                return 0;
+            }
+            apply(dialog, dialogMainData(dialog));
+        }
+        break;
+    default:
+        break;
+    }
+    return platform::ToolkitDefDlgProc(window, id, mp1, mp2);
+}
+
+} // namespace
+
+platform::MsgParam hostDialogProc(platform::WindowHandle window, platform::MsgId id, platform::MsgParam mp1,
+                                  platform::MsgParam mp2) {
+    return dialogProc(window, id, mp1, mp2, initHostDialog, updateHostOk, applyHostDialog, ID_HOST_NAME,
+                      ID_HOST_ACCOUNT);
+}
+
+platform::MsgParam groupDialogProc(platform::WindowHandle window, platform::MsgId id, platform::MsgParam mp1,
+                                   platform::MsgParam mp2) {
+    return dialogProc(window, id, mp1, mp2, initGroupDialog, updateGroupOk, applyGroupDialog, ID_GROUP_NAME,
+                      ID_GROUP_NAME);
+}

@@ -1,0 +1,121 @@
+#include "hostdir/host_directory_files.h"
+
+#include "app/process_values.h"
+#include "hostdir/host_lookup.h"
+#include "platform/atomic_file.h"
+#include "platform/window_system.h"
+#include "ui/user_messages.h"
+#include "ui/worker.h"
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace {
+
+// Entries inserted per trip to the window thread: short enough to keep the
+// window responsive, long enough that a large directory needs few trips.
+constexpr std::size_t InsertStep = 64;
+
+constexpr char DefaultGroupFile[] = "hosts/QORFTPG.ASC";
+constexpr char DefaultHostFile[] = "hosts/QORFTPP.ASC";
+
+bool pathExists(const char* path) {
+    struct stat info {};
+    return ::lstat(path, &info) == 0;
+}
+
+// Renaming over a directory fails, and it would fail after the other file of the
+// pair was already replaced; so such a name stops the save before anything is written.
+bool replaceable(const char* path) {
+    struct stat info {};
+    return ::lstat(path, &info) != 0 || !S_ISDIR(info.st_mode);
+}
+
+// A file that cannot be read counts as empty.
+std::string readFile(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return {};
+    }
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+std::string moduleFile(const char* name) {
+    const platform::ResourceModule* module = processValues().ResourceModule;
+    if (!module) {
+        return {};
+    }
+    return module->dataFile(name).value_or(std::string());
+}
+
+} // namespace
+
+void insertHostEntries(platform::Container* tree, std::vector<HostFileEntry> entries) {
+    if (!tree) {
+        return;
+    }
+    for (std::size_t first = 0; first < entries.size(); first += InsertStep) {
+        const std::size_t last = std::min(entries.size(), first + InsertStep);
+        const bool running = platform::onWindowThread([&] {
+            for (std::size_t i = first; i < last; ++i) {
+                HostFileEntry& entry = entries[i];
+                auto record = std::make_unique<HostRecord>();
+                static_cast<HostFields&>(*record) = std::move(entry.fields);
+                record->id = entry.id;
+                const bool topGroup = record->kind == HOST_TOP_GROUP;
+                record->setReadOnly(topGroup);
+                // The parent is looked up anew for every line: the user may have
+                // changed the tree since the last step.
+                HostRecord* parent = findHostRecord(tree, nullptr, entry.parentId);
+                tree->insertRecord(std::move(record), parent, topGroup);
+            }
+        });
+        if (!running) {
+            return; // the window is gone
+        }
+    }
+}
+
+void loadHostDirectory(MainWindowData* data) {
+    WorkerScope scope(data, STATUS_FTP, STR_LOADING_HOST_DIRECTORY);
+    scope.begin("");
+    platform::Container* tree = data->HostTree;
+    if (tree) {
+        tree->removeAll();
+    }
+
+    std::string groups;
+    std::string hosts;
+    if (pathExists(GroupFileName) || pathExists(HostFileName)) {
+        groups = readFile(GroupFileName);
+        hosts = readFile(HostFileName);
+    } else {
+        groups = moduleFile(DefaultGroupFile);
+        hosts = moduleFile(DefaultHostFile);
+    }
+    // All groups first: a group's parent is an earlier group line, while a host's
+    // parent is any group or an earlier host line.
+    insertHostEntries(tree, readGroupFile(groups));
+    insertHostEntries(tree, readHostFile(hosts));
+
+    if (tree) {
+        tree->invalidate();
+    }
+    scope.succeed();
+}
+
+bool saveHostDirectory(MainWindowData* data) {
+    if (!data || !data->HostTree) {
+        return false;
+    }
+    if (!replaceable(GroupFileName) || !replaceable(HostFileName)) {
+        return false;
+    }
+    const HostFileTexts files = hostFileTexts(data->HostTree, data->KeepGroups.load() != 0);
+    return platform::writeFilesAtomically({{GroupFileName, files.groups}, {HostFileName, files.hosts}});
+}

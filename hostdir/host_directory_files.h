@@ -1,0 +1,26 @@
+#pragma once
+// Loading the host tree from its two files and saving it back.
+
+#include "hostdir/host_files.h"
+#include "ui/main_window_data.h"
+
+#include <vector>
+
+// Status text of the loader (followed by the success suffix when it is done).
+inline constexpr std::uint32_t STR_LOADING_HOST_DIRECTORY = 0x45A;
+
+// Worker of UM_REFRESH view code 4: replaces the whole host tree by the content of
+// the two files in the current directory. When neither file is there (a first
+// start), the group file that ships in the resource module is loaded instead.
+void loadHostDirectory(MainWindowData* data);
+
+// Inserts the entries read from a file, each as the last child of the entry whose
+// id is its parent id, or at the top level when there is none. Runs the container
+// work on the window thread in short steps, so the user may work in the tree
+// meanwhile. Nothing is drawn but the top-level groups; call invalidate() after.
+void insertHostEntries(platform::Container* tree, std::vector<HostFileEntry> entries);
+
+// Writes both files from the tree in the current directory (window thread, at
+// close). Both files are replaced together or not at all: false when nothing
+// could be saved, and then both old files are untouched.
+bool saveHostDirectory(MainWindowData* data);

@@ -4,6 +4,8 @@
 #include "ftp/ftp_library.h"
 #include "ftp/local_file.h"
 
+#include <fcntl.h>
+#include <sys/sendfile.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,15 +16,108 @@ namespace {
 
 // Large enough that a gigabyte moves in a few thousand system calls.
 constexpr std::size_t bufferSize = 256 * 1024;
+// Binary transfers move through the kernel in steps of this size.
+constexpr std::size_t kernelStep = 1024 * 1024;
 
 std::uint32_t errorOfTransfer(IoStatus status) {
     return status == IoStatus::Timeout ? FTP_ERR_TIMEOUT : FTP_ERR_ABORTED;
+}
+
+// Binary download without copying through user space: socket -> pipe -> file.
+// Returns -1 when splice is not available here (nothing was moved then).
+int spliceToFile(Socket& data, int fd, int stallMs, ProgressTicker& ticker,
+                 std::uint32_t& error) {
+    int pipeFds[2];
+    if (::pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0)
+        return -1;
+    struct PipeCloser {
+        int* fds;
+        ~PipeCloser() {
+            ::close(fds[0]);
+            ::close(fds[1]);
+        }
+    } closer{pipeFds};
+    ::fcntl(pipeFds[1], F_SETPIPE_SZ, static_cast<int>(kernelStep));
+    bool movedAny = false;
+    for (;;) {
+        const ssize_t in = ::splice(data.fd(), nullptr, pipeFds[1], nullptr, kernelStep,
+                                    SPLICE_F_MOVE | SPLICE_F_NONBLOCK);
+        if (in == 0)
+            break;
+        if (in < 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno == EAGAIN) {
+                const IoStatus status = data.waitReadable(stallMs);
+                if (status != IoStatus::Ok) {
+                    error = errorOfTransfer(status);
+                    return 0;
+                }
+                continue;
+            }
+            if (!movedAny && (errno == EINVAL || errno == ENOSYS))
+                return -1;
+            error = FTP_ERR_ABORTED;
+            return 0;
+        }
+        movedAny = true;
+        for (ssize_t left = in; left > 0;) {
+            const ssize_t out = ::splice(pipeFds[0], nullptr, fd, nullptr,
+                                         static_cast<std::size_t>(left), SPLICE_F_MOVE);
+            if (out < 0 && errno == EINTR)
+                continue;
+            if (out <= 0) {
+                error = FTP_ERR_LOCAL_FILE;
+                return 0;
+            }
+            left -= out;
+        }
+        ticker.add(static_cast<std::uint64_t>(in));
+    }
+    error = 0;
+    return 0;
+}
+
+// Binary upload with sendfile from the file's current position. Returns -1
+// when sendfile is not available for this file (it then has sent nothing, and
+// the caller goes on from the same position).
+int sendFileDirect(Socket& data, int fd, int stallMs, ProgressTicker& ticker,
+                   std::uint32_t& error) {
+    bool movedAny = false;
+    for (;;) {
+        const ssize_t sent = ::sendfile(data.fd(), fd, nullptr, kernelStep);
+        if (sent == 0)
+            break;
+        if (sent < 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno == EAGAIN) {
+                const IoStatus status = data.waitWritable(stallMs);
+                if (status != IoStatus::Ok) {
+                    error = errorOfTransfer(status);
+                    return 0;
+                }
+                continue;
+            }
+            if (!movedAny && (errno == EINVAL || errno == ENOSYS))
+                return -1;
+            error = FTP_ERR_ABORTED;
+            return 0;
+        }
+        movedAny = true;
+        ticker.add(static_cast<std::uint64_t>(sent));
+    }
+    error = 0;
+    return 0;
 }
 
 } // namespace
 
 std::uint32_t receiveToFile(Socket& data, int fd, bool ascii, int stallMs,
                             ProgressTicker& ticker) {
+    std::uint32_t error = 0;
+    if (!ascii && spliceToFile(data, fd, stallMs, ticker, error) == 0)
+        return error;
     const auto buffer = std::make_unique_for_overwrite<char[]>(bufferSize);
     std::unique_ptr<char[]> converted;
     CrLfToLf converter;
@@ -57,6 +152,12 @@ std::uint32_t receiveToFile(Socket& data, int fd, bool ascii, int stallMs,
 
 std::uint32_t sendFromFile(Socket& data, int fd, bool ascii, int stallMs,
                            ProgressTicker& ticker) {
+    std::uint32_t error = 0;
+    if (!ascii && sendFileDirect(data, fd, stallMs, ticker, error) == 0) {
+        if (error == 0)
+            data.close(); // the end of the stream is the end of the file
+        return error;
+    }
     const auto buffer = std::make_unique_for_overwrite<char[]>(bufferSize);
     std::unique_ptr<char[]> converted;
     if (ascii)

@@ -208,6 +208,10 @@ IoStatus Socket::sendAll(const char* data, std::size_t length, int timeoutMs) {
     return IoStatus::Ok;
 }
 
+IoStatus Socket::waitReadable(int timeoutMs) const { return waitFor(m_fd, POLLIN, timeoutMs); }
+
+IoStatus Socket::waitWritable(int timeoutMs) const { return waitFor(m_fd, POLLOUT, timeoutMs); }
+
 bool Socket::readableNow() const {
     pollfd entry{m_fd, POLLIN, 0};
     return ::poll(&entry, 1, 0) > 0;

@@ -61,6 +61,9 @@ public:
     IoStatus receive(char* buffer, std::size_t capacity, std::size_t& got, int timeoutMs);
     // Sends everything; waits at most timeoutMs for each bit of progress.
     IoStatus sendAll(const char* data, std::size_t length, int timeoutMs);
+    // Waits until the socket can be read (or written) without blocking.
+    IoStatus waitReadable(int timeoutMs) const;
+    IoStatus waitWritable(int timeoutMs) const;
     // True when a byte (or end of stream) is waiting, without blocking.
     bool readableNow() const;
     bool peerAddress(sockaddr_storage& address, socklen_t& length) const;

@@ -1,0 +1,81 @@
+#!/bin/bash
+# Measures the FTP library against curl on one pyftpdlib server on loopback:
+# download and upload of a 1 GiB file and the listing of a directory with
+# 100,000 entries. Prints each time and the ratio ours / curl (goal: <= 1.0).
+#
+#   bench/ftp/run_ftp_bench.sh PATH/TO/qorftp_ftp_bench [REPEATS]
+#
+# Each measurement runs REPEATS times (default 3), alternating ours and curl,
+# and keeps the best time of each. Everything lives in a temporary directory
+# that is removed at the end; the server is stopped.
+set -euo pipefail
+
+driver=${1:?usage: run_ftp_bench.sh PATH/TO/qorftp_ftp_bench [REPEATS]}
+repeats=${2:-3}
+here=$(cd "$(dirname "$0")" && pwd)
+server_script="$here/../../tests/fixtures/ftp_server.py"
+command -v curl >/dev/null || { echo "curl is missing (apt-get install curl)" >&2; exit 1; }
+/usr/bin/python3 -c 'import pyftpdlib' 2>/dev/null ||
+    { echo "python3-pyftpdlib is missing (apt-get install python3-pyftpdlib)" >&2; exit 1; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/qorftp-bench-XXXXXX")
+server_pid=
+cleanup() {
+    if [ -n "$server_pid" ]; then
+        kill "$server_pid" 2>/dev/null || true
+        wait "$server_pid" 2>/dev/null || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+root="$work/root"
+mkdir -p "$root/many" "$work/local"
+echo "preparing 1 GiB file and 100,000 directory entries in $work" >&2
+head -c $((1024 * 1024 * 1024)) /dev/urandom >"$root/big.bin"
+cp "$root/big.bin" "$work/local/upload.bin"
+(cd "$root/many" && seq -f 'entry-%06g.dat' 1 100000 | xargs touch)
+
+user=bench
+password=$(head -c 16 /dev/urandom | od -An -tx1 | tr -d ' \n')
+export QORFTP_TEST_FTP_PASSWORD="$password"
+export QORFTP_FTP_PASSWORD="$password"
+# The server prints its port once it listens.
+coproc SERVER { exec /usr/bin/python3 "$server_script" --root "$root" --user "$user"; }
+server_pid=$SERVER_PID
+read -r -t 20 port <&"${SERVER[0]}"
+host="127.0.0.1:$port"
+netrc="$work/netrc"
+(umask 077 && printf 'machine 127.0.0.1 login %s password %s\n' "$user" "$password" >"$netrc")
+
+now() { date +%s.%N; }
+# Runs a command and prints its wall-clock seconds.
+timed() {
+    local start end
+    start=$(now)
+    "$@" >/dev/null
+    end=$(now)
+    awk -v s="$start" -v e="$end" 'BEGIN { printf "%.3f\n", e - s }'
+}
+min() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b < a) ? b : a }'; }
+
+ours_download() { rm -f "$work/local/dl.bin"; "$driver" "$host" "$user" - get big.bin "$work/local/dl.bin" binary; }
+curl_download() { rm -f "$work/local/dl.bin"; curl -sS --netrc-file "$netrc" -o "$work/local/dl.bin" "ftp://$host/big.bin"; }
+ours_upload() { "$driver" "$host" "$user" - put "$work/local/upload.bin" up.bin binary; rm -f "$root/up.bin"; }
+curl_upload() { curl -sS --netrc-file "$netrc" -T "$work/local/upload.bin" "ftp://$host/up.bin"; rm -f "$root/up.bin"; }
+ours_list() { "$driver" "$host" "$user" - list many "$work/local/listing"; }
+curl_list() { curl -sS --netrc-file "$netrc" -o "$work/local/listing" "ftp://$host/many/"; }
+
+# Checks once that both clients move the right bytes before timing them.
+ours_download && cmp -s "$root/big.bin" "$work/local/dl.bin" || { echo "our download differs" >&2; exit 1; }
+ours_list && [ "$(wc -l <"$work/local/listing")" -eq 100000 ] || { echo "our listing is incomplete" >&2; exit 1; }
+
+for what in download upload list; do
+    best_ours= best_curl=
+    for ((i = 0; i < repeats; i++)); do
+        best_ours=$(min "$best_ours" "$(timed "ours_$what")")
+        best_curl=$(min "$best_curl" "$(timed "curl_$what")")
+    done
+    ratio=$(awk -v o="$best_ours" -v c="$best_curl" 'BEGIN { printf "%.2f", o / c }')
+    printf '%-8s ours %7.3f s  curl %7.3f s  ratio %s\n' "$what" "$best_ours" "$best_curl" "$ratio"
+done

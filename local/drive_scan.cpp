@@ -1,0 +1,51 @@
+#include "local/drive_scan.h"
+
+#include "app/process_values.h"
+#include "local/local_strings.h"
+#include "local/tree_walk.h"
+#include "local/volumes.h"
+#include "ui/user_messages.h"
+#include "ui/worker.h"
+
+#include <memory>
+#include <string>
+
+namespace {
+
+// The path a scan of the volume starts from: its mount point without the trailing "/".
+std::string walkStart(const std::string& mountPoint) {
+    return mountPoint == "/" ? std::string() : mountPoint;
+}
+
+} // namespace
+
+void scanLocalDrives(MainWindowData* data) {
+    WorkerScope scope(data, STATUS_LOCAL, STR_LOCAL_SCAN);
+    scope.begin("");
+    platform::Container* tree = data->LocalTree;
+    tree->removeAll();
+    auto* root = static_cast<LocalDirRecord*>(tree->insertRecord(
+        std::make_unique<LocalDirRecord>(loadString(STR_LOCAL_ROOT), std::string(), LOCAL_ROOT), nullptr, true));
+
+    const ProcessValues& values = processValues();
+    const VolumeFilter filter{values.IncludePath, values.DriveRestriction, values.SkipNetworkDrives != 0};
+    RecordBatch batch(tree);
+    for (const std::string& mountPoint : selectVolumes(readMountTable(), filter)) {
+        // A volume's path is its mount point with a "/"; one that would not fit a
+        // record is left out rather than shortened into another path.
+        std::string path = mountPoint.ends_with('/') ? mountPoint : mountPoint + '/';
+        if (path.size() > LOCAL_PATH_LIMIT) {
+            continue;
+        }
+        auto* volume = batch.add(std::make_unique<LocalDirRecord>(mountPoint, std::move(path), LOCAL_DRIVE), root);
+        walkDirectoryTree(walkStart(mountPoint), volume, batch, values.IncludePath);
+    }
+    batch.flush();
+    tree->invalidate();
+    scope.succeed();
+}
+
+void scanDirectoryTree(const char* path, MainWindowData* data, LocalDirRecord* parent) {
+    RecordBatch batch(data->LocalTree);
+    walkDirectoryTree(path ? path : "", parent, batch, processValues().IncludePath);
+}

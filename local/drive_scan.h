@@ -1,0 +1,14 @@
+#pragma once
+// LocalTree's fill: the root entry, the volumes and every directory below them,
+// built once at start-up on a worker.
+
+#include "local/records.h"
+#include "ui/main_window_data.h"
+
+// Worker of UM_REFRESH view code 3.
+void scanLocalDrives(MainWindowData* data);
+
+// Adds every subdirectory below `path` under `parent` (already in LocalTree), with the
+// /I rule of the start-up options. For a volume the path is its mount point without
+// the trailing "/" (empty for "/"); for a directory it is the record's path. On a worker.
+void scanDirectoryTree(const char* path, MainWindowData* data, LocalDirRecord* parent);

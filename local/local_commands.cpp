@@ -1,0 +1,91 @@
+#include "local/local_commands.h"
+
+#include "app/process_values.h"
+#include "local/local_strings.h"
+#include "local/records.h"
+#include "ui/user_messages.h"
+#include "ui/worker.h"
+
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+// The Yes/No question asked before a deletion while SecurityOn is set.
+bool confirmed(MainWindowData* data, std::uint32_t questionId) {
+    if (data->SecurityOn.load() == 0) {
+        return true;
+    }
+    const ProcessValues& values = processValues();
+    return platform::ToolkitMessageBox(values.FrameWindow, values.ResourceModule, STR_TITLE, questionId,
+                                       platform::MB_YESNO | platform::MB_ICONQUESTION) == platform::MBID_YES;
+}
+
+} // namespace
+
+void refreshLocalFilesCommand(MainWindowData* data) {
+    if (data->LocalTree->firstSelected()) {
+        postToClient(UM_REFRESH, VIEW_LOCAL_FILES, 0);
+    }
+}
+
+void deleteDirectoryCommand(MainWindowData* data) {
+    auto* selected = dynamic_cast<LocalDirRecord*>(data->LocalTree->firstSelected());
+    // Volumes and the root are never deleted.
+    if (!selected || selected->kind() != LOCAL_DIRECTORY) {
+        return;
+    }
+    const std::string path = selected->path();
+    if (!confirmed(data, STR_CONFIRM_DELETE_DIRECTORY)) {
+        return;
+    }
+    std::string status = loadString(STR_DELETE_DIRECTORY);
+    if (platform::ToolkitRemoveDirectory(path.c_str(), data->DeleteContents.load(), 1) == 1) {
+        // The question ran a modal loop; remove the record only while it is still the
+        // selected one (the pointer is not looked into before that is known).
+        if (data->LocalTree->firstSelected() == selected) {
+            data->LocalTree->removeRecord(selected);
+        }
+        status += loadString(STR_SUCCESS);
+    } else {
+        status += loadString(STR_FAILURE);
+    }
+    setStatusText(STATUS_LOCAL, status);
+}
+
+void deleteLocalFilesCommand(MainWindowData* data) {
+    if (!data->LocalTree->firstSelected() || !data->LocalFiles->firstSelected()) {
+        return;
+    }
+    if (!confirmed(data, STR_CONFIRM_DELETE_FILES)) {
+        return;
+    }
+    const std::string prefix = loadString(STR_DELETE_FILES);
+    const std::string success = loadString(STR_SUCCESS);
+    const std::string failure = loadString(STR_FAILURE);
+    // The files are those of the last listing, whose directory is LocalTitle
+    // (empty: the current directory), wherever the tree's selection is now.
+    std::string directory = data->LocalTitle;
+    if (!directory.empty() && !directory.ends_with('/')) {
+        directory += '/';
+    }
+    platform::Container* files = data->LocalFiles;
+    for (platform::ContainerRecord* record = files->firstSelected(); record;) {
+        const auto* file = dynamic_cast<const FileRecord*>(record);
+        if (!file) {
+            record = files->nextSelected(record);
+            continue;
+        }
+        const std::string text = prefix + file->name;
+        setStatusText(STATUS_LOCAL, text);
+        // unlink, not remove: deleting a file never takes a directory of the same name.
+        if (::unlink((directory + file->name).c_str()) != 0) {
+            setStatusText(STATUS_LOCAL, text + failure);
+            return;
+        }
+        setStatusText(STATUS_LOCAL, text + success);
+        platform::ContainerRecord* next = files->nextSelected(record);
+        files->removeRecord(record);
+        record = next;
+    }
+}

@@ -1,0 +1,25 @@
+#pragma once
+// Commands of the local side, run on the window thread: new directory (0x46C),
+// delete directory (0x4AF), delete files (0x3EA) and refresh (0x402).
+
+#include "platform/messages.h"
+#include "ui/main_window_data.h"
+
+#include <cstdint>
+
+inline constexpr std::uint32_t CMD_NEW_DIRECTORY = 0x46C;
+inline constexpr std::uint32_t CMD_DELETE_DIRECTORY = 0x4AF;
+inline constexpr std::uint32_t CMD_DELETE_LOCAL_FILES = 0x3EA;
+inline constexpr std::uint32_t CMD_REFRESH_LOCAL_FILES = 0x402;
+
+// The new-directory dialog and its name field.
+inline constexpr std::uint32_t DLG_NEW_DIRECTORY = 0x46D;
+inline constexpr std::uint32_t ID_NEW_DIRECTORY_NAME = 0x46E;
+
+void newDirectoryCommand(MainWindowData* data);
+void deleteDirectoryCommand(MainWindowData* data);
+void deleteLocalFilesCommand(MainWindowData* data);
+void refreshLocalFilesCommand(MainWindowData* data);
+
+platform::MsgParam newDirectoryDialogProc(platform::WindowHandle window, platform::MsgId id, platform::MsgParam mp1,
+                                          platform::MsgParam mp2);

@@ -1,0 +1,22 @@
+#pragma once
+// LocalFiles' fill: the plain files of the directory selected in LocalTree.
+
+#include "local/record_batch.h"
+#include "local/records.h"
+#include "ui/main_window_data.h"
+
+#include <ctime>
+#include <string>
+
+// Worker of UM_REFRESH view code 1.
+void listLocalDirectory(MainWindowData* data);
+
+// Appends a record for every file of the directory (empty: the current directory of
+// the process) in the order the file system returns them: regular files, and links to
+// them with the target's details; a link that leads nowhere is listed with zero date,
+// time and size. Names beginning with "." are left out, as is everything else.
+// False when the directory cannot be read.
+bool appendDirectoryFiles(const std::string& directory, RecordBatch& batch);
+
+// The local date and time of a moment, to the second.
+void toRecordDateTime(std::time_t when, platform::CDate& date, platform::CTime& time);

@@ -1,0 +1,129 @@
+#include "local/tree_walk.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Where a directory lives: its mount (mount id where the kernel tells it, so that a
+// bind mount of the same device counts as another mount) and its device.
+struct MountIdentity {
+    bool hasMountId = false;
+    std::uint64_t mountId = 0;
+    std::uint32_t devMajor = 0;
+    std::uint32_t devMinor = 0;
+
+    bool sameMount(const MountIdentity& other) const {
+        if (hasMountId && other.hasMountId) {
+            return mountId == other.mountId;
+        }
+        return devMajor == other.devMajor && devMinor == other.devMinor;
+    }
+};
+
+// Looks at an entry without following a link and without triggering an automount
+// (an automount point looks like another mount and is left alone).
+bool identify(int dirFd, const char* name, int flags, MountIdentity& identity, bool& isDirectory) {
+    struct statx info {};
+    if (::statx(dirFd, name, flags | AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_TYPE | STATX_MNT_ID, &info) !=
+        0) {
+        return false;
+    }
+    isDirectory = S_ISDIR(info.stx_mode);
+    identity.hasMountId = (info.stx_mask & STATX_MNT_ID) != 0;
+    identity.mountId = info.stx_mnt_id;
+    identity.devMajor = info.stx_dev_major;
+    identity.devMinor = info.stx_dev_minor;
+    return true;
+}
+
+class TreeWalk {
+public:
+    TreeWalk(RecordBatch& batch, std::string_view includePath) : m_batch(batch), m_includePath(includePath) {}
+
+    void run(std::string_view start, platform::ContainerRecord* parent) {
+        m_path.assign(start);
+        const std::string opened = m_path.empty() ? std::string("/") : m_path;
+        const int fd = ::open(opened.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) {
+            return;
+        }
+        bool isDirectory = false;
+        if (!identify(fd, "", AT_EMPTY_PATH, m_volume, isDirectory)) {
+            ::close(fd);
+            return;
+        }
+        descend(fd, parent);
+    }
+
+private:
+    // Takes over fd. m_path is the directory's path while it runs.
+    void descend(int fd, platform::ContainerRecord* parent) {
+        DIR* dir = ::fdopendir(fd);
+        if (!dir) {
+            ::close(fd);
+            return;
+        }
+        const int dirFd = ::dirfd(dir);
+        while (const dirent* entry = ::readdir(dir)) {
+            // Also leaves out "." and "..".
+            if (entry->d_name[0] == '.') {
+                continue;
+            }
+            if (entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN) {
+                continue;
+            }
+            const std::size_t nameLength = std::strlen(entry->d_name);
+            if (m_path.size() + 1 + nameLength > LOCAL_PATH_LIMIT) {
+                continue;
+            }
+            const std::size_t base = m_path.size();
+            m_path += '/';
+            m_path.append(entry->d_name, nameLength);
+            if (includePathKeeps(m_includePath, m_path)) {
+                visit(dirFd, entry->d_name, parent);
+            }
+            m_path.resize(base);
+        }
+        ::closedir(dir);
+    }
+
+    void visit(int dirFd, const char* name, platform::ContainerRecord* parent) {
+        MountIdentity identity;
+        bool isDirectory = false;
+        if (!identify(dirFd, name, 0, identity, isDirectory) || !isDirectory || !identity.sameMount(m_volume)) {
+            return;
+        }
+        // O_NOFOLLOW: a directory swapped for a link since the look is not entered.
+        const int fd = ::openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0 && (errno == ELOOP || errno == ENOTDIR || errno == ENOENT)) {
+            return;
+        }
+        auto* record = m_batch.add(std::make_unique<LocalDirRecord>(name, m_path, LOCAL_DIRECTORY), parent);
+        if (fd >= 0) {
+            descend(fd, record);
+        }
+    }
+
+    RecordBatch& m_batch;
+    std::string_view m_includePath;
+    std::string m_path;
+    MountIdentity m_volume;
+};
+
+} // namespace
+
+bool includePathKeeps(std::string_view includePath, std::string_view path) {
+    const std::size_t n = std::min(includePath.size(), path.size());
+    return includePath.substr(0, n) == path.substr(0, n);
+}
+
+void walkDirectoryTree(std::string_view path, platform::ContainerRecord* parent, RecordBatch& batch,
+                       std::string_view includePath) {
+    TreeWalk(batch, includePath).run(path, parent);
+}

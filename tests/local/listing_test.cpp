@@ -1,0 +1,161 @@
+#include "local/local_listing.h"
+#include "local/local_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fcntl.h>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using localtest::TempTree;
+
+// Sets the zone for one test; the zone strings need no zone database.
+class ZoneScope {
+public:
+    explicit ZoneScope(const char* zone) {
+        if (const char* old = std::getenv("TZ")) {
+            m_old = old;
+            m_had = true;
+        }
+        ::setenv("TZ", zone, 1);
+        ::tzset();
+    }
+    ~ZoneScope() {
+        if (m_had) {
+            ::setenv("TZ", m_old.c_str(), 1);
+        } else {
+            ::unsetenv("TZ");
+        }
+        ::tzset();
+    }
+
+private:
+    std::string m_old;
+    bool m_had = false;
+};
+
+void setModified(const std::string& path, std::time_t when) {
+    const timespec times[2] = {{when, 0}, {when, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+std::map<std::string, const FileRecord*> byName(const platform::Container& files) {
+    std::map<std::string, const FileRecord*> records;
+    for (const platform::ContainerRecord* record : files.topLevelRecords()) {
+        const auto* file = dynamic_cast<const FileRecord*>(record);
+        EXPECT_NE(file, nullptr);
+        if (file) {
+            records[file->name] = file;
+        }
+    }
+    return records;
+}
+
+std::unique_ptr<platform::Container> fileList() {
+    return std::make_unique<platform::Container>(nullptr, 0x40F, platform::ContainerStyle{true, false});
+}
+
+// 2003-03-15 13:45:31 UTC.
+constexpr std::time_t Moment = 1047735931;
+
+TEST(RecordDateTime, IsTheLocalTimeToTheSecond) {
+    platform::CDate date;
+    platform::CTime time;
+    {
+        ZoneScope zone("UTC0");
+        toRecordDateTime(Moment, date, time);
+        EXPECT_EQ(date, (platform::CDate{15, 3, 2003}));
+        EXPECT_EQ(time, (platform::CTime{13, 45, 31, 0}));
+    }
+    {
+        // One hour east of UTC, and past midnight for a late moment.
+        ZoneScope zone("CET-1");
+        toRecordDateTime(Moment, date, time);
+        EXPECT_EQ(time, (platform::CTime{14, 45, 31, 0}));
+        toRecordDateTime(Moment + 10 * 3600, date, time);
+        EXPECT_EQ(date, (platform::CDate{16, 3, 2003}));
+        EXPECT_EQ(time, (platform::CTime{0, 45, 31, 0}));
+    }
+}
+
+TEST(DirectoryFiles, ListsRegularFilesAndLinksToThem) {
+    ZoneScope zone("UTC0");
+    TempTree dir;
+    dir.writeFile("plain", std::string(1234, 'p'));
+    dir.writeFile("empty", "");
+    dir.writeFile(".hidden", "h");
+    dir.makeDirectory("subdir");
+    dir.writeFile("subdir/inner", "i");
+    dir.writeFile("target", std::string(77, 't'));
+    dir.makeLink("target", "to-file");
+    dir.makeLink("subdir", "to-dir");
+    dir.makeLink("missing", "dangling");
+    dir.makeLink(dir / "plain", ".hidden-link");
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    setModified(dir / "plain", Moment);
+    setModified(dir / "target", Moment + 3600);
+
+    auto files = fileList();
+    RecordBatch batch(files.get(), 2);
+    ASSERT_TRUE(appendDirectoryFiles(dir.path(), batch));
+    batch.flush();
+
+    const auto records = byName(*files);
+    ASSERT_EQ(files->recordCount(), 5u);
+    ASSERT_EQ(records.size(), 5u);
+    for (const char* name : {"plain", "empty", "target", "to-file", "dangling"}) {
+        EXPECT_TRUE(records.count(name)) << name;
+    }
+    const FileRecord* plain = records.at("plain");
+    EXPECT_EQ(plain->size, 1234u);
+    EXPECT_EQ(plain->date, (platform::CDate{15, 3, 2003}));
+    EXPECT_EQ(plain->time, (platform::CTime{13, 45, 31, 0}));
+    EXPECT_EQ(records.at("empty")->size, 0u);
+    // A link shows its target's size and time.
+    const FileRecord* link = records.at("to-file");
+    EXPECT_EQ(link->size, 77u);
+    EXPECT_EQ(link->time, (platform::CTime{14, 45, 31, 0}));
+    // A link that leads nowhere is listed with zero fields.
+    const FileRecord* dangling = records.at("dangling");
+    EXPECT_EQ(dangling->size, 0u);
+    EXPECT_EQ(dangling->date, platform::CDate{});
+    EXPECT_EQ(dangling->time, platform::CTime{});
+
+    // Records stand in the directory's own order.
+    std::vector<std::string> order = localtest::directoryOrder(dir.path());
+    std::erase_if(order, [&](const std::string& name) { return !records.count(name); });
+    EXPECT_EQ(localtest::fileNames(*files), order);
+}
+
+TEST(DirectoryFiles, EmptyDirectoryMeansTheCurrentOne) {
+    TempTree dir;
+    dir.writeFile("here");
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    auto files = fileList();
+    {
+        RecordBatch batch(files.get());
+        EXPECT_TRUE(appendDirectoryFiles("", batch));
+    }
+    std::filesystem::current_path(previous);
+    EXPECT_EQ(localtest::fileNames(*files), std::vector<std::string>{"here"});
+}
+
+TEST(DirectoryFiles, UnreadableDirectoryGivesNothing) {
+    TempTree dir;
+    dir.writeFile("file");
+    auto files = fileList();
+    RecordBatch batch(files.get());
+    EXPECT_FALSE(appendDirectoryFiles(dir / "file/under", batch));
+    EXPECT_FALSE(appendDirectoryFiles(dir / "missing", batch));
+    batch.flush();
+    EXPECT_EQ(files->recordCount(), 0u);
+}
+
+} // namespace

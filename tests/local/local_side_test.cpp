@@ -1,0 +1,411 @@
+// The local side in a running shell: the start-up scan, listings and the local commands.
+
+#include "app/process_values.h"
+#include "local/local_commands.h"
+#include "local/local_test_support.h"
+#include "local/volumes.h"
+#include "platform/dialog.h"
+#include "platform/toolkit.h"
+#include "support/shell_fixture.h"
+#include "ui/user_messages.h"
+#include "ui/worker.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sys/stat.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using localtest::findDirectory;
+using localtest::TreeEntry;
+
+class LocalSideTest : public ShellFixture {
+protected:
+    void SetUp() override {
+        ShellFixture::SetUp();
+        // Each test asks for the questions it wants.
+        data->SecurityOn = 0;
+        data->DeleteContents = 0;
+    }
+
+    // The tree that the start-up scan finds below the temporary directory.
+    void configure() override {
+        fs::create_directories(tempDir() + "/work/a");
+        fs::create_directories(tempDir() + "/work/.cache/deep");
+        fs::create_directories(tempDir() + "/empty");
+        fs::create_symlink("..", tempDir() + "/work/up");
+        for (const char* name : {"one", "two", "three"}) {
+            std::ofstream(tempDir() + "/work/" + name) << name;
+        }
+        std::ofstream(tempDir() + "/work/.dot") << "dot";
+        fs::create_symlink("gone", tempDir() + "/work/dangling");
+    }
+
+    LocalDirRecord* tree(const std::string& relative) const {
+        return findDirectory(*data->LocalTree, relative.empty() ? tempDir() : tempDir() + "/" + relative);
+    }
+    LocalDirRecord* root() const {
+        return static_cast<LocalDirRecord*>(data->LocalTree->firstRecord());
+    }
+    void select(platform::ContainerRecord* record) {
+        ASSERT_NE(record, nullptr);
+        data->LocalTree->setSelected(record, true);
+    }
+    // Selects the entry and lists it as the refresh command does.
+    void list(platform::ContainerRecord* record) {
+        select(record);
+        command(CMD_REFRESH_LOCAL_FILES);
+        ASSERT_TRUE(settle());
+    }
+    std::set<std::string> listed() const {
+        const auto names = localtest::fileNames(*data->LocalFiles);
+        return {names.begin(), names.end()};
+    }
+    void selectFiles(const std::set<std::string>& names) {
+        for (platform::ContainerRecord* record : data->LocalFiles->topLevelRecords()) {
+            data->LocalFiles->setSelected(record, names.count(std::string(record->text())) > 0);
+        }
+    }
+    std::vector<std::string> selectedFiles() const {
+        std::vector<std::string> names;
+        for (platform::ContainerRecord* record : data->LocalFiles->selectedRecords()) {
+            names.emplace_back(record->text());
+        }
+        return names;
+    }
+    std::string text(std::uint32_t id) const { return loadString(id); }
+    std::string done(std::uint32_t id) const { return text(id) + text(STR_SUCCESS); }
+    std::string failed(std::uint32_t id) const { return text(id) + text(STR_FAILURE); }
+};
+
+TEST_F(LocalSideTest, StartUpScanBuildsRootVolumeAndDirectories) {
+    const auto entries = localtest::treeEntries(*data->LocalTree);
+    ASSERT_GE(entries.size(), 3u);
+    EXPECT_EQ(entries[0], (TreeEntry{text(0x453), "", LOCAL_ROOT, ""}));
+    ASSERT_FALSE(text(0x453).empty());
+
+    // One volume: the one that holds the /I path, named by its mount point.
+    const auto& volumes = root()->childRecords();
+    ASSERT_EQ(volumes.size(), 1u);
+    const auto* volume = static_cast<const LocalDirRecord*>(volumes[0]);
+    EXPECT_EQ(volume->kind(), LOCAL_DRIVE);
+    EXPECT_TRUE(mountPointHolds(volume->name(), tempDir()));
+    EXPECT_EQ(volume->path(), volume->name() == "/" ? "/" : std::string(volume->name()) + "/");
+
+    // Every directory record is on the /I path or below it, with its parent above it.
+    for (const TreeEntry& entry : entries) {
+        if (entry.kind != LOCAL_DIRECTORY) {
+            continue;
+        }
+        EXPECT_TRUE(entry.path.starts_with(entry.parentPath == "/" ? "/" : entry.parentPath + "/")) << entry.path;
+        EXPECT_TRUE(tempDir().starts_with(entry.path) || entry.path.starts_with(tempDir())) << entry.path;
+    }
+    ASSERT_NE(tree(""), nullptr);
+    std::vector<std::string> children = localtest::childNames(tree(""));
+    EXPECT_EQ(std::set<std::string>(children.begin(), children.end()), (std::set<std::string>{"work", "empty"}));
+    // Neither the hidden directory nor the link back up is followed.
+    EXPECT_EQ(localtest::childNames(tree("work")), std::vector<std::string>{"a"});
+    EXPECT_EQ(statusText(STATUS_LOCAL), done(0x459));
+}
+
+TEST_F(LocalSideTest, ListsTheSelectedDirectory) {
+    list(tree("work"));
+    EXPECT_EQ(listed(), (std::set<std::string>{"one", "two", "three", "dangling"}));
+    EXPECT_EQ(std::string(data->LocalTitle), tempDir() + "/work");
+    EXPECT_EQ(data->LocalFiles->title(), tempDir() + "/work");
+    EXPECT_EQ(statusText(STATUS_LOCAL), done(0x456));
+
+    // A new listing replaces the old one.
+    list(tree("empty"));
+    EXPECT_TRUE(listed().empty());
+    EXPECT_EQ(std::string(data->LocalTitle), tempDir() + "/empty");
+}
+
+TEST_F(LocalSideTest, ListsAVolumeAndTheRoot) {
+    auto* volume = static_cast<LocalDirRecord*>(root()->childRecords().at(0));
+    list(volume);
+    EXPECT_EQ(std::string(data->LocalTitle), volume->path());
+    std::set<std::string> expected;
+    for (const auto& entry : fs::directory_iterator(volume->path())) {
+        const std::string name = entry.path().filename().string();
+        if (name[0] != '.' && entry.is_regular_file()) {
+            expected.insert(name);
+        }
+    }
+    EXPECT_EQ(listed(), expected);
+
+    // The root stands for the current directory, with an empty title.
+    fs::current_path(tempDir() + "/work");
+    list(root());
+    fs::current_path(tempDir());
+    EXPECT_EQ(std::string(data->LocalTitle), "");
+    EXPECT_EQ(listed(), (std::set<std::string>{"one", "two", "three", "dangling"}));
+}
+
+TEST_F(LocalSideTest, ListingWithNothingSelectedEmptiesTheListAndKeepsTheTitle) {
+    list(tree("work"));
+    ASSERT_FALSE(listed().empty());
+    data->LocalTree->setSelected(tree("work"), false);
+    ASSERT_EQ(data->LocalTree->firstSelected(), nullptr);
+    post(UM_REFRESH, VIEW_LOCAL_FILES);
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(listed().empty());
+    EXPECT_EQ(std::string(data->LocalTitle), tempDir() + "/work");
+    // The refresh command itself does nothing without a selection.
+    command(CMD_REFRESH_LOCAL_FILES);
+    EXPECT_EQ(runningWorkers(), 0);
+}
+
+// Runs the new-directory dialog on the selected entry with the typed text; returns
+// whether the dialog was still open after OK.
+struct NewDirectoryRun {
+    bool okEnabledAtStart = true;
+    bool okEnabledAfterTyping = false;
+    bool openAfterOk = false;
+    std::string fieldAfterOk;
+};
+
+class NewDirectoryTest : public LocalSideTest {
+protected:
+    NewDirectoryRun create(const std::string& name) {
+        NewDirectoryRun run;
+        backend.queueDialogScript([&](platform::Dialog& dialog) {
+            run.okEnabledAtStart = dialog.isEnabled(platform::DID_OK);
+            dialog.typeText(ID_NEW_DIRECTORY_NAME, name);
+            run.okEnabledAfterTyping = dialog.isEnabled(platform::DID_OK);
+            dialog.click(platform::DID_OK);
+            run.openAfterOk = !dialog.isDismissed();
+            run.fieldAfterOk = dialog.controlText(ID_NEW_DIRECTORY_NAME);
+        });
+        command(CMD_NEW_DIRECTORY);
+        return run;
+    }
+    std::size_t errorBoxes() const {
+        std::size_t count = 0;
+        for (const auto& box : backend.messageBoxes) {
+            count += box.text == text(0x470) && box.title == text(STR_TITLE) &&
+                     box.style == (platform::MB_OK | platform::MB_ERROR);
+        }
+        return count;
+    }
+};
+
+TEST_F(NewDirectoryTest, CreatesBelowADirectoryAndShowsItLast) {
+    select(tree("work"));
+    const NewDirectoryRun run = create("new");
+    EXPECT_EQ(backend.dialogsShown, std::vector<std::uint32_t>{DLG_NEW_DIRECTORY});
+    EXPECT_FALSE(run.okEnabledAtStart);
+    EXPECT_TRUE(run.okEnabledAfterTyping);
+    EXPECT_FALSE(run.openAfterOk);
+    EXPECT_TRUE(fs::is_directory(tempDir() + "/work/new"));
+    EXPECT_EQ(localtest::childNames(tree("work")), (std::vector<std::string>{"a", "new"}));
+    EXPECT_EQ(tree("work/new")->kind(), LOCAL_DIRECTORY);
+    EXPECT_EQ(errorBoxes(), 0u);
+}
+
+TEST_F(NewDirectoryTest, CreatesBelowAVolume) {
+    // Below a volume the path gets no second "/"; a volume other than "/" would need a
+    // writable mount point of its own, so this uses the tree's own volume record.
+    auto* volume = static_cast<LocalDirRecord*>(root()->childRecords().at(0));
+    const std::string relative = tempDir().substr(volume->path().size()) + "/fresh";
+    select(volume);
+    create(relative);
+    EXPECT_TRUE(fs::is_directory(tempDir() + "/fresh"));
+    auto* record = static_cast<LocalDirRecord*>(volume->childRecords().back());
+    EXPECT_EQ(record->name(), relative);
+    EXPECT_EQ(record->path(), tempDir() + "/fresh");
+}
+
+TEST_F(NewDirectoryTest, NestedNameNeedsItsParent) {
+    select(tree(""));
+    NewDirectoryRun run = create("x/y");
+    EXPECT_TRUE(run.openAfterOk);
+    EXPECT_EQ(run.fieldAfterOk, "x/y");
+    EXPECT_EQ(errorBoxes(), 1u);
+    EXPECT_FALSE(fs::exists(tempDir() + "/x"));
+
+    fs::create_directory(tempDir() + "/x");
+    run = create("x/y");
+    EXPECT_FALSE(run.openAfterOk);
+    EXPECT_TRUE(fs::is_directory(tempDir() + "/x/y"));
+    // Shown as typed, below the selected entry.
+    auto* record = static_cast<LocalDirRecord*>(tree("")->childRecords().back());
+    EXPECT_EQ(record->name(), "x/y");
+    EXPECT_EQ(record->path(), tempDir() + "/x/y");
+}
+
+TEST_F(NewDirectoryTest, FailuresKeepTheDialogOpen) {
+    struct Case {
+        const char* what;
+        std::string selected; // relative to the temporary directory; "(root)" for the root entry
+        std::string name;
+    };
+    std::ofstream(tempDir() + "/empty/file") << "f";
+    const Case cases[] = {
+        {"existing name", "", "work"},
+        {"name of a file", "empty", "file"},
+        {"below a file", "empty", "file/sub"},
+        {"root entry", "(root)", "anything"},
+        {"path over the limit", "work", std::string(255, 'L')},
+    };
+    for (const Case& c : cases) {
+        const std::size_t childrenBefore = localtest::treeEntries(*data->LocalTree).size();
+        const std::size_t boxesBefore = errorBoxes();
+        select(c.selected == "(root)" ? static_cast<platform::ContainerRecord*>(root()) : tree(c.selected));
+        const NewDirectoryRun run = create(c.name);
+        EXPECT_TRUE(run.openAfterOk) << c.what;
+        EXPECT_EQ(run.fieldAfterOk, c.name) << c.what;
+        EXPECT_EQ(errorBoxes(), boxesBefore + 1) << c.what;
+        EXPECT_EQ(localtest::treeEntries(*data->LocalTree).size(), childrenBefore) << c.what;
+    }
+    EXPECT_FALSE(fs::exists(tempDir() + "/work/" + std::string(255, 'L')));
+}
+
+TEST_F(NewDirectoryTest, NoSelectionOpensNoDialog) {
+    data->LocalTree->setSelected(tree("work"), true);
+    data->LocalTree->setSelected(tree("work"), false);
+    command(CMD_NEW_DIRECTORY);
+    EXPECT_TRUE(backend.dialogsShown.empty());
+}
+
+class DeleteDirectoryTest : public LocalSideTest {};
+
+TEST_F(DeleteDirectoryTest, RemovesOnlyWhatTheContentsSettingAllows) {
+    fs::create_directories(tempDir() + "/work/a/inner");
+    std::ofstream(tempDir() + "/work/a/inner/file") << "f";
+    // Outside the tree, reached by a link inside it: never followed.
+    fs::create_directories(tempDir() + "/keep");
+    std::ofstream(tempDir() + "/keep/precious") << "p";
+    fs::create_symlink(tempDir() + "/keep", tempDir() + "/work/a/to-keep");
+
+    select(tree("work/a"));
+    data->DeleteContents = 0;
+    command(CMD_DELETE_DIRECTORY);
+    EXPECT_TRUE(fs::exists(tempDir() + "/work/a/inner/file"));
+    EXPECT_NE(tree("work/a"), nullptr);
+    EXPECT_EQ(statusText(STATUS_LOCAL), failed(0x4B0));
+
+    data->DeleteContents = 1;
+    command(CMD_DELETE_DIRECTORY);
+    EXPECT_FALSE(fs::exists(tempDir() + "/work/a"));
+    EXPECT_EQ(tree("work/a"), nullptr);
+    EXPECT_TRUE(localtest::childNames(tree("work")).empty());
+    EXPECT_EQ(statusText(STATUS_LOCAL), done(0x4B0));
+    EXPECT_TRUE(fs::exists(tempDir() + "/keep/precious"));
+}
+
+TEST_F(DeleteDirectoryTest, EmptyDirectoryGoesWithoutTheContentsSetting) {
+    select(tree("empty"));
+    data->DeleteContents = 0;
+    command(CMD_DELETE_DIRECTORY);
+    EXPECT_FALSE(fs::exists(tempDir() + "/empty"));
+    EXPECT_EQ(tree("empty"), nullptr);
+}
+
+TEST_F(DeleteDirectoryTest, VolumesAndTheRootAreRefused) {
+    data->DeleteContents = 1;
+    data->SecurityOn = 1;
+    const std::string before = statusText(STATUS_LOCAL);
+    const std::size_t records = data->LocalTree->recordCount();
+    select(root()->childRecords().at(0));
+    command(CMD_DELETE_DIRECTORY);
+    select(root());
+    command(CMD_DELETE_DIRECTORY);
+    EXPECT_EQ(data->LocalTree->recordCount(), records);
+    EXPECT_TRUE(backend.messageBoxes.empty());
+    EXPECT_EQ(statusText(STATUS_LOCAL), before);
+    EXPECT_TRUE(fs::exists(tempDir() + "/work/one"));
+}
+
+TEST_F(DeleteDirectoryTest, SecurityQuestionDecides) {
+    data->SecurityOn = 1;
+    select(tree("empty"));
+    backend.queueMessageBoxAnswer(platform::MBID_NO);
+    command(CMD_DELETE_DIRECTORY);
+    ASSERT_EQ(backend.messageBoxes.size(), 1u);
+    EXPECT_EQ(backend.messageBoxes[0].text, text(0x4B1));
+    EXPECT_EQ(backend.messageBoxes[0].title, text(STR_TITLE));
+    EXPECT_EQ(backend.messageBoxes[0].style, platform::MB_YESNO | platform::MB_ICONQUESTION);
+    EXPECT_TRUE(fs::exists(tempDir() + "/empty"));
+    EXPECT_NE(tree("empty"), nullptr);
+
+    backend.queueMessageBoxAnswer(platform::MBID_YES);
+    command(CMD_DELETE_DIRECTORY);
+    EXPECT_FALSE(fs::exists(tempDir() + "/empty"));
+    EXPECT_EQ(tree("empty"), nullptr);
+}
+
+class DeleteFilesTest : public LocalSideTest {};
+
+TEST_F(DeleteFilesTest, StopsAtTheFirstFailure) {
+    list(tree("work"));
+    selectFiles({"one", "two", "three"});
+    const std::vector<std::string> order = selectedFiles();
+    ASSERT_EQ(order.size(), 3u);
+    // The second file is replaced by a directory that is not empty: it cannot be deleted.
+    const std::string second = tempDir() + "/work/" + order[1];
+    fs::remove(second);
+    fs::create_directories(second + "/inside");
+
+    command(CMD_DELETE_LOCAL_FILES);
+    EXPECT_FALSE(fs::exists(tempDir() + "/work/" + order[0]));
+    EXPECT_TRUE(fs::is_directory(second));
+    EXPECT_TRUE(fs::exists(tempDir() + "/work/" + order[2]));
+    EXPECT_EQ(selectedFiles(), (std::vector<std::string>{order[1], order[2]}));
+    EXPECT_EQ(listed().count(order[0]), 0u);
+    EXPECT_EQ(statusText(STATUS_LOCAL), text(0x43F) + order[1] + text(STR_FAILURE));
+}
+
+TEST_F(DeleteFilesTest, EmptyDirectoryOfTheSameNameIsNotDeleted) {
+    list(tree("work"));
+    selectFiles({"one"});
+    fs::remove(tempDir() + "/work/one");
+    fs::create_directory(tempDir() + "/work/one");
+    command(CMD_DELETE_LOCAL_FILES);
+    EXPECT_TRUE(fs::is_directory(tempDir() + "/work/one"));
+    EXPECT_EQ(selectedFiles(), std::vector<std::string>{"one"});
+}
+
+TEST_F(DeleteFilesTest, DeletesFromTheListedDirectoryWhereverTheTreeSelectionIs) {
+    list(tree("work"));
+    selectFiles({"one", "dangling"});
+    select(tree("empty"));
+    command(CMD_DELETE_LOCAL_FILES);
+    EXPECT_FALSE(fs::exists(tempDir() + "/work/one"));
+    EXPECT_FALSE(fs::is_symlink(tempDir() + "/work/dangling"));
+    EXPECT_EQ(listed(), (std::set<std::string>{"two", "three"}));
+    EXPECT_TRUE(selectedFiles().empty());
+    EXPECT_EQ(statusText(STATUS_LOCAL).rfind(text(0x43F), 0), 0u);
+    EXPECT_TRUE(statusText(STATUS_LOCAL).ends_with(text(STR_SUCCESS)));
+}
+
+TEST_F(DeleteFilesTest, SecurityQuestionDecides) {
+    data->SecurityOn = 1;
+    list(tree("work"));
+    selectFiles({"two"});
+    backend.queueMessageBoxAnswer(platform::MBID_NO);
+    command(CMD_DELETE_LOCAL_FILES);
+    ASSERT_EQ(backend.messageBoxes.size(), 1u);
+    EXPECT_EQ(backend.messageBoxes[0].text, text(0x462));
+    EXPECT_EQ(backend.messageBoxes[0].style, platform::MB_YESNO | platform::MB_ICONQUESTION);
+    EXPECT_TRUE(fs::exists(tempDir() + "/work/two"));
+
+    backend.queueMessageBoxAnswer(platform::MBID_YES);
+    command(CMD_DELETE_LOCAL_FILES);
+    EXPECT_FALSE(fs::exists(tempDir() + "/work/two"));
+    EXPECT_EQ(listed().count("two"), 0u);
+}
+
+TEST_F(DeleteFilesTest, NothingSelectedDoesNothing) {
+    data->SecurityOn = 1;
+    list(tree("work"));
+    command(CMD_DELETE_LOCAL_FILES);
+    EXPECT_TRUE(backend.messageBoxes.empty());
+    EXPECT_EQ(listed().size(), 4u);
+}
+
+} // namespace

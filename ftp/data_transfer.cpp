@@ -8,6 +8,7 @@
 #include <sys/sendfile.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 
@@ -21,6 +22,31 @@ constexpr std::size_t kernelStep = 1024 * 1024;
 
 std::uint32_t errorOfTransfer(IoStatus status) {
     return status == IoStatus::Timeout ? FTP_ERR_TIMEOUT : FTP_ERR_ABORTED;
+}
+
+// Moves length bytes from the pipe into the file; a file system that takes
+// no splice gets them through a buffer (and spliceToDisk turns false).
+bool drainPipe(int pipeFd, int fd, std::size_t length, bool& spliceToDisk) {
+    while (length > 0 && spliceToDisk) {
+        const ssize_t out = ::splice(pipeFd, nullptr, fd, nullptr, length, SPLICE_F_MOVE);
+        if (out > 0) {
+            length -= static_cast<std::size_t>(out);
+        } else if (out < 0 && (errno == EINVAL || errno == ENOSYS)) {
+            spliceToDisk = false;
+        } else if (!(out < 0 && errno == EINTR)) {
+            return false;
+        }
+    }
+    char buffer[64 * 1024];
+    while (length > 0) {
+        const ssize_t got = ::read(pipeFd, buffer, std::min(length, sizeof buffer));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0 || !writeAll(fd, buffer, static_cast<std::size_t>(got)))
+            return false;
+        length -= static_cast<std::size_t>(got);
+    }
+    return true;
 }
 
 // Binary download without copying through user space: socket -> pipe -> file.
@@ -39,6 +65,7 @@ int spliceToFile(Socket& data, int fd, int stallMs, ProgressTicker& ticker,
     } closer{pipeFds};
     ::fcntl(pipeFds[1], F_SETPIPE_SZ, static_cast<int>(kernelStep));
     bool movedAny = false;
+    bool spliceToDisk = true;
     for (;;) {
         const ssize_t in = ::splice(data.fd(), nullptr, pipeFds[1], nullptr, kernelStep,
                                     SPLICE_F_MOVE | SPLICE_F_NONBLOCK);
@@ -61,16 +88,9 @@ int spliceToFile(Socket& data, int fd, int stallMs, ProgressTicker& ticker,
             return 0;
         }
         movedAny = true;
-        for (ssize_t left = in; left > 0;) {
-            const ssize_t out = ::splice(pipeFds[0], nullptr, fd, nullptr,
-                                         static_cast<std::size_t>(left), SPLICE_F_MOVE);
-            if (out < 0 && errno == EINTR)
-                continue;
-            if (out <= 0) {
-                error = FTP_ERR_LOCAL_FILE;
-                return 0;
-            }
-            left -= out;
+        if (!drainPipe(pipeFds[0], fd, static_cast<std::size_t>(in), spliceToDisk)) {
+            error = FTP_ERR_LOCAL_FILE;
+            return 0;
         }
         ticker.add(static_cast<std::uint64_t>(in));
     }

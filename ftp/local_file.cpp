@@ -44,6 +44,10 @@ bool TempFileBeside::create(std::string_view target) {
     if (m_target.empty() || m_target.back() == '/' ||
         m_target.find('\0') != std::string::npos)
         return false;
+    // A directory cannot be replaced: say so before anything is transferred.
+    struct stat existing {};
+    if (::stat(m_target.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode))
+        return false;
     const std::string directory = directoryOf(m_target);
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string candidate = directory + "/.qorftp-" + randomSuffix();

@@ -174,6 +174,8 @@ TEST_F(FtpOperations, FailuresGiveTheirErrorCodes) {
              return m_login.get(local("a-file") + "/r.txt", "r.txt");
          },
          FTP_ERR_LOCAL_FILE},
+        {"local path is a directory",
+         [&] { return m_login.get(m_local.path().string(), "r.txt"); }, FTP_ERR_LOCAL_FILE},
         {"missing local file", [&] { return m_login.put(local("absent"), "x"); },
          FTP_ERR_LOCAL_FILE},
         {"open mode other than w", [&] {

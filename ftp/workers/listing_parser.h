@@ -1,0 +1,72 @@
+#pragma once
+// The parser of a server's long directory listing (the Unix "ls -l" format), one
+// line at a time, and the reader that hands it the lines of a listing file.
+//
+// Every line is untrusted server output. A name that holds "/" or a control
+// character, or that is "." or "..", never leaves the parser, and no text is cut:
+// a line whose fields would not fit the program's 259-character texts is left out.
+
+#include "platform/container.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The longest text a record field holds.
+inline constexpr std::size_t ListingTextLimit = 259;
+// The longest line the reader passes on; a longer line is dropped whole, so
+// its tail can never pose as a line of its own.
+inline constexpr std::size_t ListingLineLimit = 778;
+
+struct ListingEntry {
+    enum class Kind { File, Directory };
+    Kind kind = Kind::File;
+    std::string name;
+    std::uint64_t size = 0;
+    platform::CDate date;
+    platform::CTime time;
+};
+
+class ListingParser {
+public:
+    // currentYear dates the lines that show a time of day instead of a year.
+    explicit ListingParser(std::uint16_t currentYear) : m_currentYear(currentYear) {}
+
+    // One line as read, with or without its line end. A directory, a link or a
+    // header line of a recursive listing gives a Directory entry; a file line a
+    // File entry; anything else nothing.
+    std::optional<ListingEntry> parseLine(std::string_view line);
+
+    // Once the first header line ("name:") was met, only further header lines
+    // count: the blocks of a recursive listing add no files.
+    bool headerSeen() const { return m_headerSeen; }
+
+private:
+    std::uint16_t m_currentYear;
+    bool m_headerSeen = false;
+};
+
+// True when a remote name may become a record: not empty, not "." or "..", no
+// "/" and no control character, and short enough for its field.
+bool isAcceptableRemoteName(std::string_view name);
+
+// Reads a listing file line by line into a fixed buffer; never holds it whole.
+class ListingLineReader {
+public:
+    explicit ListingLineReader(std::FILE* file);
+
+    // The next line with its line end when it has one; false at the end of the
+    // file or on a read error. Lines longer than ListingLineLimit are skipped.
+    bool next(std::string& line);
+
+private:
+    bool fill();
+
+    std::FILE* m_file;
+    std::vector<char> m_buffer;
+    std::size_t m_position = 0;
+    std::size_t m_end = 0;
+};

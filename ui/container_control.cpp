@@ -1,7 +1,258 @@
+// Notifications of the four panes: context menus, drag and drop between the file
+// lists and the trees, Enter on a tree entry, in-place renaming in the host tree
+// and help. The handler itself only selects records, opens menus and answers drag
+// questions; the real work is posted as the same commands the menus send.
+
 #include "ui/container_control.h"
 
+#include "app/process_values.h"
+#include "hostdir/host_record.h"
+#include "local/records.h"
+#include "platform/backend.h"
 #include "platform/toolkit.h"
+#include "platform/window_system.h"
+#include "ui/client_window.h"
+#include "ui/main_window_data.h"
+#include "ui/user_messages.h"
 
-platform::MsgParam onContainerControl(platform::WindowHandle window, platform::MsgParam mp1, platform::MsgParam mp2) {
-    return platform::ToolkitDefWindowProc(window, platform::WM_CONTROL, mp1, mp2);
+#include <initializer_list>
+
+using namespace platform;
+
+namespace {
+
+constexpr std::uint32_t CmdUpload = 0x3EB;
+constexpr std::uint32_t CmdDownload = 0x3EE;
+constexpr std::uint32_t CmdListLocal = 0x402;
+constexpr std::uint32_t CmdDeleteDirectory = 0x4AF;
+constexpr std::uint32_t CmdNewGroup = 0x409;
+constexpr std::uint32_t CmdEdit = 0x40A;
+constexpr std::uint32_t CmdDelete = 0x40B;
+constexpr std::uint32_t CmdOpenHost = 0x40C;
+constexpr std::uint32_t CmdNewHost = 0x40D;
+constexpr std::uint32_t CmdSetLocalDirectory = 0x46B;
+constexpr std::uint32_t CmdRemoveRemoteDirectory = 0x49D;
+
+// What a notification is about.
+struct Event {
+    MainWindowData* data;
+    WindowHandle client;
+    std::uint32_t containerId;
+    std::uint16_t code;
+    Container* container;
+    ContainerRecord* record;
+    std::size_t newTextSize;
+};
+
+// The answer of a handled notification, or nothing: default processing answers.
+using Answer = std::optional<MsgParam>;
+
+void postCommand(std::uint32_t command) { postToClient(WM_COMMAND, command, 0); }
+
+bool isDriveOrDirectory(const ContainerRecord* record) {
+    const auto* dir = dynamic_cast<const LocalDirRecord*>(record);
+    return dir && (dir->kind() == LOCAL_DRIVE || dir->kind() == LOCAL_DIRECTORY);
+}
+
+bool isHost(const ContainerRecord* record) {
+    const auto* host = dynamic_cast<const HostRecord*>(record);
+    return host && host->kind == HOST_ENTRY;
+}
+
+void popUp(const Event& e, std::uint32_t menuId, std::initializer_list<std::uint32_t> removed, std::uint32_t defaultItem) {
+    std::unique_ptr<Menu> menu = processValues().ResourceModule->loadMenu(menuId);
+    if (!menu) {
+        return;
+    }
+    for (std::uint32_t item : removed) {
+        menu->deleteItem(item, true);
+    }
+    WindowSystem::instance().backend().popupMenu(e.container, std::move(menu), e.client, defaultItem);
+}
+
+void showContainerHelp(std::uint32_t containerId) {
+    if (HelpInstance* help = processValues().HelpInstance) {
+        help->displayHelp(containerId);
+    }
+}
+
+// A drag of a file list's record: the drag is modal, so the source is known to
+// every drop target until it ends.
+void runDrag(const Event& e) {
+    e.data->DragSource = e.containerId;
+    e.container->setSelected(e.record, true);
+    WindowSystem::instance().backend().runDrag(e.container);
+    e.data->DragSource = 0;
+}
+
+Answer onFileList(const Event& e, std::uint32_t menuId, std::uint32_t defaultItem, std::uint32_t acceptFrom,
+                  std::uint32_t dropCommand) {
+    switch (e.code) {
+    case CN_CONTEXTMENU:
+        if (e.record) {
+            e.container->setSelected(e.record, true);
+            popUp(e, menuId, {}, defaultItem);
+        }
+        return std::nullopt;
+    case CN_INITDRAG:
+        if (e.record) {
+            runDrag(e);
+        }
+        return std::nullopt;
+    case CN_DRAGOVER:
+        if (e.data->DragSource == acceptFrom) {
+            return DOR_DROP_COPY;
+        }
+        return std::nullopt;
+    case CN_DROP:
+        if (e.data->DragSource == acceptFrom) {
+            postCommand(dropCommand);
+        }
+        return std::nullopt;
+    case CN_HELP:
+        showContainerHelp(e.containerId);
+        return std::nullopt;
+    default:
+        return std::nullopt;
+    }
+}
+
+Answer onLocalTree(const Event& e) {
+    const bool target = isDriveOrDirectory(e.record);
+    switch (e.code) {
+    case CN_CONTEXTMENU:
+        if (!e.record) {
+            return std::nullopt;
+        }
+        e.container->setSelected(e.record, true);
+        if (target) {
+            const bool drive = static_cast<const LocalDirRecord*>(e.record)->kind() == LOCAL_DRIVE;
+            if (drive) {
+                popUp(e, MENU_LOCAL_TREE, {CmdDeleteDirectory}, CmdListLocal);
+            } else {
+                popUp(e, MENU_LOCAL_TREE, {}, CmdListLocal);
+            }
+        }
+        return std::nullopt;
+    case CN_DRAGOVER:
+        if (e.data->DragSource == ID_REMOTEFILES && target) {
+            return DOR_DROP_COPY;
+        }
+        return std::nullopt;
+    case CN_DROP:
+        if (e.data->DragSource == ID_REMOTEFILES && target) {
+            e.container->setSelected(e.record, true);
+            postToClient(UM_REFRESH, VIEW_LOCAL_FILES, 0);
+            postCommand(CmdDownload);
+        }
+        return std::nullopt;
+    case CN_ENTER:
+        if (target) {
+            postToClient(UM_REFRESH, VIEW_LOCAL_FILES, 0);
+        }
+        return std::nullopt;
+    case CN_HELP:
+        showContainerHelp(e.containerId);
+        return std::nullopt;
+    default:
+        return std::nullopt;
+    }
+}
+
+void hostMenu(const Event& e) {
+    const auto* host = dynamic_cast<const HostRecord*>(e.record);
+    if (!host) {
+        return;
+    }
+    switch (host->kind) {
+    case HOST_TOP_GROUP:
+        popUp(e, MENU_HOST_TREE,
+              {CmdSetLocalDirectory, CmdNewHost, CmdEdit, CmdDelete, CmdOpenHost, CmdRemoveRemoteDirectory},
+              CmdNewGroup);
+        break;
+    case HOST_SUBGROUP:
+        popUp(e, MENU_HOST_TREE, {CmdSetLocalDirectory, CmdOpenHost, CmdRemoveRemoteDirectory}, CmdNewHost);
+        break;
+    default:
+        // A host takes the selected local directory only while one is selected.
+        if (isDriveOrDirectory(e.data->LocalTree->firstSelected())) {
+            popUp(e, MENU_HOST_TREE, {CmdNewGroup}, CmdOpenHost);
+        } else {
+            popUp(e, MENU_HOST_TREE, {CmdSetLocalDirectory, CmdNewGroup}, CmdOpenHost);
+        }
+        break;
+    }
+}
+
+Answer onHostTree(const Event& e) {
+    switch (e.code) {
+    case CN_CONTEXTMENU:
+        if (e.record) {
+            e.container->setSelected(e.record, true);
+            hostMenu(e);
+        }
+        return std::nullopt;
+    case CN_DRAGOVER:
+        if (e.data->DragSource == ID_LOCALFILES && isHost(e.record)) {
+            return DOR_DROP_COPY;
+        }
+        return std::nullopt;
+    case CN_DROP:
+        if (e.data->DragSource == ID_LOCALFILES && isHost(e.record)) {
+            e.container->setSelected(e.record, true);
+            postCommand(CmdUpload);
+        }
+        return std::nullopt;
+    case CN_ENTER:
+        if (isHost(e.record)) {
+            postCommand(CmdOpenHost);
+        }
+        return std::nullopt;
+    case CN_REALLOCPSZ:
+        if (e.record) {
+            // The name holds 259 characters and its terminator.
+            return e.newTextSize < 260 ? 1 : 0;
+        }
+        return std::nullopt;
+    case CN_HELP:
+        showContainerHelp(e.containerId);
+        return std::nullopt;
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+MsgParam onContainerControl(WindowHandle window, MsgParam mp1, MsgParam mp2) {
+    MainWindowData* data = mainWindowData();
+    const auto* notification = fromParam<const ContainerNotification>(mp2);
+    if (!data || !notification || !notification->container) {
+        return ToolkitDefWindowProc(window, WM_CONTROL, mp1, mp2);
+    }
+    const Event e{data,
+                  window,
+                  static_cast<std::uint32_t>(mp1 & 0xFFFF),
+                  static_cast<std::uint16_t>(mp1 >> 16),
+                  notification->container,
+                  notification->record,
+                  notification->newTextSize};
+    Answer answer;
+    switch (e.containerId) {
+    case ID_LOCALFILES:
+        answer = onFileList(e, MENU_LOCAL_FILES, CmdUpload, ID_REMOTEFILES, CmdDownload);
+        break;
+    case ID_REMOTEFILES:
+        answer = onFileList(e, MENU_REMOTE_FILES, CmdDownload, ID_LOCALFILES, CmdUpload);
+        break;
+    case ID_LOCALTREE:
+        answer = onLocalTree(e);
+        break;
+    case ID_HOSTTREE:
+        answer = onHostTree(e);
+        break;
+    default:
+        break;
+    }
+    return answer ? *answer : ToolkitDefWindowProc(window, WM_CONTROL, mp1, mp2);
 }

@@ -1,13 +1,19 @@
 // The qorftp executable: the program with the Qt widgets backend.
 
+#include "app/process_values.h"
 #include "app/program.h"
 #include "platform/qt/qt_backend.h"
 
 #include <QApplication>
+#include <QSessionManager>
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     application.setQuitOnLastWindowClosed(false); // the program ends its loop itself
     platform::QtBackend backend;
+    // The desktop session ends: close in the usual order, so nothing of the run is lost.
+    QObject::connect(&application, &QGuiApplication::commitDataRequest, [](QSessionManager&) {
+        platform::postMessage(processValues().ClientWindow, platform::WM_CLOSE, 0, 0);
+    });
     return runProgram(argc, argv, backend, QCoreApplication::applicationDirPath().toStdString());
 }

@@ -1,7 +1,13 @@
 #include "app/process_values.h"
 #include "app/program.h"
 #include "platform/testing/test_backend.h"
+#include "platform/profile.h"
 #include "support/shell_fixture.h"
+#include "ui/shell_lifecycle.h"
+#include "ui/worker.h"
+
+#include <csignal>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +56,27 @@ TEST_F(Shutdown, ClosingRunsTheLogoffWorkerWhichEndsTheLoop) {
     // A send from a late worker no longer blocks.
     std::thread late([] { platform::sendMessage(processValues().ClientWindow, platform::TKM_SETBUSY, 1, 0); });
     late.join();
+}
+
+TEST_F(Shutdown, TerminationSignalClosesInTheUsualOrder) {
+    std::strcpy(data->UserId, "kept");
+    ASSERT_EQ(::raise(SIGTERM), 0);
+    runUntilQuit(); // the signal's WM_CLOSE starts the logoff, whose WM_QUIT ends the loop
+    EXPECT_EQ(data->Closing, 1u);
+    auto profile = platform::Profile::open(profilePath());
+    EXPECT_EQ(profile->queryString("QORFtp", "UserId").value_or(""), "kept");
+}
+
+void sleepingWorker(MainWindowData*) { std::this_thread::sleep_for(std::chrono::milliseconds(300)); }
+
+TEST_F(Shutdown, ListsAreFreedOnlyOnceNoWorkerCanUseThem) {
+    closeWindow();
+    startWorker(sleepingWorker, data);
+    EXPECT_FALSE(releaseLists(data, std::chrono::milliseconds(10)));
+    EXPECT_NE(data->TransferList, nullptr) << "freed while a worker still runs";
+    EXPECT_TRUE(releaseLists(data, std::chrono::seconds(10)));
+    EXPECT_EQ(data->TransferList, nullptr);
+    EXPECT_EQ(data->DirectoryCache, nullptr);
 }
 
 } // namespace

@@ -109,6 +109,11 @@ void ShellFixture::closeWindow() {
     m_running->program->runLoop();
 }
 
+void ShellFixture::runUntilQuit() {
+    m_closed = true;
+    m_running->program->runLoop();
+}
+
 std::string ShellFixture::statusText(int field) const {
     return processValues().FrameWindow ? processValues().FrameWindow->statusText(field) : std::string();
 }

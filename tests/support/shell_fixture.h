@@ -47,6 +47,8 @@ protected:
     bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout = std::chrono::seconds(30));
     // Closes the window (WM_CLOSE) and runs the loop until it ends, as at shut-down.
     void closeWindow();
+    // Runs the message loop until something ends it (WM_QUIT).
+    void runUntilQuit();
 
     std::string statusText(int field) const;
     const std::string& tempDir() const { return m_tempDir; }

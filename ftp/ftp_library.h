@@ -49,10 +49,12 @@ inline constexpr int FTP_TYPE_BINARY = 3; // TYPE I: byte for byte
 //    3  | 0x451  | a socket could not be created or used (local socket error)
 //    4  | 0x444  | cannot connect to the server (refused, unreachable)
 //    5  | 0x44C  | login refused (USER/PASS/ACCT rejected, or a login text holds CR/LF)
-//    6  | 0x442  | transfer aborted: the server reported it (426/451/...),
-//       |        | the data stream broke, or a logoff interrupted the call
+//    6  | 0x442  | transfer aborted: the server did not confirm it (426/451/...),
+//       |        | the data or control connection broke during the transfer,
+//       |        | or a logoff interrupted the call
 //    7  | 0x44B  | local file error: the local file cannot be opened, read,
-//       |        | written or renamed
+//       |        | written or renamed (also: a directory as target, or an
+//       |        | open mode other than "w")
 //    8  | 0x445  | data connection failed: no passive port offered, or the
 //       |        | data socket could not be connected
 //    9  | 0x443  | command refused: the server answered 4xx/5xx (e.g. 550 no such

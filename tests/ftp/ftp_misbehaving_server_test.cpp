@@ -177,6 +177,40 @@ TEST_F(MisbehavingServer, AsciiUploadSendsCrLfOnTheWire) {
     EXPECT_EQ(server.transcript()[4], "STOR unix.txt");
 }
 
+TEST_F(MisbehavingServer, ConnectionClosedAsACallBeginsIsReopenedInItsDirectory) {
+    // The server drops the idle connection only when the next command comes,
+    // so the call itself must notice, reconnect, go back and try once more.
+    ScriptedServer server(std::vector<ScriptedServer::Script>{
+        [](ScriptedSession& s) {
+            s.logIn();
+            s.command();
+            s.reply("250 ok");
+            s.command();
+            s.reply("257 \"/data/in\" is current");
+            s.command();
+            s.reply("421 idle too long, bye");
+            s.closeControl();
+        },
+        [](ScriptedSession& s) {
+            s.logIn();
+            s.command();
+            s.reply("250 ok");
+            s.command();
+            s.reply("250 deleted");
+            s.command();
+            s.reply("221 bye");
+        }});
+    const FtpLogin login = loginAt(server);
+    ASSERT_EQ(login.changeDir("in"), 0) << ftpErrorCode();
+    ASSERT_EQ(login.deleteFile("old.txt"), 0) << ftpErrorCode();
+    ftpLogoff();
+    server.join();
+    const std::vector<std::string> expected = {
+        "USER user", "PASS secret", "CWD in",       "PWD",          "DELE old.txt",
+        "USER user", "PASS secret", "CWD /data/in", "DELE old.txt", "QUIT"};
+    EXPECT_EQ(server.transcript(), expected);
+}
+
 TEST_F(MisbehavingServer, SilentServerTimesOut) {
     FtpTestServer::Options options;
     options.silent = true;

@@ -130,13 +130,18 @@ void ScriptedSession::closeData() { closeFd(m_data); }
 void ScriptedSession::closeControl() { closeFd(m_control); }
 
 ScriptedServer::ScriptedServer(Script script)
+    : ScriptedServer(std::vector<Script>{std::move(script)}) {}
+
+ScriptedServer::ScriptedServer(std::vector<Script> scripts)
     : m_listener(listenOnLoopback(m_port)) {
-    m_thread = std::thread([this, script = std::move(script)] {
-        const int control = acceptWithin(m_listener, 30000);
-        if (control < 0)
-            return;
-        ScriptedSession session(control, m_transcript, m_mutex);
-        script(session);
+    m_thread = std::thread([this, scripts = std::move(scripts)] {
+        for (const Script& script : scripts) {
+            const int control = acceptWithin(m_listener, 30000);
+            if (control < 0)
+                return;
+            ScriptedSession session(control, m_transcript, m_mutex);
+            script(session);
+        }
     });
 }
 

@@ -53,6 +53,8 @@ public:
 
     // Listens at once; the script runs for the first client that connects.
     explicit ScriptedServer(Script script);
+    // One script per connection, in the order the client opens them.
+    explicit ScriptedServer(std::vector<Script> scripts);
     ~ScriptedServer(); // waits for the script to end
 
     std::string host() const { return "127.0.0.1:" + std::to_string(m_port); }

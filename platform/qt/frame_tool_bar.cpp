@@ -3,6 +3,8 @@
 #include <QMenu>
 #include <QToolButton>
 
+#include <vector>
+
 namespace platform::qt {
 
 FrameToolBar::FrameToolBar(Callbacks callbacks, QWidget* parent)
@@ -38,14 +40,18 @@ QAction* FrameToolBar::rowAction(const ToolBarEntry& row) {
 }
 
 void FrameToolBar::setRows(const std::vector<ToolBarEntry>& rows) {
-    // Actions of earlier rows are children of the bar; clear() only unlinks them.
-    const QList<QAction*> old = actions() + m_overflow->actions();
+    // Actions of earlier rows belong to the bar, which clear() does not free;
+    // the menu frees its own separators.
+    std::vector<QAction*> old;
+    for (QAction* action : actions() + m_overflow->actions()) {
+        if (action->parent() == this && action != m_overflowAction) {
+            old.push_back(action);
+        }
+    }
     clear();
     m_overflow->clear();
     for (QAction* action : old) {
-        if (action->parent() == this && action != m_overflowAction) {
-            action->deleteLater();
-        }
+        action->deleteLater();
     }
     for (const ToolBarEntry& row : rows) {
         const bool separator = row.command == 0 && row.icon == 0;

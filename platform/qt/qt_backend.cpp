@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDrag>
+#include <QEventLoop>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -203,11 +204,17 @@ void QtBackend::popupMenu(Container* parent, std::unique_ptr<Menu> menu, WindowH
     auto* view = new MenuView(&popup, [&chosen](std::uint32_t id) { chosen = id; });
     view->setMenu(menu.get());
     QAction* preferred = view->action(defaultItem);
-    if (preferred) {
-        // Shown bold, and placed under the pointer.
-        popup.setDefaultAction(preferred);
+    // The default item is shown bold, under the pointer and highlighted, so that
+    // Enter chooses it.
+    popup.setDefaultAction(preferred);
+    popup.popup(position, preferred);
+    popup.setActiveAction(preferred);
+    // The choice is made while the menu closes, before this loop returns.
+    QEventLoop loop;
+    QObject::connect(&popup, &QMenu::aboutToHide, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    if (popup.isVisible()) {
+        loop.exec();
     }
-    popup.exec(position, preferred);
     if (chosen) {
         postMessage(owner, WM_COMMAND, chosen, 0);
     }

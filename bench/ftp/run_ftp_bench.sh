@@ -67,8 +67,8 @@ ours_list() { "$driver" "$host" "$user" - list many "$work/local/listing"; }
 curl_list() { curl -sS --netrc-file "$netrc" -o "$work/local/listing" "ftp://$host/many/"; }
 
 # Checks once that both clients move the right bytes before timing them.
-ours_download && cmp -s "$root/big.bin" "$work/local/dl.bin" || { echo "our download differs" >&2; exit 1; }
-ours_list && [ "$(wc -l <"$work/local/listing")" -eq 100000 ] || { echo "our listing is incomplete" >&2; exit 1; }
+ours_download >/dev/null && cmp -s "$root/big.bin" "$work/local/dl.bin" || { echo "our download differs" >&2; exit 1; }
+ours_list >/dev/null && [ "$(wc -l <"$work/local/listing")" -eq 100000 ] || { echo "our listing is incomplete" >&2; exit 1; }
 
 for what in download upload list; do
     best_ours= best_curl=

@@ -9,9 +9,11 @@
 
 namespace {
 
-void openDialog(MainWindowData* data, std::uint32_t command, std::uint32_t templateId, platform::DialogProc proc) {
+void openDialog(MainWindowData* data, std::uint32_t command, std::uint32_t templateId,
+                platform::DialogProc proc) {
     data->HostDialogMode = command;
-    platform::dialogBox(processValues().FrameWindow, proc, processValues().ResourceModule, templateId, data);
+    platform::dialogBox(processValues().FrameWindow, proc, processValues().ResourceModule,
+                        templateId, data);
 }
 
 } // namespace
@@ -46,9 +48,9 @@ void deleteHostEntry(MainWindowData* data) {
         return;
     }
     if (data->SecurityOn.load() != 0) {
-        const std::uint32_t answer =
-            platform::ToolkitMessageBox(processValues().FrameWindow, processValues().ResourceModule, STR_TITLE,
-                                        STR_DELETE_HOST_ENTRY, platform::MB_YESNO | platform::MB_ICONQUESTION);
+        const std::uint32_t answer = platform::ToolkitMessageBox(
+            processValues().FrameWindow, processValues().ResourceModule, STR_TITLE,
+            STR_DELETE_HOST_ENTRY, platform::MB_YESNO | platform::MB_ICONQUESTION);
         if (answer != platform::MBID_YES) {
             return;
         }
@@ -77,7 +79,8 @@ void openHost(MainWindowData* data) {
 }
 
 void setHostLocalDirectory(MainWindowData* data) {
-    const auto* dir = dynamic_cast<const LocalDirRecord*>(data->LocalTree ? data->LocalTree->firstSelected() : nullptr);
+    const auto* dir = dynamic_cast<const LocalDirRecord*>(
+        data->LocalTree ? data->LocalTree->firstSelected() : nullptr);
     if (!dir) {
         return;
     }
@@ -86,8 +89,8 @@ void setHostLocalDirectory(MainWindowData* data) {
         return;
     }
     // A path that does not fit the field is refused rather than cut into another path.
-    if ((dir->kind() == LOCAL_DRIVE || dir->kind() == LOCAL_DIRECTORY) && entry->kind == HOST_ENTRY &&
-        dir->path().size() <= HostTextLimit) {
+    if ((dir->kind() == LOCAL_DRIVE || dir->kind() == LOCAL_DIRECTORY) &&
+        entry->kind == HOST_ENTRY && dir->path().size() <= HostTextLimit) {
         entry->localDir = dir->path();
     }
 }

@@ -63,12 +63,20 @@ MainWindowData* dialogMainData(platform::Dialog* dialog) {
     return windowData ? windowData->data : nullptr;
 }
 
-HostRecord* selectedEntry(MainWindowData* data) { return data ? selectedHostRecord(data->HostTree) : nullptr; }
+HostRecord* selectedEntry(MainWindowData* data) {
+    return data ? selectedHostRecord(data->HostTree) : nullptr;
+}
 
-bool editMode(MainWindowData* data) { return data && data->HostDialogMode == EditCommand; }
+bool editMode(MainWindowData* data) {
+    return data && data->HostDialogMode == EditCommand;
+}
 
-std::uint16_t notificationCode(platform::MsgParam mp1) { return static_cast<std::uint16_t>(mp1 >> 16); }
-std::uint32_t controlId(platform::MsgParam mp1) { return static_cast<std::uint32_t>(mp1 & 0xFFFF); }
+std::uint16_t notificationCode(platform::MsgParam mp1) {
+    return static_cast<std::uint16_t>(mp1 >> 16);
+}
+std::uint32_t controlId(platform::MsgParam mp1) {
+    return static_cast<std::uint32_t>(mp1 & 0xFFFF);
+}
 
 // Host dialog ----------------------------------------------------------------
 
@@ -81,7 +89,8 @@ bool updateHostOk(platform::Dialog* dialog) {
         anyText = anyText || !text.empty();
         refused = refused || refusedText(text, entry.id == ID_HOST_PASSWORD);
     }
-    dialog->setControlText(ID_HOST_HINT, refused ? loadString(STR_HOST_TEXT_REFUSED) : std::string());
+    dialog->setControlText(ID_HOST_HINT,
+                           refused ? loadString(STR_HOST_TEXT_REFUSED) : std::string());
     const bool acceptable = anyText && !refused;
     dialog->enableControl(platform::DID_OK, acceptable);
     return acceptable;
@@ -137,7 +146,8 @@ void applyHostDialog(platform::Dialog* dialog, MainWindowData* data) {
 bool updateGroupOk(platform::Dialog* dialog) {
     const std::string name = dialog->controlText(ID_GROUP_NAME);
     const bool refused = refusedText(name, false);
-    dialog->setControlText(ID_GROUP_HINT, refused ? loadString(STR_GROUP_NAME_REFUSED) : std::string());
+    dialog->setControlText(ID_GROUP_HINT,
+                           refused ? loadString(STR_GROUP_NAME_REFUSED) : std::string());
     const bool acceptable = !name.empty() && !refused;
     dialog->enableControl(platform::DID_OK, acceptable);
     return acceptable;
@@ -177,9 +187,10 @@ using UpdateFunction = bool (*)(platform::Dialog*);
 using ApplyFunction = void (*)(platform::Dialog*, MainWindowData*);
 
 // The procedure both dialogs share; they differ in their three steps.
-platform::MsgParam dialogProc(platform::WindowHandle window, platform::MsgId id, platform::MsgParam mp1,
-                              platform::MsgParam mp2, InitFunction init, UpdateFunction update,
-                              ApplyFunction apply, std::uint32_t firstEntry, std::uint32_t lastEntry) {
+platform::MsgParam dialogProc(platform::WindowHandle window, platform::MsgId id,
+                              platform::MsgParam mp1, platform::MsgParam mp2, InitFunction init,
+                              UpdateFunction update, ApplyFunction apply, std::uint32_t firstEntry,
+                              std::uint32_t lastEntry) {
     auto* dialog = dynamic_cast<platform::Dialog*>(window);
     if (!dialog) {
         return platform::ToolkitDefDlgProc(window, id, mp1, mp2);
@@ -192,7 +203,8 @@ platform::MsgParam dialogProc(platform::WindowHandle window, platform::MsgId id,
     }
     case platform::WM_CONTROL: {
         const std::uint32_t control = controlId(mp1);
-        if (notificationCode(mp1) == platform::EN_CHANGE && control >= firstEntry && control <= lastEntry) {
+        if (notificationCode(mp1) == platform::EN_CHANGE && control >= firstEntry &&
+            control <= lastEntry) {
             update(dialog);
         }
         break;
@@ -215,14 +227,14 @@ platform::MsgParam dialogProc(platform::WindowHandle window, platform::MsgId id,
 
 } // namespace
 
-platform::MsgParam hostDialogProc(platform::WindowHandle window, platform::MsgId id, platform::MsgParam mp1,
-                                  platform::MsgParam mp2) {
-    return dialogProc(window, id, mp1, mp2, initHostDialog, updateHostOk, applyHostDialog, ID_HOST_NAME,
-                      ID_HOST_ACCOUNT);
+platform::MsgParam hostDialogProc(platform::WindowHandle window, platform::MsgId id,
+                                  platform::MsgParam mp1, platform::MsgParam mp2) {
+    return dialogProc(window, id, mp1, mp2, initHostDialog, updateHostOk, applyHostDialog,
+                      ID_HOST_NAME, ID_HOST_ACCOUNT);
 }
 
-platform::MsgParam groupDialogProc(platform::WindowHandle window, platform::MsgId id, platform::MsgParam mp1,
-                                   platform::MsgParam mp2) {
-    return dialogProc(window, id, mp1, mp2, initGroupDialog, updateGroupOk, applyGroupDialog, ID_GROUP_NAME,
-                      ID_GROUP_NAME);
+platform::MsgParam groupDialogProc(platform::WindowHandle window, platform::MsgId id,
+                                   platform::MsgParam mp1, platform::MsgParam mp2) {
+    return dialogProc(window, id, mp1, mp2, initGroupDialog, updateGroupOk, applyGroupDialog,
+                      ID_GROUP_NAME, ID_GROUP_NAME);
 }

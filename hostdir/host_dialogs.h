@@ -36,7 +36,7 @@ inline constexpr std::uint32_t STR_NEW_GROUP_TITLE = 0x449;
 inline constexpr std::uint32_t STR_GROUP_NAME_REFUSED = 0x5A0;
 inline constexpr std::uint32_t STR_HOST_TEXT_REFUSED = 0x5A1;
 
-platform::MsgParam hostDialogProc(platform::WindowHandle window, platform::MsgId id, platform::MsgParam mp1,
-                                  platform::MsgParam mp2);
-platform::MsgParam groupDialogProc(platform::WindowHandle window, platform::MsgId id, platform::MsgParam mp1,
-                                   platform::MsgParam mp2);
+platform::MsgParam hostDialogProc(platform::WindowHandle window, platform::MsgId id,
+                                  platform::MsgParam mp1, platform::MsgParam mp2);
+platform::MsgParam groupDialogProc(platform::WindowHandle window, platform::MsgId id,
+                                   platform::MsgParam mp1, platform::MsgParam mp2);

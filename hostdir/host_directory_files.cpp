@@ -117,5 +117,6 @@ bool saveHostDirectory(MainWindowData* data) {
         return false;
     }
     const HostFileTexts files = hostFileTexts(data->HostTree, data->KeepGroups.load() != 0);
-    return platform::writeFilesAtomically({{GroupFileName, files.groups}, {HostFileName, files.hosts}});
+    return platform::writeFilesAtomically(
+        {{GroupFileName, files.groups}, {HostFileName, files.hosts}});
 }

@@ -37,7 +37,7 @@ std::vector<Line> splitLines(std::string_view content) {
 // Reads a line the way its format reads it: numbers and texts separated by ";",
 // stopping at the first field that does not match.
 class LineScanner {
-public:
+  public:
     explicit LineScanner(std::string_view line) : m_rest(line) {}
 
     bool number(std::uint32_t& value) {
@@ -48,7 +48,8 @@ public:
             m_rest.remove_prefix(1);
         }
         std::uint32_t parsed = 0;
-        const auto [end, error] = std::from_chars(m_rest.data(), m_rest.data() + m_rest.size(), parsed);
+        const auto [end, error] =
+            std::from_chars(m_rest.data(), m_rest.data() + m_rest.size(), parsed);
         if (error != std::errc()) {
             return m_ok = false; // no digits, or a number out of range
         }
@@ -77,7 +78,7 @@ public:
         return separator();
     }
 
-private:
+  private:
     // At least one character, as the format demands.
     std::optional<std::string_view> field(bool last) {
         if (!m_ok) {
@@ -117,10 +118,10 @@ HostFileEntry readHostLine(std::string_view line) {
     HostFileEntry entry;
     HostFields& f = entry.fields;
     LineScanner scan(line);
-    scan.number(entry.id) && scan.number(entry.parentId) && scan.text(f.name) && scan.text(f.hostName) &&
-        scan.text(f.remoteDir) && scan.text(f.filePattern) && scan.text(f.localDir) &&
-        scan.number(f.transferMode) && scan.text(f.userId) && scan.password(f.password) &&
-        scan.text(f.account, true);
+    scan.number(entry.id) && scan.number(entry.parentId) && scan.text(f.name) &&
+        scan.text(f.hostName) && scan.text(f.remoteDir) && scan.text(f.filePattern) &&
+        scan.text(f.localDir) && scan.number(f.transferMode) && scan.text(f.userId) &&
+        scan.password(f.password) && scan.text(f.account, true);
     f.kind = HOST_ENTRY;
     return entry;
 }
@@ -137,7 +138,9 @@ std::vector<HostFileEntry> readEntries(std::string_view content, std::size_t sho
     return entries;
 }
 
-void appendNumber(std::string& out, std::uint32_t value) { out += std::to_string(value); }
+void appendNumber(std::string& out, std::uint32_t value) {
+    out += std::to_string(value);
+}
 
 void appendField(std::string& out, std::string_view text) {
     out += ';';
@@ -157,7 +160,8 @@ std::vector<HostFileEntry> readHostFile(std::string_view content) {
 void writeHostRecords(platform::Container* tree, HostRecord* parent, HostFileTexts& files,
                       std::uint32_t& counter, bool keepGroups) {
     const std::uint32_t parentId = parent ? parent->savedId : 0;
-    for (platform::ContainerRecord* child = tree->firstChild(parent); child; child = tree->nextRecord(child)) {
+    for (platform::ContainerRecord* child = tree->firstChild(parent); child;
+         child = tree->nextRecord(child)) {
         HostRecord* entry = asHostRecord(child);
         if (!entry) {
             continue;

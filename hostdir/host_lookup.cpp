@@ -3,12 +3,14 @@
 #include "platform/window_system.h"
 
 HostRecord* findHostRecord(platform::Container* tree, HostRecord* start, std::uint32_t id,
-                           std::optional<std::string_view> hostName, std::optional<std::string_view> remoteDir) {
+                           std::optional<std::string_view> hostName,
+                           std::optional<std::string_view> remoteDir) {
     if (!tree) {
         return nullptr;
     }
     const bool byStrings = hostName.has_value() && remoteDir.has_value();
-    for (platform::ContainerRecord* record = tree->firstChild(start); record; record = tree->nextRecord(record)) {
+    for (platform::ContainerRecord* record = tree->firstChild(start); record;
+         record = tree->nextRecord(record)) {
         HostRecord* entry = asHostRecord(record);
         if (!entry) {
             continue;
@@ -42,11 +44,13 @@ std::optional<HostFields> selectedHostFields(platform::Container* tree) {
     return copy;
 }
 
-LocalDirRecord* findLocalDirRecord(platform::Container* tree, LocalDirRecord* start, std::string_view path) {
+LocalDirRecord* findLocalDirRecord(platform::Container* tree, LocalDirRecord* start,
+                                   std::string_view path) {
     if (!tree) {
         return nullptr;
     }
-    for (platform::ContainerRecord* record = tree->firstChild(start); record; record = tree->nextRecord(record)) {
+    for (platform::ContainerRecord* record = tree->firstChild(start); record;
+         record = tree->nextRecord(record)) {
         auto* dir = dynamic_cast<LocalDirRecord*>(record);
         if (!dir) {
             continue;

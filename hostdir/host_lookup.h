@@ -29,4 +29,5 @@ std::optional<HostFields> selectedHostFields(platform::Container* tree);
 // The first drive or directory below `start` (the whole tree when nullptr) whose
 // path equals `path`, depth first in pre-order. Every entry on the way to it is
 // expanded; the match itself is not.
-LocalDirRecord* findLocalDirRecord(platform::Container* tree, LocalDirRecord* start, std::string_view path);
+LocalDirRecord* findLocalDirRecord(platform::Container* tree, LocalDirRecord* start,
+                                   std::string_view path);

@@ -11,7 +11,7 @@
 enum HostKind : std::uint8_t {
     HOST_TOP_GROUP = 0, // comes only from the group file; its text is read-only
     HOST_SUBGROUP = 1,
-    HOST_ENTRY = 2,     // a host profile, or a subdirectory the remote listing added
+    HOST_ENTRY = 2, // a host profile, or a subdirectory the remote listing added
 };
 
 // Every text of an entry holds at most this many bytes, as the entry fields do.
@@ -39,14 +39,14 @@ struct HostFields {
 };
 
 class HostRecord : public platform::ContainerRecord, public HostFields {
-public:
+  public:
     // The tree shows the entry's name, and in-place editing writes into it.
     std::string_view text() const override { return name; }
     void setText(std::string_view text) override { name = limitHostText(text); }
 
     const HostFields& fields() const { return *this; }
 
-    std::uint32_t id = 0;      // id of the file line that made the entry; 0 when made during the run
+    std::uint32_t id = 0; // id of the file line that made the entry; 0 when made during the run
     std::uint32_t savedId = 0; // id the save in progress gave the entry; 0 when it was not written
 };
 

@@ -1,0 +1,230 @@
+// The host and group dialogs, driven through their commands with the test
+// backend filling in the fields.
+
+#include "host_shell_support.h"
+
+#include "app/process_values.h"
+#include "hostdir/host_commands.h"
+#include "hostdir/host_dialogs.h"
+#include "platform/dialog.h"
+
+#include <array>
+
+namespace {
+
+using platform::Dialog;
+using platform::DID_OK;
+
+constexpr std::array<std::uint32_t, 8> HostFields = {
+    ID_HOST_NAME,     ID_HOST_HOSTNAME, ID_HOST_REMOTEDIR, ID_HOST_PATTERN,
+    ID_HOST_LOCALDIR, ID_HOST_USERID,   ID_HOST_PASSWORD,  ID_HOST_ACCOUNT};
+
+using HostDialog = HostShell;
+
+TEST_F(HostDialog, NewHostStartsFromTheDefaultsAndBecomesAChildOfTheSelectedEntry) {
+    std::snprintf(data->UserId, sizeof data->UserId, "%s", "anonymous");
+    std::snprintf(data->Password, sizeof data->Password, "%s", "me@example.org");
+    std::snprintf(data->Account, sizeof data->Account, "%s", "acct");
+    select(3); // a host: the new host becomes its child
+    backend.queueDialogScript([](Dialog& dialog) {
+        EXPECT_EQ(dialog.title(), loadString(STR_NEW_HOST_TITLE));
+        EXPECT_EQ(dialog.controlText(ID_HOST_USERID), "anonymous");
+        EXPECT_EQ(dialog.controlText(ID_HOST_PASSWORD), "me@example.org");
+        EXPECT_TRUE(dialog.control(ID_HOST_PASSWORD)->masked);
+        EXPECT_EQ(dialog.controlText(ID_HOST_ACCOUNT), "acct");
+        EXPECT_EQ(dialog.controlText(ID_HOST_NAME), "");
+        EXPECT_TRUE(dialog.isChecked(ID_HOST_BINARY));
+        EXPECT_FALSE(dialog.isChecked(ID_HOST_ASCII));
+        EXPECT_TRUE(dialog.isEnabled(DID_OK)); // the defaults already fill fields
+        dialog.typeText(ID_HOST_NAME, "Incoming");
+        dialog.typeText(ID_HOST_HOSTNAME, "archive");
+        dialog.typeText(ID_HOST_REMOTEDIR, "\\pub\\incoming");
+        dialog.typeText(ID_HOST_PATTERN, "*.tar");
+        dialog.typeText(ID_HOST_LOCALDIR, "/srv/in");
+        dialog.click(DID_OK);
+    });
+    command(CMD_NEW_HOST);
+
+    ASSERT_EQ(backend.dialogsShown, std::vector<std::uint32_t>{DLG_HOST});
+    EXPECT_EQ(data->HostDialogMode, CMD_NEW_HOST);
+    EXPECT_EQ(hostTree(), "Servers/0[Unix/1[Archive/2[Incoming/2]] Mirrors/1[Copy/2]]");
+    const HostRecord* created = asHostRecord(data->HostTree->firstChild(entry(3)));
+    ASSERT_NE(created, nullptr);
+    EXPECT_EQ(created->hostName, "archive");
+    EXPECT_EQ(created->remoteDir, "\\pub\\incoming"); // stored as typed when creating
+    EXPECT_EQ(created->filePattern, "*.tar");
+    EXPECT_EQ(created->localDir, "/srv/in");
+    EXPECT_EQ(created->userId, "anonymous");
+    EXPECT_EQ(created->password, "me@example.org");
+    EXPECT_EQ(created->account, "acct");
+    EXPECT_EQ(created->transferMode, 1u);
+    EXPECT_EQ(created->kind, HOST_ENTRY);
+    EXPECT_EQ(created->id, 0u);
+    EXPECT_EQ(created->autoAdded, 0u);
+}
+
+TEST_F(HostDialog, EditShowsTheEntryAndStoresTheChangesWithSlashesInTheRemoteDirectory) {
+    select(5);
+    backend.queueDialogScript([](Dialog& dialog) {
+        EXPECT_EQ(dialog.title(), loadString(STR_EDIT_HOST_TITLE));
+        EXPECT_EQ(dialog.controlText(ID_HOST_NAME), "Copy");
+        EXPECT_EQ(dialog.controlText(ID_HOST_HOSTNAME), "copy");
+        EXPECT_EQ(dialog.controlText(ID_HOST_REMOTEDIR), "");
+        EXPECT_EQ(dialog.controlText(ID_HOST_USERID), "anon");
+        EXPECT_EQ(dialog.controlText(ID_HOST_ACCOUNT), "dept");
+        EXPECT_TRUE(dialog.isChecked(ID_HOST_ASCII)); // transfer mode 0
+        dialog.typeText(ID_HOST_REMOTEDIR, "\\pub\\incoming");
+        dialog.typeText(ID_HOST_PASSWORD, "semi;colon");
+        dialog.click(ID_HOST_BINARY);
+        dialog.click(DID_OK);
+    });
+    command(CMD_EDIT_HOST_ENTRY);
+
+    ASSERT_EQ(backend.dialogsShown, std::vector<std::uint32_t>{DLG_HOST});
+    const HostRecord* copy = entry(5);
+    EXPECT_EQ(copy->remoteDir, "/pub/incoming");
+    EXPECT_EQ(copy->password, "semi;colon"); // a password may hold ";": it is stored protected
+    EXPECT_EQ(copy->transferMode, 1u);
+    EXPECT_EQ(copy->name, "Copy");
+    EXPECT_EQ(hostTree(), "Servers/0[Unix/1[Archive/2] Mirrors/1[Copy/2]]");
+}
+
+TEST_F(HostDialog, CancelChangesNothingInEitherMode) {
+    for (std::uint32_t command : {CMD_EDIT_HOST_ENTRY, CMD_NEW_HOST}) {
+        select(3);
+        backend.queueDialogScript([](Dialog& dialog) {
+            dialog.typeText(ID_HOST_NAME, "Changed");
+            dialog.typeText(ID_HOST_REMOTEDIR, "\\x");
+            dialog.click(ID_HOST_ASCII);
+            dialog.click(platform::DID_CANCEL);
+        });
+        this->command(command);
+    }
+    EXPECT_EQ(backend.dialogsShown.size(), 2u);
+    EXPECT_EQ(hostTree(), "Servers/0[Unix/1[Archive/2] Mirrors/1[Copy/2]]");
+    EXPECT_EQ(entry(3)->remoteDir, "/pub");
+    EXPECT_EQ(entry(3)->transferMode, 1u);
+}
+
+TEST_F(HostDialog, OkIsEnabledByTextInAnyOneFieldAndRefusesLineBreaksAndSemicolons) {
+    select(2);
+    backend.queueDialogScript([](Dialog& dialog) {
+        // No defaults are set: every field starts empty.
+        EXPECT_FALSE(dialog.isEnabled(DID_OK));
+        for (std::uint32_t id : HostFields) {
+            dialog.typeText(id, "x");
+            EXPECT_TRUE(dialog.isEnabled(DID_OK)) << std::hex << id;
+            EXPECT_EQ(dialog.controlText(ID_HOST_HINT), "");
+            dialog.typeText(id, "");
+            EXPECT_FALSE(dialog.isEnabled(DID_OK)) << std::hex << id;
+        }
+        for (std::uint32_t id : HostFields) {
+            dialog.typeText(id, "line\nbreak");
+            EXPECT_FALSE(dialog.isEnabled(DID_OK)) << std::hex << id;
+            EXPECT_EQ(dialog.controlText(ID_HOST_HINT), loadString(STR_HOST_TEXT_REFUSED));
+            dialog.typeText(id, "semi;colon");
+            EXPECT_EQ(dialog.isEnabled(DID_OK), id == ID_HOST_PASSWORD) << std::hex << id;
+            dialog.typeText(id, "");
+        }
+        // A press that reaches the dialog all the same leaves it open and changes nothing.
+        dialog.typeText(ID_HOST_NAME, "a;b");
+        dialog.dispatch(platform::WM_COMMAND, DID_OK, 0);
+        EXPECT_FALSE(dialog.isDismissed());
+        dialog.typeText(ID_HOST_NAME, "Fixed");
+        EXPECT_TRUE(dialog.isEnabled(DID_OK));
+        EXPECT_EQ(dialog.controlText(ID_HOST_HINT), "");
+        dialog.click(DID_OK);
+        EXPECT_TRUE(dialog.isDismissed());
+    });
+    command(CMD_NEW_HOST);
+    EXPECT_EQ(hostTree(), "Servers/0[Unix/1[Archive/2 Fixed/2] Mirrors/1[Copy/2]]");
+    EXPECT_FALSE(loadString(STR_HOST_TEXT_REFUSED).empty());
+}
+
+TEST_F(HostDialog, AnOverLongTypedTextIsCutAtTheFieldLimit) {
+    select(2);
+    backend.queueDialogScript([](Dialog& dialog) {
+        dialog.typeText(ID_HOST_NAME, std::string(400, 'n'));
+        dialog.click(DID_OK);
+    });
+    command(CMD_NEW_HOST);
+    const HostRecord* created = asHostRecord(data->HostTree->nextRecord(entry(3)));
+    ASSERT_NE(created, nullptr);
+    EXPECT_EQ(created->name, std::string(259, 'n'));
+}
+
+using GroupDialog = HostShell;
+
+TEST_F(GroupDialog, NewGroupNeedsANameAndBecomesASubgroupOfTheSelectedEntry) {
+    select(1);
+    backend.queueDialogScript([](Dialog& dialog) {
+        EXPECT_EQ(dialog.title(), loadString(STR_NEW_GROUP_TITLE));
+        EXPECT_EQ(dialog.controlText(ID_GROUP_NAME), "");
+        EXPECT_FALSE(dialog.isEnabled(DID_OK));
+        dialog.typeText(ID_GROUP_NAME, "Work;old");
+        EXPECT_FALSE(dialog.isEnabled(DID_OK));
+        EXPECT_EQ(dialog.controlText(ID_GROUP_HINT), loadString(STR_GROUP_NAME_REFUSED));
+        dialog.typeText(ID_GROUP_NAME, "Work\r\n");
+        EXPECT_FALSE(dialog.isEnabled(DID_OK));
+        dialog.typeText(ID_GROUP_NAME, "Work");
+        EXPECT_TRUE(dialog.isEnabled(DID_OK));
+        EXPECT_EQ(dialog.controlText(ID_GROUP_HINT), "");
+        dialog.click(DID_OK);
+    });
+    command(CMD_NEW_GROUP);
+
+    ASSERT_EQ(backend.dialogsShown, std::vector<std::uint32_t>{DLG_GROUP});
+    EXPECT_EQ(hostTree(), "Servers/0[Unix/1[Archive/2] Mirrors/1[Copy/2] Work/1]");
+    EXPECT_FALSE(data->HostTree->nextRecord(entry(4))->isReadOnly());
+}
+
+TEST_F(GroupDialog, EditRenamesASubgroupAndCancelKeepsTheName) {
+    select(2);
+    backend.queueDialogScript([](Dialog& dialog) {
+        EXPECT_EQ(dialog.title(), loadString(STR_EDIT_GROUP_TITLE));
+        EXPECT_EQ(dialog.controlText(ID_GROUP_NAME), "Unix");
+        EXPECT_TRUE(dialog.isEnabled(DID_OK));
+        dialog.typeText(ID_GROUP_NAME, "");
+        EXPECT_FALSE(dialog.isEnabled(DID_OK));
+        dialog.typeText(ID_GROUP_NAME, "Linux");
+        dialog.click(DID_OK);
+    });
+    command(CMD_EDIT_HOST_ENTRY);
+    EXPECT_EQ(entry(2)->name, "Linux");
+
+    backend.queueDialogScript([](Dialog& dialog) {
+        dialog.typeText(ID_GROUP_NAME, "BSD");
+        dialog.cancel();
+    });
+    command(CMD_EDIT_HOST_ENTRY);
+    EXPECT_EQ(entry(2)->name, "Linux");
+    EXPECT_EQ(backend.dialogsShown, (std::vector<std::uint32_t>{DLG_GROUP, DLG_GROUP}));
+}
+
+TEST_F(GroupDialog, EachOpeningCommandPicksItsDialogAndNeedsASelectedEntry) {
+    struct Case {
+        std::uint32_t selected;
+        std::uint32_t command;
+        std::vector<std::uint32_t> shown;
+    };
+    const Case cases[] = {
+        {0, CMD_NEW_GROUP, {}},
+        {0, CMD_NEW_HOST, {}},
+        {0, CMD_EDIT_HOST_ENTRY, {}},
+        {1, CMD_EDIT_HOST_ENTRY, {DLG_HOST}}, // a top-level group is edited in the host dialog
+        {2, CMD_EDIT_HOST_ENTRY, {DLG_GROUP}},
+        {3, CMD_EDIT_HOST_ENTRY, {DLG_HOST}},
+        {3, CMD_NEW_GROUP, {DLG_GROUP}},
+        {2, CMD_NEW_HOST, {DLG_HOST}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.command << " on " << c.selected);
+        select(c.selected);
+        backend.dialogsShown.clear();
+        command(c.command);
+        EXPECT_EQ(backend.dialogsShown, c.shown);
+    }
+    EXPECT_EQ(hostTree(), "Servers/0[Unix/1[Archive/2] Mirrors/1[Copy/2]]");
+}
+
+} // namespace

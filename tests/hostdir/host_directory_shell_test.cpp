@@ -1,0 +1,95 @@
+// The host directory in the running program: loaded at start-up, reloaded on
+// request, saved when the window closes.
+
+#include "host_shell_support.h"
+
+#include "app/process_values.h"
+#include "hostdir/host_directory_files.h"
+#include "ui/user_messages.h"
+
+#include <filesystem>
+
+namespace {
+
+std::string loadedStatus() {
+    return loadString(STR_LOADING_HOST_DIRECTORY) + loadString(STR_SUCCESS);
+}
+
+using StoredHostDirectory = HostShell;
+
+TEST_F(StoredHostDirectory, StartUpLoadsBothFilesAndReportsInTheFtpField) {
+    EXPECT_EQ(hostTree(), "Servers/0[Unix/1[Archive/2] Mirrors/1[Copy/2]]");
+    EXPECT_TRUE(data->HostTree->firstRecord()->isReadOnly());
+    EXPECT_EQ(entry(3)->localDir, "/srv/archive");
+    EXPECT_EQ(statusText(STATUS_FTP), loadedStatus());
+    EXPECT_FALSE(loadString(STR_LOADING_HOST_DIRECTORY).empty());
+}
+
+TEST_F(StoredHostDirectory, AReloadReplacesEverythingMadeSinceByTheFiles) {
+    select(2);
+    auto extra = std::make_unique<HostRecord>();
+    extra->name = "Made during the run";
+    extra->kind = HOST_ENTRY;
+    data->HostTree->insertRecord(std::move(extra), entry(2), true);
+    entry(5)->name = "Renamed";
+
+    post(UM_REFRESH, VIEW_HOST_DIRECTORY);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(hostTree(), "Servers/0[Unix/1[Archive/2] Mirrors/1[Copy/2]]");
+    EXPECT_EQ(selectedHostRecord(data->HostTree), nullptr);
+}
+
+TEST_F(StoredHostDirectory, ClosingTheWindowSavesTheTreeWithItsChanges) {
+    select(4);
+    entry(4)->name = "Mirrors;old";
+    data->KeepGroups = 0;
+    auto listed = std::make_unique<HostRecord>();
+    listed->name = "incoming";
+    listed->kind = HOST_ENTRY;
+    listed->autoAdded = 1;
+    data->HostTree->insertRecord(std::move(listed), entry(3), true);
+
+    closeWindow();
+    EXPECT_EQ(fileContent(tempDir() + "/QORFTPG.ASC"),
+              "1;0;Servers\n2;1;Unix\n4;1;Mirrors%3Bold\n\n");
+    EXPECT_EQ(fileContent(tempDir() + "/QORFTPP.ASC"), KnownHosts);
+}
+
+class FirstStart : public ShellFixture {};
+
+TEST_F(FirstStart, WithoutHostFilesTheShippedGroupsAreLoadedAndSavedAtClose) {
+    const auto shipped = processValues().ResourceModule->dataFile("hosts/QORFTPG.ASC");
+    ASSERT_TRUE(shipped.has_value());
+    const std::vector<HostFileEntry> groups = readGroupFile(*shipped);
+    ASSERT_FALSE(groups.empty());
+    EXPECT_EQ(groups.front().fields.kind, HOST_TOP_GROUP);
+
+    platform::ContainerRecord* first = data->HostTree->firstRecord();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(asHostRecord(first)->name, groups.front().fields.name);
+    EXPECT_TRUE(first->isReadOnly());
+    // A new host needs a group that is not at the top level to sit in.
+    bool hasSubgroup = false;
+    for (const HostFileEntry& group : groups) {
+        hasSubgroup = hasSubgroup || group.fields.kind == HOST_SUBGROUP;
+    }
+    EXPECT_TRUE(hasSubgroup);
+    EXPECT_EQ(statusText(STATUS_FTP), loadedStatus());
+
+    closeWindow();
+    EXPECT_EQ(fileContent(tempDir() + "/QORFTPG.ASC"), *shipped);
+}
+
+class OnlyAHostFile : public ShellFixture {
+  protected:
+    void configure() override {
+        writeFile(tempDir() + "/QORFTPP.ASC", "7;3;Lonely;h; ; ; ;1; ; ; \n\n");
+    }
+};
+
+TEST_F(OnlyAHostFile, TheShippedGroupsStayOutAndTheHostGoesToTheTop) {
+    EXPECT_EQ(outline(data->HostTree), "Lonely/2");
+    EXPECT_EQ(statusText(STATUS_FTP), loadedStatus());
+}
+
+} // namespace

@@ -120,7 +120,10 @@ std::uint32_t ControlConnection::open(const Login& login) {
 
 std::uint32_t ControlConnection::readGreeting() {
     Reply reply;
+    int preliminary = 0;
     do {
+        if (++preliminary > maxPreliminaryReplies)
+            return FTP_ERR_REPLY;
         if (const std::uint32_t error = receive(reply))
             return error;
     } while (reply.kind() == 1); // 120: ready in a moment

@@ -20,6 +20,10 @@ struct Login {
     auto operator<=>(const Login&) const = default;
 };
 
+// Most 1xx replies taken before the final one; a server that sends more is
+// talking nonsense.
+inline constexpr int maxPreliminaryReplies = 8;
+
 // True when text can be sent inside one command line (no CR, LF or NUL).
 bool isSafeCommandText(std::string_view text);
 

@@ -60,7 +60,9 @@ void OperationContext::directoryChanged(std::string_view argument) {
     }
     if (error != 0)
         m_drop = true;
-    if (!argument.empty() && argument.front() == '/')
+    if (argument.empty())
+        return; // a CWD without argument: the server keeps no record of where
+    if (argument.front() == '/')
         trail.clear();
     trail.emplace_back(argument);
 }

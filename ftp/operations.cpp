@@ -238,7 +238,9 @@ int ftpQuote(std::string_view host, std::string_view userId, std::string_view pa
                 return error;
             // A 1xx announces a transfer that cannot come (no data
             // connection): the final answer follows.
-            while (reply.kind() == 1) {
+            for (int preliminary = 0; reply.kind() == 1; ++preliminary) {
+                if (preliminary == ftp::detail::maxPreliminaryReplies)
+                    return FTP_ERR_REPLY;
                 if (const std::uint32_t error = connection.receive(reply))
                     return error;
             }

@@ -80,6 +80,12 @@ TEST_F(MisbehavingServer, BrokenRepliesEndInErrorCodes) {
              s.command();
          },
          FTP_ERR_REPLY},
+        {"greeting that is forever about to come",
+         [](ScriptedSession& s) {
+             for (int i = 0; i < 50; ++i)
+                 s.reply("120 ready in a moment");
+         },
+         FTP_ERR_REPLY},
         {"server closes in the greeting", [](ScriptedSession& s) { s.closeControl(); },
          FTP_ERR_CLOSED},
         {"421 instead of a greeting", [](ScriptedSession& s) { s.reply("421 too many users"); },

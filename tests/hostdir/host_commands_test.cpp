@@ -67,6 +67,9 @@ class HostLocalSide : public HostShell {
   protected:
     void SetUp() override {
         HostShell::SetUp();
+        if (HasFatalFailure()) {
+            return; // the shell did not start
+        }
         ASSERT_TRUE(settle());
         platform::Container* tree = data->LocalTree;
         tree->removeAll();

@@ -8,7 +8,9 @@
 namespace ftp::detail {
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Reads a decimal number of at most 5 digits at text[pos]; -1 if none.
 long readNumber(std::string_view text, std::size_t& pos) {
@@ -101,8 +103,7 @@ std::string parsePwdPath(std::string_view text) {
 }
 
 ControlConnection::ControlConnection(AbortRegistry& registry, const Timeouts& timeouts)
-    : m_registry(registry)
-    , m_timeouts(timeouts) {}
+    : m_registry(registry), m_timeouts(timeouts) {}
 
 std::uint32_t ControlConnection::open(const Login& login) {
     if (!isSafeCommandText(login.userId) || !isSafeCommandText(login.password) ||
@@ -192,7 +193,9 @@ std::uint32_t ControlConnection::send(std::string_view verb, std::string_view ar
     return FTP_ERR_SOCKET;
 }
 
-std::uint32_t ControlConnection::receive(Reply& reply) { return receive(reply, m_timeouts.replyMs); }
+std::uint32_t ControlConnection::receive(Reply& reply) {
+    return receive(reply, m_timeouts.replyMs);
+}
 
 std::uint32_t ControlConnection::receive(Reply& reply, int timeoutMs) {
     const std::uint32_t error = errorOf(m_reader.read(reply, timeoutMs));

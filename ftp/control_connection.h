@@ -31,7 +31,7 @@ bool isSafeCommandText(std::string_view text);
 std::uint32_t refusalOf(const Reply& reply);
 
 class ControlConnection {
-public:
+  public:
     ControlConnection(AbortRegistry& registry, const Timeouts& timeouts);
 
     // Connects, reads the greeting and logs in. Returns 0 or an error code.
@@ -70,7 +70,7 @@ public:
         m_firstCode = 0;
     }
 
-private:
+  private:
     std::uint32_t readGreeting();
     std::uint32_t logIn(const Login& login);
 

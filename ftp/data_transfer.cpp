@@ -51,8 +51,7 @@ bool drainPipe(int pipeFd, int fd, std::size_t length, bool& spliceToDisk) {
 
 // Binary download without copying through user space: socket -> pipe -> file.
 // Returns -1 when splice is not available here (nothing was moved then).
-int spliceToFile(Socket& data, int fd, int stallMs, ProgressTicker& ticker,
-                 std::uint32_t& error) {
+int spliceToFile(Socket& data, int fd, int stallMs, ProgressTicker& ticker, std::uint32_t& error) {
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0)
         return -1;
@@ -133,8 +132,7 @@ int sendFileDirect(Socket& data, int fd, int stallMs, ProgressTicker& ticker,
 
 } // namespace
 
-std::uint32_t receiveToFile(Socket& data, int fd, bool ascii, int stallMs,
-                            ProgressTicker& ticker) {
+std::uint32_t receiveToFile(Socket& data, int fd, bool ascii, int stallMs, ProgressTicker& ticker) {
     std::uint32_t error = 0;
     if (!ascii && spliceToFile(data, fd, stallMs, ticker, error) == 0)
         return error;
@@ -170,8 +168,7 @@ std::uint32_t receiveToFile(Socket& data, int fd, bool ascii, int stallMs,
     return 0;
 }
 
-std::uint32_t sendFromFile(Socket& data, int fd, bool ascii, int stallMs,
-                           ProgressTicker& ticker) {
+std::uint32_t sendFromFile(Socket& data, int fd, bool ascii, int stallMs, ProgressTicker& ticker) {
     std::uint32_t error = 0;
     if (!ascii && sendFileDirect(data, fd, stallMs, ticker, error) == 0) {
         if (error == 0)

@@ -11,11 +11,9 @@ namespace ftp::detail {
 // Copies the data connection into fd until the server closes it. Returns 0,
 // FTP_ERR_TIMEOUT (no byte for stallMs), FTP_ERR_ABORTED (the stream broke)
 // or FTP_ERR_LOCAL_FILE.
-std::uint32_t receiveToFile(Socket& data, int fd, bool ascii, int stallMs,
-                            ProgressTicker& ticker);
+std::uint32_t receiveToFile(Socket& data, int fd, bool ascii, int stallMs, ProgressTicker& ticker);
 
 // Copies fd into the data connection and closes it. Same codes.
-std::uint32_t sendFromFile(Socket& data, int fd, bool ascii, int stallMs,
-                           ProgressTicker& ticker);
+std::uint32_t sendFromFile(Socket& data, int fd, bool ascii, int stallMs, ProgressTicker& ticker);
 
 } // namespace ftp::detail

@@ -11,12 +11,20 @@ thread_local std::string t_lastUniqueName;
 
 namespace ftp::detail {
 
-void setErrorCode(std::uint32_t code) { t_errorCode = code; }
+void setErrorCode(std::uint32_t code) {
+    t_errorCode = code;
+}
 
-void setLastUniqueName(std::string name) { t_lastUniqueName = std::move(name); }
+void setLastUniqueName(std::string name) {
+    t_lastUniqueName = std::move(name);
+}
 
 } // namespace ftp::detail
 
-std::uint32_t ftpErrorCode() { return t_errorCode; }
+std::uint32_t ftpErrorCode() {
+    return t_errorCode;
+}
 
-std::string ftpLastUniqueName() { return t_lastUniqueName; }
+std::string ftpLastUniqueName() {
+    return t_lastUniqueName;
+}

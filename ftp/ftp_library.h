@@ -93,8 +93,7 @@ int ftpDeleteFile(std::string_view host, std::string_view userId, std::string_vi
 // Writes the long listing of the current remote directory ("LIST pattern", or
 // plain "LIST" for an empty pattern) into localFile, line ends as LF.
 int ftpListToFile(std::string_view host, std::string_view userId, std::string_view password,
-                  std::string_view account, std::string_view localFile,
-                  std::string_view pattern);
+                  std::string_view account, std::string_view localFile, std::string_view pattern);
 
 // Downloads remoteName into localPath. openMode "w" (or "wb") replaces the local
 // file; other modes are refused with code 7. The data goes into a temporary file
@@ -117,8 +116,8 @@ int ftpPut(std::string_view host, std::string_view userId, std::string_view pass
 // Uploads localPath under a name the server makes unique (STOU, remoteName as
 // the suggested base); ftpLastUniqueName() then holds the name the server chose.
 int ftpPutUnique(std::string_view host, std::string_view userId, std::string_view password,
-                 std::string_view account, std::string_view localPath,
-                 std::string_view remoteName, int transferType);
+                 std::string_view account, std::string_view localPath, std::string_view remoteName,
+                 int transferType);
 
 // Sends commandText as it is; succeeds on a 1xx/2xx/3xx reply.
 int ftpQuote(std::string_view host, std::string_view userId, std::string_view password,

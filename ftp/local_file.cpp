@@ -41,8 +41,7 @@ TempFileBeside::~TempFileBeside() {
 
 bool TempFileBeside::create(std::string_view target) {
     m_target = std::string(target);
-    if (m_target.empty() || m_target.back() == '/' ||
-        m_target.find('\0') != std::string::npos)
+    if (m_target.empty() || m_target.back() == '/' || m_target.find('\0') != std::string::npos)
         return false;
     // A directory cannot be replaced: say so before anything is transferred.
     struct stat existing {};
@@ -53,8 +52,7 @@ bool TempFileBeside::create(std::string_view target) {
         std::string candidate = directory + "/.qorftp-" + randomSuffix();
         // open() with O_EXCL instead of mkstemp: same atomic creation, but the
         // umask applies, as for a file the program would simply create.
-        const int fd =
-            ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             m_fd = fd;
             m_tempPath = std::move(candidate);

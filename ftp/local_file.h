@@ -8,7 +8,7 @@
 namespace ftp::detail {
 
 class TempFileBeside {
-public:
+  public:
     TempFileBeside() = default;
     ~TempFileBeside(); // removes the temporary file unless committed
     TempFileBeside(const TempFileBeside&) = delete;
@@ -22,7 +22,7 @@ public:
     // permissions of a file it replaces. Returns false on any failure.
     bool commit();
 
-private:
+  private:
     std::string m_target;
     std::string m_tempPath;
     int m_fd = -1;

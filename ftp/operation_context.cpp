@@ -6,8 +6,7 @@
 namespace ftp::detail {
 
 OperationContext::OperationContext(Session& session)
-    : m_session(session)
-    , m_timeouts(Timeouts::fromEnvironment()) {}
+    : m_session(session), m_timeouts(Timeouts::fromEnvironment()) {}
 
 std::uint32_t OperationContext::connect(bool withDirectory) {
     if (m_session.connection && m_session.connection->closedWhileIdle())
@@ -99,8 +98,8 @@ int runOperation(std::string_view host, std::string_view userId, std::string_vie
             error = context.connect(withDirectory);
             if (error == 0)
                 error = step(context);
-            const bool retry = attempt == 0 && context.worthRetrying(error) &&
-                               !session->registry.aborted();
+            const bool retry =
+                attempt == 0 && context.worthRetrying(error) && !session->registry.aborted();
             if (retry) {
                 session->connection.reset();
                 continue;

@@ -13,7 +13,7 @@
 namespace ftp::detail {
 
 class OperationContext {
-public:
+  public:
     explicit OperationContext(Session& session);
 
     // Makes the connection usable. withDirectory false: the call does not
@@ -37,7 +37,7 @@ public:
     // this call could use it: the call may run once more on a new connection.
     bool worthRetrying(std::uint32_t error) const;
 
-private:
+  private:
     std::uint32_t openConnection();
     std::uint32_t returnToDirectory();
 

@@ -77,8 +77,7 @@ std::uint32_t finishTransfer(OperationContext& context, Reply& reply) {
 
 // Download and listing: into a temporary file renamed over localPath at the end.
 std::uint32_t receiveIntoFile(OperationContext& context, std::string_view localPath,
-                              int transferType, std::string_view verb,
-                              std::string_view argument) {
+                              int transferType, std::string_view verb, std::string_view argument) {
     ftp::detail::TempFileBeside file;
     if (!file.create(localPath)) {
         context.keepOnLocalError();
@@ -90,9 +89,8 @@ std::uint32_t receiveIntoFile(OperationContext& context, std::string_view localP
             startTransfer(context, transferType, verb, argument, data, reply))
         return error;
     ftp::detail::ProgressTicker ticker;
-    const std::uint32_t error =
-        ftp::detail::receiveToFile(data, file.fd(), transferType == FTP_TYPE_ASCII,
-                                   context.timeouts().dataMs, ticker);
+    const std::uint32_t error = ftp::detail::receiveToFile(
+        data, file.fd(), transferType == FTP_TYPE_ASCII, context.timeouts().dataMs, ticker);
     data.close();
     if (error != 0)
         return transferError(error);
@@ -119,13 +117,13 @@ std::uint32_t sendFile(OperationContext& context, std::string_view localPath,
     } closer{fd};
     ftp::detail::Socket data;
     Reply reply;
-    if (const std::uint32_t error = startTransfer(context, transferType, unique ? "STOU" : "STOR",
-                                                  remoteName, data, reply))
+    if (const std::uint32_t error =
+            startTransfer(context, transferType, unique ? "STOU" : "STOR", remoteName, data, reply))
         return error;
     std::string uniqueName = unique ? ftp::detail::parseUniqueName(reply.text) : "";
     ftp::detail::ProgressTicker ticker;
-    const std::uint32_t error = ftp::detail::sendFromFile(
-        data, fd, transferType == FTP_TYPE_ASCII, context.timeouts().dataMs, ticker);
+    const std::uint32_t error = ftp::detail::sendFromFile(data, fd, transferType == FTP_TYPE_ASCII,
+                                                          context.timeouts().dataMs, ticker);
     data.close();
     if (error != 0)
         return transferError(error);
@@ -170,15 +168,13 @@ int ftpDeleteFile(std::string_view host, std::string_view userId, std::string_vi
                   std::string_view account, std::string_view fileName) {
     if (fileName.empty() || !ftp::detail::isSafeCommandText(fileName))
         return refuse(FTP_ERR_REFUSED);
-    return ftp::detail::runOperation(host, userId, password, account, true,
-                                     [&](OperationContext& context) {
-                                         return simpleCommand(context, "DELE", fileName);
-                                     });
+    return ftp::detail::runOperation(
+        host, userId, password, account, true,
+        [&](OperationContext& context) { return simpleCommand(context, "DELE", fileName); });
 }
 
 int ftpListToFile(std::string_view host, std::string_view userId, std::string_view password,
-                  std::string_view account, std::string_view localFile,
-                  std::string_view pattern) {
+                  std::string_view account, std::string_view localFile, std::string_view pattern) {
     if (!ftp::detail::isSafeCommandText(pattern))
         return refuse(FTP_ERR_REFUSED);
     return ftp::detail::runOperation(
@@ -214,8 +210,8 @@ int ftpPut(std::string_view host, std::string_view userId, std::string_view pass
 }
 
 int ftpPutUnique(std::string_view host, std::string_view userId, std::string_view password,
-                 std::string_view account, std::string_view localPath,
-                 std::string_view remoteName, int transferType) {
+                 std::string_view account, std::string_view localPath, std::string_view remoteName,
+                 int transferType) {
     ftp::detail::setLastUniqueName({});
     if (!ftp::detail::isSafeCommandText(remoteName) || !validTransferType(transferType))
         return refuse(FTP_ERR_REFUSED);
@@ -265,18 +261,16 @@ int ftpRemoveDir(std::string_view host, std::string_view userId, std::string_vie
                  std::string_view account, std::string_view directory) {
     if (directory.empty() || !ftp::detail::isSafeCommandText(directory))
         return refuse(FTP_ERR_REFUSED);
-    return ftp::detail::runOperation(host, userId, password, account, true,
-                                     [&](OperationContext& context) {
-                                         return simpleCommand(context, "RMD", directory);
-                                     });
+    return ftp::detail::runOperation(
+        host, userId, password, account, true,
+        [&](OperationContext& context) { return simpleCommand(context, "RMD", directory); });
 }
 
 int ftpSite(std::string_view host, std::string_view userId, std::string_view password,
             std::string_view account, std::string_view commandText) {
     if (commandText.empty() || !ftp::detail::isSafeCommandText(commandText))
         return refuse(FTP_ERR_REFUSED);
-    return ftp::detail::runOperation(host, userId, password, account, true,
-                                     [&](OperationContext& context) {
-                                         return simpleCommand(context, "SITE", commandText);
-                                     });
+    return ftp::detail::runOperation(
+        host, userId, password, account, true,
+        [&](OperationContext& context) { return simpleCommand(context, "SITE", commandText); });
 }

@@ -10,10 +10,11 @@ constexpr auto reportInterval = std::chrono::milliseconds(100);
 
 } // namespace
 
-void setProgressSink(ProgressSink sink) { g_sink.store(sink); }
+void setProgressSink(ProgressSink sink) {
+    g_sink.store(sink);
+}
 
-ProgressTicker::ProgressTicker()
-    : m_lastReport(std::chrono::steady_clock::now()) {}
+ProgressTicker::ProgressTicker() : m_lastReport(std::chrono::steady_clock::now()) {}
 
 void ProgressTicker::add(std::uint64_t bytes) {
     m_total += bytes;

@@ -15,14 +15,14 @@ using ProgressSink = void (*)(std::uint64_t bytesSoFar);
 void setProgressSink(ProgressSink sink);
 
 class ProgressTicker {
-public:
+  public:
     ProgressTicker();
     void add(std::uint64_t bytes);
     // Reports the final count if it has not been reported yet.
     void finish();
     std::uint64_t total() const { return m_total; }
 
-private:
+  private:
     void report();
 
     std::uint64_t m_total = 0;

@@ -7,7 +7,9 @@
 namespace ftp::detail {
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // "ddd" followed by ' ', '-' or the end of the line.
 bool startsWithCode(const std::string& line, char& separator) {
@@ -19,8 +21,7 @@ bool startsWithCode(const std::string& line, char& separator) {
 
 } // namespace
 
-ReplyReader::ReplyReader(Socket& socket)
-    : m_socket(socket) {}
+ReplyReader::ReplyReader(Socket& socket) : m_socket(socket) {}
 
 void ReplyReader::reset() {
     m_buffer.clear();

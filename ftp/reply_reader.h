@@ -20,7 +20,7 @@ struct Reply {
 enum class ReplyStatus { Ok, Malformed, TooLong, Timeout, Closed, Reset, Error };
 
 class ReplyReader {
-public:
+  public:
     // Longest line taken; a longer one ends the reply as TooLong.
     static constexpr std::size_t maxLineLength = 8192;
     // Most bytes of one reply; a multi-line reply that never ends is TooLong.
@@ -34,7 +34,7 @@ public:
     bool hasBuffered() const { return m_begin < m_buffer.size(); }
     void reset();
 
-private:
+  private:
     ReplyStatus readLine(std::string& line, std::chrono::steady_clock::time_point deadline);
 
     Socket& m_socket;

@@ -14,8 +14,7 @@
 namespace ftp::detail {
 
 struct Session {
-    explicit Session(Login sessionLogin)
-        : login(std::move(sessionLogin)) {}
+    explicit Session(Login sessionLogin) : login(std::move(sessionLogin)) {}
 
     const Login login;
     // Held for a whole call: two calls with one login take turns.

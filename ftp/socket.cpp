@@ -35,9 +35,8 @@ IoStatus waitFor(int fd, short events, int timeoutMs) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                              deadline - Clock::now())
-                              .count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         pollfd entry{fd, events, 0};
         const int ready = ::poll(&entry, 1, static_cast<int>(std::max<long long>(left, 0)));
         if (ready > 0)
@@ -133,18 +132,16 @@ void AbortRegistry::clear() {
     m_aborted = false;
 }
 
-Socket::Socket(int fd, AbortRegistry* registry)
-    : m_fd(fd)
-    , m_registry(registry) {
+Socket::Socket(int fd, AbortRegistry* registry) : m_fd(fd), m_registry(registry) {
     if (m_registry != nullptr)
         m_registry->add(m_fd);
 }
 
-Socket::~Socket() { close(); }
+Socket::~Socket() {
+    close();
+}
 
-Socket::Socket(Socket&& other) noexcept
-    : m_fd(other.m_fd)
-    , m_registry(other.m_registry) {
+Socket::Socket(Socket&& other) noexcept : m_fd(other.m_fd), m_registry(other.m_registry) {
     other.m_fd = -1;
     other.m_registry = nullptr;
 }
@@ -208,9 +205,13 @@ IoStatus Socket::sendAll(const char* data, std::size_t length, int timeoutMs) {
     return IoStatus::Ok;
 }
 
-IoStatus Socket::waitReadable(int timeoutMs) const { return waitFor(m_fd, POLLIN, timeoutMs); }
+IoStatus Socket::waitReadable(int timeoutMs) const {
+    return waitFor(m_fd, POLLIN, timeoutMs);
+}
 
-IoStatus Socket::waitWritable(int timeoutMs) const { return waitFor(m_fd, POLLOUT, timeoutMs); }
+IoStatus Socket::waitWritable(int timeoutMs) const {
+    return waitFor(m_fd, POLLOUT, timeoutMs);
+}
 
 bool Socket::readableNow() const {
     pollfd entry{m_fd, POLLIN, 0};
@@ -255,8 +256,7 @@ std::uint32_t connectToAddress(const sockaddr_storage& address, socklen_t length
         reinterpret_cast<sockaddr_in6*>(&target)->sin6_port = htons(port);
     else
         return FTP_ERR_SOCKET;
-    return connectOne(reinterpret_cast<const sockaddr*>(&target), length, timeoutMs, registry,
-                      out);
+    return connectOne(reinterpret_cast<const sockaddr*>(&target), length, timeoutMs, registry, out);
 }
 
 } // namespace ftp::detail

@@ -28,7 +28,7 @@ enum class IoStatus { Ok, Timeout, Closed, Reset, Error };
 // a socket is removed here before it is closed, so a shutdown never reaches a
 // descriptor number that has since been reused.
 class AbortRegistry {
-public:
+  public:
     void add(int fd);
     void remove(int fd);
     // Shuts down every registered socket and every one added until clear().
@@ -36,14 +36,14 @@ public:
     bool aborted() const;
     void clear();
 
-private:
+  private:
     mutable std::mutex m_mutex;
     std::vector<int> m_fds;
     bool m_aborted = false;
 };
 
 class Socket {
-public:
+  public:
     Socket() = default;
     Socket(int fd, AbortRegistry* registry);
     ~Socket();
@@ -68,7 +68,7 @@ public:
     bool readableNow() const;
     bool peerAddress(sockaddr_storage& address, socklen_t& length) const;
 
-private:
+  private:
     int m_fd = -1;
     AbortRegistry* m_registry = nullptr;
 };

@@ -32,12 +32,9 @@ TEST(AsciiDownload, CrLfBecomesLfWhereverChunksSplit) {
         std::string local;
     };
     const Case cases[] = {
-        {"a\r\nb\r\n", "a\nb\n"},
-        {"\r\n\r\n", "\n\n"},
-        {"bare\rcr\r", "bare\rcr\r"},
-        {"\r\r\n", "\r\n"},
-        {"lf only\n", "lf only\n"},
-        {"", ""},
+        {"a\r\nb\r\n", "a\nb\n"},       {"\r\n\r\n", "\n\n"},
+        {"bare\rcr\r", "bare\rcr\r"},   {"\r\r\n", "\r\n"},
+        {"lf only\n", "lf only\n"},     {"", ""},
         {"no line end", "no line end"},
     };
     for (const Case& c : cases) {

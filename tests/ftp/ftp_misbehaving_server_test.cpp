@@ -14,7 +14,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-FtpLogin loginAt(const ScriptedServer& server) { return {server.host(), "user", "secret", ""}; }
+FtpLogin loginAt(const ScriptedServer& server) {
+    return {server.host(), "user", "secret", ""};
+}
 
 // Answers EPSV with a real port and accepts the data connection.
 void passiveData(ScriptedSession& session) {
@@ -25,7 +27,7 @@ void passiveData(ScriptedSession& session) {
 }
 
 class MisbehavingServer : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { ftpLogoff(); }
     TempDir m_local;
     std::string local(const std::string& name) const { return (m_local.path() / name).string(); }
@@ -152,9 +154,9 @@ TEST_F(MisbehavingServer, LoginAsksForTheAccountAndPassiveFallsBackInOrder) {
     EXPECT_EQ(readFile(local("f")), "payload");
     ftpLogoff();
     server.join();
-    const std::vector<std::string> expected = {"USER user", "PASS secret", "ACCT acct-7",
-                                               "TYPE I",    "EPSV",        "PASV",
-                                               "RETR remote name.txt",     "QUIT"};
+    const std::vector<std::string> expected = {
+        "USER user", "PASS secret", "ACCT acct-7",          "TYPE I",
+        "EPSV",      "PASV",        "RETR remote name.txt", "QUIT"};
     EXPECT_EQ(server.transcript(), expected);
 }
 
@@ -186,26 +188,26 @@ TEST_F(MisbehavingServer, AsciiUploadSendsCrLfOnTheWire) {
 TEST_F(MisbehavingServer, ConnectionClosedAsACallBeginsIsReopenedInItsDirectory) {
     // The server drops the idle connection only when the next command comes,
     // so the call itself must notice, reconnect, go back and try once more.
-    ScriptedServer server(std::vector<ScriptedServer::Script>{
-        [](ScriptedSession& s) {
-            s.logIn();
-            s.command();
-            s.reply("250 ok");
-            s.command();
-            s.reply("257 \"/data/in\" is current");
-            s.command();
-            s.reply("421 idle too long, bye");
-            s.closeControl();
-        },
-        [](ScriptedSession& s) {
-            s.logIn();
-            s.command();
-            s.reply("250 ok");
-            s.command();
-            s.reply("250 deleted");
-            s.command();
-            s.reply("221 bye");
-        }});
+    ScriptedServer server(
+        std::vector<ScriptedServer::Script>{[](ScriptedSession& s) {
+                                                s.logIn();
+                                                s.command();
+                                                s.reply("250 ok");
+                                                s.command();
+                                                s.reply("257 \"/data/in\" is current");
+                                                s.command();
+                                                s.reply("421 idle too long, bye");
+                                                s.closeControl();
+                                            },
+                                            [](ScriptedSession& s) {
+                                                s.logIn();
+                                                s.command();
+                                                s.reply("250 ok");
+                                                s.command();
+                                                s.reply("250 deleted");
+                                                s.command();
+                                                s.reply("221 bye");
+                                            }});
     const FtpLogin login = loginAt(server);
     ASSERT_EQ(login.changeDir("in"), 0) << ftpErrorCode();
     ASSERT_EQ(login.deleteFile("old.txt"), 0) << ftpErrorCode();

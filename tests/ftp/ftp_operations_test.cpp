@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 namespace {
 
 class FtpOperations : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { ftpLogoff(); }
 
     FtpTestServer m_server;
@@ -174,11 +174,12 @@ TEST_F(FtpOperations, FailuresGiveTheirErrorCodes) {
              return m_login.get(local("a-file") + "/r.txt", "r.txt");
          },
          FTP_ERR_LOCAL_FILE},
-        {"local path is a directory",
-         [&] { return m_login.get(m_local.path().string(), "r.txt"); }, FTP_ERR_LOCAL_FILE},
+        {"local path is a directory", [&] { return m_login.get(m_local.path().string(), "r.txt"); },
+         FTP_ERR_LOCAL_FILE},
         {"missing local file", [&] { return m_login.put(local("absent"), "x"); },
          FTP_ERR_LOCAL_FILE},
-        {"open mode other than w", [&] {
+        {"open mode other than w",
+         [&] {
              return ftpGet(m_login.host, m_login.user, m_login.password, "", local("m"), "r.txt",
                            "a", FTP_TYPE_BINARY);
          },

@@ -48,9 +48,8 @@ TEST(FtpProgressWindow, ReceivesTheBytesOfTheRunningTransfer) {
     const std::string bytes = randomBytes(8 * 1024 * 1024, 3);
     writeFile(server.rootDir() / "big", bytes);
     std::atomic<int> result{-1};
-    std::thread worker([&] {
-        result = FtpLogin::of(server).get((local.path() / "big").string(), "big");
-    });
+    std::thread worker(
+        [&] { result = FtpLogin::of(server).get((local.path() / "big").string(), "big"); });
     windowSystem.processUntil([&] { return result.load() != -1; }, std::chrono::seconds(60));
     worker.join();
     windowSystem.processPending();

@@ -13,9 +13,8 @@ namespace qorftp::test {
 
 // Sets an environment variable for the life of the object.
 class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value)
-        : m_name(name) {
+  public:
+    ScopedEnv(const char* name, const std::string& value) : m_name(name) {
         if (const char* old = std::getenv(name))
             m_old = old;
         ::setenv(name, value.c_str(), 1);
@@ -27,7 +26,7 @@ public:
             ::unsetenv(m_name);
     }
 
-private:
+  private:
     const char* m_name;
     std::optional<std::string> m_old;
 };
@@ -60,17 +59,21 @@ struct FtpLogin {
     int list(const std::string& localFile, const std::string& pattern = "") const {
         return ftpListToFile(host, user, password, account, localFile, pattern);
     }
-    int get(const std::string& localPath, const std::string& remote, int type = FTP_TYPE_BINARY) const {
+    int get(const std::string& localPath, const std::string& remote,
+            int type = FTP_TYPE_BINARY) const {
         return ftpGet(host, user, password, account, localPath, remote, "w", type);
     }
-    int put(const std::string& localPath, const std::string& remote, int type = FTP_TYPE_BINARY) const {
+    int put(const std::string& localPath, const std::string& remote,
+            int type = FTP_TYPE_BINARY) const {
         return ftpPut(host, user, password, account, localPath, remote, type);
     }
     int putUnique(const std::string& localPath, const std::string& remote,
                   int type = FTP_TYPE_BINARY) const {
         return ftpPutUnique(host, user, password, account, localPath, remote, type);
     }
-    int quote(const std::string& text) const { return ftpQuote(host, user, password, account, text); }
+    int quote(const std::string& text) const {
+        return ftpQuote(host, user, password, account, text);
+    }
     int removeDir(const std::string& dir) const {
         return ftpRemoveDir(host, user, password, account, dir);
     }

@@ -101,7 +101,8 @@ std::vector<ReadResult> readReplies(const std::string& bytes, int count, bool cl
     std::thread writer([&] {
         std::size_t sent = 0;
         while (sent < bytes.size()) {
-            const ssize_t n = ::send(fds[1], bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            const ssize_t n =
+                ::send(fds[1], bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
             if (n < 0 && errno == EAGAIN) {
                 std::this_thread::yield();
                 continue;
@@ -165,12 +166,13 @@ TEST(ReplyReader, BadRepliesEndInAClearStatus) {
         {"endless line", std::string(3 * ReplyReader::maxLineLength, 'x'), ReplyStatus::TooLong,
          FTP_ERR_REPLY},
         {"multi-line reply that never ends",
-         "220-start\r\n" + [] {
-             std::string lines;
-             while (lines.size() <= 2 * ReplyReader::maxReplyBytes)
-                 lines += "220-and more\r\n";
-             return lines;
-         }(),
+         "220-start\r\n" +
+             [] {
+                 std::string lines;
+                 while (lines.size() <= 2 * ReplyReader::maxReplyBytes)
+                     lines += "220-and more\r\n";
+                 return lines;
+             }(),
          ReplyStatus::TooLong, FTP_ERR_REPLY},
         {"closed mid-reply", "220-start\r\n", ReplyStatus::Closed, FTP_ERR_CLOSED},
         {"closed before a reply", "", ReplyStatus::Closed, FTP_ERR_CLOSED},

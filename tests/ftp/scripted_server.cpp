@@ -53,9 +53,7 @@ void closeFd(int& fd) {
 
 ScriptedSession::ScriptedSession(int controlFd, std::vector<std::string>& transcript,
                                  std::mutex& mutex)
-    : m_control(controlFd)
-    , m_transcript(transcript)
-    , m_mutex(mutex) {}
+    : m_control(controlFd), m_transcript(transcript), m_mutex(mutex) {}
 
 ScriptedSession::~ScriptedSession() {
     closeData();
@@ -63,9 +61,13 @@ ScriptedSession::~ScriptedSession() {
     closeControl();
 }
 
-void ScriptedSession::reply(const std::string& text) { sendRaw(text + "\r\n"); }
+void ScriptedSession::reply(const std::string& text) {
+    sendRaw(text + "\r\n");
+}
 
-bool ScriptedSession::sendRaw(const std::string& bytes) { return sendAll(m_control, bytes); }
+bool ScriptedSession::sendRaw(const std::string& bytes) {
+    return sendAll(m_control, bytes);
+}
 
 std::string ScriptedSession::command() {
     for (;;) {
@@ -108,7 +110,9 @@ bool ScriptedSession::acceptData() {
     return m_data >= 0;
 }
 
-bool ScriptedSession::sendData(const std::string& bytes) { return sendAll(m_data, bytes); }
+bool ScriptedSession::sendData(const std::string& bytes) {
+    return sendAll(m_data, bytes);
+}
 
 std::string ScriptedSession::receiveData() {
     std::string bytes;
@@ -125,15 +129,18 @@ std::string ScriptedSession::receiveData() {
     return bytes;
 }
 
-void ScriptedSession::closeData() { closeFd(m_data); }
+void ScriptedSession::closeData() {
+    closeFd(m_data);
+}
 
-void ScriptedSession::closeControl() { closeFd(m_control); }
+void ScriptedSession::closeControl() {
+    closeFd(m_control);
+}
 
 ScriptedServer::ScriptedServer(Script script)
     : ScriptedServer(std::vector<Script>{std::move(script)}) {}
 
-ScriptedServer::ScriptedServer(std::vector<Script> scripts)
-    : m_listener(listenOnLoopback(m_port)) {
+ScriptedServer::ScriptedServer(std::vector<Script> scripts) : m_listener(listenOnLoopback(m_port)) {
     m_thread = std::thread([this, scripts = std::move(scripts)] {
         for (const Script& script : scripts) {
             const int control = acceptWithin(m_listener, 30000);

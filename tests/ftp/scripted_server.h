@@ -15,7 +15,7 @@
 namespace qorftp::test {
 
 class ScriptedSession {
-public:
+  public:
     ScriptedSession(int controlFd, std::vector<std::string>& transcript, std::mutex& mutex);
     ~ScriptedSession();
 
@@ -38,7 +38,7 @@ public:
     // Closes the control connection.
     void closeControl();
 
-private:
+  private:
     int m_control;
     int m_dataListener = -1;
     int m_data = -1;
@@ -48,7 +48,7 @@ private:
 };
 
 class ScriptedServer {
-public:
+  public:
     using Script = std::function<void(ScriptedSession&)>;
 
     // Listens at once; the script runs for the first client that connects.
@@ -63,7 +63,7 @@ public:
     // Waits until the script has ended.
     void join();
 
-private:
+  private:
     int m_port = 0; // before m_listener, which sets it
     int m_listener = -1;
     mutable std::mutex m_mutex;

@@ -165,6 +165,44 @@ TEST_F(QtFixture, DialogShowsWhatItsProcedureChangesAndEndsOnEscapeOrCloseBox) {
     }
 }
 
+TEST_F(QtFixture, DialogShowsItsContainerWithTheRecordsItsProcedureAdds) {
+    constexpr std::uint32_t ListId = 0x50;
+    DialogTemplate t;
+    t.id = 0x4B0;
+    t.title = "Transfer list";
+    t.controls = {control(ListId, ControlKind::Container, ""), control(DID_CANCEL, ControlKind::Button, "Close")};
+    recorder().answer = [](const Received& r) -> MsgParam {
+        if (r.id == WM_INITDLG) {
+            Container* list = static_cast<Dialog*>(r.window)->containerControl(ListId);
+            list->insertRecord(std::make_unique<TestRecord>("first.txt"), nullptr, false);
+            list->insertRecord(std::make_unique<TestRecord>("second.txt"), nullptr, false);
+            list->invalidate();
+        }
+        return 0;
+    };
+    int rows = 0;
+    bool inDialog = false;
+    whenOpen(openDialog, [&](QWidget* dialog) {
+        auto* list = controlOf<qt::ContainerWidget>(dialog, ListId);
+        ASSERT_NE(list, nullptr);
+        inDialog = list->window() == dialog && list->isVisible();
+        rows = list->model()->rowCount();
+        list->view()->setCurrentIndex(list->model()->index(1, 0));
+        QTest::keyClick(list->view(), Qt::Key_Return);
+        controlOf<QPushButton>(dialog, DID_CANCEL)->click();
+    });
+
+    auto frame = makeFrame();
+    EXPECT_EQ(runDialog(frame->client(), &Recorder::dialogProc, t, nullptr), 0u);
+
+    EXPECT_TRUE(inDialog);
+    EXPECT_EQ(rows, 2);
+    const auto enters = recorder().notifications(CN_ENTER);
+    ASSERT_EQ(enters.size(), 1u);
+    EXPECT_EQ(enters[0].mp1, (MsgParam{CN_ENTER} << 16) | ListId);
+    EXPECT_NE(enters[0].record, nullptr);
+}
+
 TEST_F(QtFixture, MessageBoxAnswersWithTheButtonPressed) {
     struct Case {
         const char* name;

@@ -265,6 +265,26 @@ TEST(FtpConnections, ReturnToTheirDirectoryAfterTheServerDroppedThem) {
     ftpLogoff();
 }
 
+TEST(FtpConnections, ReachIPv6Servers) {
+    FtpTestServer::Options options;
+    options.ipv6 = true;
+    std::unique_ptr<FtpTestServer> server;
+    try {
+        server = std::make_unique<FtpTestServer>(options);
+    } catch (const std::exception&) {
+        GTEST_SKIP() << "no IPv6 loopback on this machine";
+    }
+    TempDir local;
+    const std::string bytes = randomBytes(300000, 4);
+    writeFile(server->rootDir() / "six", bytes);
+    FtpLogin login = FtpLogin::of(*server);
+    ASSERT_EQ(login.get((local.path() / "six").string(), "six"), 0) << ftpErrorCode();
+    EXPECT_EQ(readFile(local.path() / "six"), bytes);
+    ASSERT_EQ(login.put((local.path() / "six").string(), "back"), 0) << ftpErrorCode();
+    EXPECT_EQ(readFile(server->rootDir() / "back"), bytes);
+    ftpLogoff();
+}
+
 TEST(FtpConnections, PassiveFallbackConnectsToTheControlPeerOnly) {
     FtpTestServer::Options options;
     options.noEpsv = true;

@@ -60,7 +60,7 @@ void OperationContext::directoryChanged(std::string_view argument) {
     if (error != 0)
         m_drop = true;
     if (argument.empty())
-        return; // a CWD without argument: the server keeps no record of where
+        return; // a bare CWD goes wherever the server likes; PWD did not say
     if (argument.front() == '/')
         trail.clear();
     trail.emplace_back(argument);

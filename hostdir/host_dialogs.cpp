@@ -1,6 +1,7 @@
 #include "hostdir/host_dialogs.h"
 
 #include "app/process_values.h"
+#include "hostdir/host_commands.h"
 #include "hostdir/host_lookup.h"
 #include "hostdir/host_record.h"
 #include "platform/dialog.h"
@@ -14,8 +15,6 @@
 #include <string>
 
 namespace {
-
-constexpr std::uint32_t EditCommand = 0x40A;
 
 // Window data of both dialogs: the toolkit's header, then the main window's data
 // as the header's user pointer.
@@ -41,9 +40,9 @@ constexpr std::array<HostEntryControl, 8> HostEntries = {{
     {ID_HOST_ACCOUNT, &HostFields::account},
 }};
 
-// A line break would end the line in the host files and could end an FTP command
-// early; a ";" would end the field. The password never reaches the file in clear,
-// so a ";" in it is harmless and allowed.
+// A typed text holds no ";" (the files' separator) and no line break (which would
+// also end an FTP command early). The writer escapes both only for names that come
+// from servers. A password is stored protected, so a ";" in it is allowed.
 bool refusedText(std::string_view text, bool semicolonAllowed) {
     return text.find_first_of(semicolonAllowed ? "\r\n" : ";\r\n") != std::string_view::npos;
 }
@@ -68,7 +67,7 @@ HostRecord* selectedEntry(MainWindowData* data) {
 }
 
 bool editMode(MainWindowData* data) {
-    return data && data->HostDialogMode == EditCommand;
+    return data && data->HostDialogMode == CMD_EDIT_HOST_ENTRY;
 }
 
 std::uint16_t notificationCode(platform::MsgParam mp1) {

@@ -1,0 +1,157 @@
+#include "platform/container.h"
+#include "platform/testing/test_backend.h"
+#include "platform/window_system.h"
+#include "support/shell_fixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+class Named : public ContainerRecord {
+public:
+    explicit Named(std::string name) : m_name(std::move(name)) {}
+    std::string_view text() const override { return m_name; }
+
+private:
+    std::string m_name;
+};
+
+// Records what a view would have been told, and checks it never hears of a
+// record before its parent.
+class RecordingObserver : public ContainerObserver {
+public:
+    explicit RecordingObserver(Container& c) : container(c) {}
+    void beginInsert(ContainerRecord* parent, int first, int last) override {
+        if (parent && !known(parent)) {
+            ADD_FAILURE() << "rows announced under a parent the view does not know";
+        }
+        inserted += last - first + 1;
+    }
+    void endInsert() override {}
+    void beginRemove(ContainerRecord*, int first, int last) override { removed += last - first + 1; }
+    void endRemove() override {}
+    void beginReset() override {}
+    void endReset() override { ++resets; }
+    void recordsChanged() override { ++redraws; }
+    void emphasisChanged(ContainerRecord*) override {}
+    void expansionChanged(ContainerRecord*) override {}
+    void titleChanged() override {}
+    void layoutChanged() override {}
+
+    bool known(const ContainerRecord* record) const {
+        const ContainerRecord* parent = record->parentRecord();
+        const int row = container.rowOf(record);
+        return row < container.shownChildCount(parent) && (!parent || known(parent));
+    }
+
+    Container& container;
+    int inserted = 0;
+    int removed = 0;
+    int resets = 0;
+    int redraws = 0;
+};
+
+class ContainerTest : public ::testing::Test {
+protected:
+    void SetUp() override { ensureTestApplication(); }
+    TestBackend backend;
+    WindowSystem windowSystem{backend};
+};
+
+TEST_F(ContainerTest, RecordsInsertedWithoutRedrawAppearAtTheRedrawParentsFirst) {
+    Container tree(nullptr, 0x411, ContainerStyle{});
+    RecordingObserver view(tree);
+    tree.setContainerObserver(&view);
+    ContainerRecord* root = tree.insertRecord(std::make_unique<Named>("root"), nullptr, true);
+    EXPECT_EQ(tree.shownChildCount(nullptr), 1);
+
+    ContainerRecord* a = tree.insertRecord(std::make_unique<Named>("a"), root, false);
+    ContainerRecord* b = tree.insertRecord(std::make_unique<Named>("b"), a, false);
+    tree.insertRecord(std::make_unique<Named>("c"), b, false);
+    EXPECT_EQ(tree.shownChildCount(root), 0) << "drawn before the redraw";
+    EXPECT_EQ(tree.recordCount(), 4u);
+    tree.invalidate();
+    EXPECT_EQ(tree.shownChildCount(root), 1);
+    EXPECT_EQ(tree.shownChildCount(b), 1);
+    EXPECT_EQ(view.inserted, 4);
+    EXPECT_EQ(view.redraws, 1);
+
+    // A large batch rebuilds the view once instead of announcing each row.
+    std::vector<PendingInsert> batch;
+    for (int i = 0; i < 1000; ++i) {
+        batch.push_back({std::make_unique<Named>("x" + std::to_string(i)), b});
+    }
+    tree.insertRecords(std::move(batch), false);
+    tree.invalidate();
+    EXPECT_EQ(view.resets, 1);
+    EXPECT_EQ(tree.shownChildCount(b), 1001);
+}
+
+TEST_F(ContainerTest, RemovingASubtreeForgetsItsHiddenChildren) {
+    Container tree(nullptr, 0x411, ContainerStyle{});
+    RecordingObserver view(tree);
+    tree.setContainerObserver(&view);
+    ContainerRecord* root = tree.insertRecord(std::make_unique<Named>("root"), nullptr, true);
+    ContainerRecord* gone = tree.insertRecord(std::make_unique<Named>("gone"), root, true);
+    ContainerRecord* kept = tree.insertRecord(std::make_unique<Named>("kept"), root, true);
+    tree.insertRecord(std::make_unique<Named>("hidden child"), gone, false);
+    tree.removeRecord(gone);
+    EXPECT_EQ(tree.firstChild(root), kept);
+    EXPECT_EQ(tree.rowOf(kept), 0);
+    EXPECT_EQ(view.removed, 1);
+    tree.invalidate(); // must not touch the freed parent
+    EXPECT_EQ(tree.recordCount(), 2u);
+    tree.removeAll();
+    EXPECT_EQ(tree.recordCount(), 0u);
+    EXPECT_EQ(tree.firstRecord(), nullptr);
+}
+
+TEST_F(ContainerTest, SelectionSingleAndMultipleInPreOrder) {
+    Container tree(nullptr, 0x412, ContainerStyle{false, false});
+    ContainerRecord* a = tree.insertRecord(std::make_unique<Named>("a"), nullptr, true);
+    ContainerRecord* a1 = tree.insertRecord(std::make_unique<Named>("a1"), a, true);
+    ContainerRecord* b = tree.insertRecord(std::make_unique<Named>("b"), nullptr, true);
+    tree.setSelected(a1, true);
+    tree.setSelected(b, true);
+    EXPECT_FALSE(a1->isSelected()) << "a single-selection tree keeps one selected record";
+    EXPECT_EQ(tree.firstSelected(), b);
+
+    Container list(nullptr, 0x40F, ContainerStyle{true, true});
+    std::vector<ContainerRecord*> files;
+    for (const char* name : {"1", "2", "3", "4"}) {
+        files.push_back(list.insertRecord(std::make_unique<Named>(name), nullptr, false));
+    }
+    list.setSelected(files[3], true);
+    list.setSelected(files[1], true);
+    EXPECT_EQ(list.firstSelected(), files[1]);
+    EXPECT_EQ(list.nextSelected(files[1]), files[3]);
+    EXPECT_EQ(list.nextSelected(files[3]), nullptr);
+    list.removeRecord(files[1]);
+    EXPECT_EQ(list.firstSelected(), files[3]);
+
+    tree.expandTree();
+    EXPECT_TRUE(a->isExpanded());
+    EXPECT_FALSE(b->isExpanded());
+}
+
+TEST_F(ContainerTest, WorkersChangeTheContainerOnTheWindowThread) {
+    Container list(nullptr, 0x410, ContainerStyle{true, true});
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        std::vector<PendingInsert> batch;
+        for (int i = 0; i < 100; ++i) {
+            batch.push_back({std::make_unique<Named>(std::to_string(i)), nullptr});
+        }
+        list.insertRecords(std::move(batch), false); // waits until the window thread did it
+        EXPECT_EQ(list.recordCount(), 100u);
+        list.invalidate();
+        done = true;
+    });
+    ASSERT_TRUE(windowSystem.processUntil([&] { return done.load(); }));
+    worker.join();
+    EXPECT_EQ(list.shownChildCount(nullptr), 100);
+}
+
+} // namespace

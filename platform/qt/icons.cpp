@@ -13,7 +13,7 @@ namespace {
 QStyle::StandardPixmap standardPixmap(std::uint32_t id) {
     switch (id) {
     case 0x0A: return QStyle::SP_FileDialogDetailedView; // defaults
-    case 0x10: return QStyle::SP_TitleBarNormalButton;   // the frame's own settings
+    case 0x10: return QStyle::SP_DesktopIcon;            // the frame's own settings
     case 0x14: return QStyle::SP_DialogCloseButton;      // log off
     case 0x21: return QStyle::SP_ArrowDown;              // download
     case 0x22: return QStyle::SP_FileDialogListView;     // tool bar

@@ -92,11 +92,12 @@ TEST_F(QtFixture, HiddenInsertsAppearAtInvalidateWithParentsBeforeChildren) {
         ModelCheck check(model);
         std::vector<std::pair<ContainerRecord*, int>> announced;
         int resets = 0;
-        QObject::connect(model, &QAbstractItemModel::rowsInserted, model,
+        QObject listening; // ends the connections with this case
+        QObject::connect(model, &QAbstractItemModel::rowsInserted, &listening,
                          [&](const QModelIndex& parent, int first, int last) {
                              announced.emplace_back(model->record(parent), last - first + 1);
                          });
-        QObject::connect(model, &QAbstractItemModel::modelReset, model, [&] { ++resets; });
+        QObject::connect(model, &QAbstractItemModel::modelReset, &listening, [&] { ++resets; });
 
         std::vector<ContainerRecord*> parents;
         for (int p = 0; p < c.parents; ++p) {

@@ -66,7 +66,8 @@ void QtBackend::windowCreated(Window* window) {
     }
     case WindowKind::Client:
     case WindowKind::FrameStatic:
-        if (auto* frameWindow = qobject_cast<FrameWindow*>(parentWidget)) {
+        if (auto* frameWindow = qobject_cast<FrameWindow*>(parentWidget);
+            frameWindow && window->kind() == WindowKind::Client) {
             auto* client = new ChildWidget(*this, window, true, frameWindow);
             frameWindow->setClientWidget(client);
             addView(window, client, false);

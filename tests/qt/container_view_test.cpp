@@ -254,7 +254,7 @@ TEST_F(QtFixture, RightClickAsksTheOwnerAndLeavesTheSelectionAlone) {
     auto frame = makeFrame();
     Container* container = addContainer(frame.get(), 0x40F, {true, true}, ContainerView::Detail);
     qt::ContainerWidget* widget = widgetOf(container);
-    widget->resize(200, 300);
+    frame->show(); // a hidden view takes no selection from the mouse at all
     TestRecord* a = add(container, "a");
     TestRecord* b = add(container, "b");
     container->setSelected(b, true);

@@ -3,6 +3,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <vector>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -42,6 +45,10 @@ bool identify(int dirFd, const char* name, int flags, MountIdentity& identity, b
     return true;
 }
 
+// Directory entries are read in large blocks straight from the kernel, into one
+// buffer per level of the walk, so a directory costs an open, its reads and a close.
+constexpr std::size_t EntryBufferSize = 32 * 1024;
+
 class TreeWalk {
 public:
     TreeWalk(RecordBatch& batch, std::string_view includePath) : m_batch(batch), m_includePath(includePath) {}
@@ -54,46 +61,50 @@ public:
             return;
         }
         bool isDirectory = false;
-        if (!identify(fd, "", AT_EMPTY_PATH, m_volume, isDirectory)) {
-            ::close(fd);
-            return;
+        if (identify(fd, "", AT_EMPTY_PATH, m_volume, isDirectory)) {
+            descend(fd, parent, 0);
         }
-        descend(fd, parent);
+        ::close(fd);
     }
 
 private:
-    // Takes over fd. m_path is the directory's path while it runs.
-    void descend(int fd, platform::ContainerRecord* parent) {
-        DIR* dir = ::fdopendir(fd);
-        if (!dir) {
-            ::close(fd);
-            return;
+    // m_path is the directory's path while it runs; fd stays open until the caller closes it.
+    void descend(int fd, platform::ContainerRecord* parent, std::size_t depth) {
+        if (m_buffers.size() <= depth) {
+            m_buffers.resize(depth + 1);
         }
-        const int dirFd = ::dirfd(dir);
-        while (const dirent* entry = ::readdir(dir)) {
-            // Also leaves out "." and "..".
-            if (entry->d_name[0] == '.') {
-                continue;
-            }
-            if (entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN) {
-                continue;
-            }
-            const std::size_t nameLength = std::strlen(entry->d_name);
-            if (m_path.size() + 1 + nameLength > LOCAL_PATH_LIMIT) {
-                continue;
-            }
-            const std::size_t base = m_path.size();
-            m_path += '/';
-            m_path.append(entry->d_name, nameLength);
-            if (includePathKeeps(m_includePath, m_path)) {
-                visit(dirFd, entry->d_name, parent);
-            }
-            m_path.resize(base);
+        if (!m_buffers[depth]) {
+            m_buffers[depth] = std::make_unique<char[]>(EntryBufferSize);
         }
-        ::closedir(dir);
+        char* buffer = m_buffers[depth].get();
+        for (;;) {
+            const ssize_t length = ::getdents64(fd, buffer, EntryBufferSize);
+            if (length <= 0) {
+                return;
+            }
+            for (ssize_t offset = 0; offset < length;) {
+                const auto* entry = reinterpret_cast<const dirent64*>(buffer + offset);
+                offset += entry->d_reclen;
+                // Also leaves out "." and "..".
+                if (entry->d_name[0] == '.' || (entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN)) {
+                    continue;
+                }
+                const std::size_t nameLength = std::strlen(entry->d_name);
+                if (m_path.size() + 1 + nameLength > LOCAL_PATH_LIMIT) {
+                    continue;
+                }
+                const std::size_t base = m_path.size();
+                m_path += '/';
+                m_path.append(entry->d_name, nameLength);
+                if (includePathKeeps(m_includePath, m_path)) {
+                    visit(fd, entry->d_name, parent, depth);
+                }
+                m_path.resize(base);
+            }
+        }
     }
 
-    void visit(int dirFd, const char* name, platform::ContainerRecord* parent) {
+    void visit(int dirFd, const char* name, platform::ContainerRecord* parent, std::size_t depth) {
         MountIdentity identity;
         bool isDirectory = false;
         if (!identify(dirFd, name, 0, identity, isDirectory) || !isDirectory || !identity.sameMount(m_volume)) {
@@ -106,7 +117,8 @@ private:
         }
         auto* record = m_batch.add(std::make_unique<LocalDirRecord>(name, m_path, LOCAL_DIRECTORY), parent);
         if (fd >= 0) {
-            descend(fd, record);
+            descend(fd, record, depth + 1);
+            ::close(fd);
         }
     }
 
@@ -114,6 +126,7 @@ private:
     std::string_view m_includePath;
     std::string m_path;
     MountIdentity m_volume;
+    std::vector<std::unique_ptr<char[]>> m_buffers;
 };
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "platform/resources.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -15,6 +16,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+
+#include <atomic>
+#include <thread>
 
 namespace qttest {
 namespace {
@@ -163,6 +167,33 @@ TEST_F(QtFixture, DialogShowsWhatItsProcedureChangesAndEndsOnEscapeOrCloseBox) {
         EXPECT_EQ(title, "Host ftp.example.org");
         EXPECT_EQ(typed, "AB");
     }
+}
+
+TEST_F(QtFixture, SendsFromAWorkerAreHandledWhileADialogIsOpen) {
+    constexpr MsgId Question = 0x1500;
+    auto frame = makeFrame();
+    recorder().answer = [](const Received& r) -> MsgParam { return r.id == Question ? r.mp1 * 6 : 0; };
+    std::atomic<bool> open{false};
+    std::atomic<MsgParam> answer{0};
+    std::thread worker([&] {
+        while (!open) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        answer = sendMessage(frame->client(), Question, 7, 0);
+    });
+    whenOpen(openDialog, [&](QWidget*) { open = true; });
+    // Only the dialog's own loop runs from here on; the dialog closes once the
+    // answer is there (or after a while, so that a failure cannot hang the run).
+    QElapsedTimer clock;
+    clock.start();
+    whenOpen([&]() -> QWidget* { return answer.load() || clock.elapsed() > 5000 ? openDialog() : nullptr; },
+             [](QWidget* dialog) { controlOf<QPushButton>(dialog, DID_CANCEL)->click(); });
+
+    runDialog(frame->client(), &Recorder::dialogProc, defaultsTemplate(), nullptr);
+    open = true;
+    worker.join();
+
+    EXPECT_EQ(answer.load(), 42u);
 }
 
 TEST_F(QtFixture, DialogShowsItsContainerWithTheRecordsItsProcedureAdds) {

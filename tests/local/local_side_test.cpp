@@ -1,6 +1,7 @@
 // The local side in a running shell: the start-up scan, listings and the local commands.
 
 #include "app/process_values.h"
+#include "local/drive_scan.h"
 #include "local/local_commands.h"
 #include "local/local_test_support.h"
 #include "local/volumes.h"
@@ -101,7 +102,8 @@ TEST_F(LocalSideTest, StartUpScanBuildsRootVolumeAndDirectories) {
         if (entry.kind != LOCAL_DIRECTORY) {
             continue;
         }
-        EXPECT_TRUE(entry.path.starts_with(entry.parentPath == "/" ? "/" : entry.parentPath + "/")) << entry.path;
+        const std::string above = entry.parentPath.ends_with('/') ? entry.parentPath : entry.parentPath + "/";
+        EXPECT_TRUE(entry.path.starts_with(above)) << entry.path;
         EXPECT_TRUE(tempDir().starts_with(entry.path) || entry.path.starts_with(tempDir())) << entry.path;
     }
     ASSERT_NE(tree(""), nullptr);
@@ -132,7 +134,9 @@ TEST_F(LocalSideTest, ListsAVolumeAndTheRoot) {
     std::set<std::string> expected;
     for (const auto& entry : fs::directory_iterator(volume->path())) {
         const std::string name = entry.path().filename().string();
-        if (name[0] != '.' && entry.is_regular_file()) {
+        // Regular files, links to them, and links that lead nowhere.
+        const bool dangling = entry.is_symlink() && !fs::exists(entry.path());
+        if (name[0] != '.' && (entry.is_regular_file() || dangling)) {
             expected.insert(name);
         }
     }
@@ -155,13 +159,23 @@ TEST_F(LocalSideTest, ListingWithNothingSelectedEmptiesTheListAndKeepsTheTitle) 
     ASSERT_TRUE(settle());
     EXPECT_TRUE(listed().empty());
     EXPECT_EQ(std::string(data->LocalTitle), tempDir() + "/work");
-    // The refresh command itself does nothing without a selection.
+    // The refresh command itself does nothing without a selection: no listing runs.
+    setStatusText(STATUS_LOCAL, "unchanged");
     command(CMD_REFRESH_LOCAL_FILES);
-    EXPECT_EQ(runningWorkers(), 0);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(statusText(STATUS_LOCAL), "unchanged");
 }
 
-// Runs the new-directory dialog on the selected entry with the typed text; returns
-// whether the dialog was still open after OK.
+TEST_F(LocalSideTest, ScanOfOneDirectoryAddsItsSubtree) {
+    fs::create_directories(tempDir() + "/empty/n1/n2");
+    fs::create_directories(tempDir() + "/empty/.n3");
+    scanDirectoryTree((tempDir() + "/empty").c_str(), data, tree("empty"));
+    EXPECT_EQ(localtest::childNames(tree("empty")), std::vector<std::string>{"n1"});
+    ASSERT_NE(tree("empty/n1/n2"), nullptr);
+    EXPECT_EQ(tree("empty/n1/n2")->name(), "n2");
+}
+
+// What the new-directory dialog showed around typing a name and pressing OK.
 struct NewDirectoryRun {
     bool okEnabledAtStart = true;
     bool okEnabledAfterTyping = false;
@@ -307,7 +321,9 @@ TEST_F(DeleteDirectoryTest, EmptyDirectoryGoesWithoutTheContentsSetting) {
 }
 
 TEST_F(DeleteDirectoryTest, VolumesAndTheRootAreRefused) {
-    data->DeleteContents = 1;
+    // Should the refusal fail, the question (answered No) and the contents setting
+    // keep the volume safe.
+    data->DeleteContents = 0;
     data->SecurityOn = 1;
     const std::string before = statusText(STATUS_LOCAL);
     const std::size_t records = data->LocalTree->recordCount();

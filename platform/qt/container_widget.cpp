@@ -97,10 +97,12 @@ void ContainerWidget::endReset() {
 
 void ContainerWidget::recordsChanged() {
     m_model->refreshAll();
-    if (m_container->view() == ContainerView::Detail) {
+    // Columns fit the first records shown; after that the user's widths stay.
+    if (!m_columnsFitted && m_container->view() == ContainerView::Detail && m_model->rowCount() > 0) {
         for (int column = 0; column + 1 < m_model->columnCount(); ++column) {
             m_view->resizeColumnToContents(column);
         }
+        m_columnsFitted = true;
     }
     m_view->viewport()->update();
 }
@@ -147,6 +149,7 @@ void ContainerWidget::layoutChanged() {
 void ContainerWidget::applyViewSettings() {
     const bool detail = m_container->view() == ContainerView::Detail;
     withFlag(m_fromContainer, [&] { m_model->relayout(); });
+    m_columnsFitted = false;
     m_view->setRootIsDecorated(!detail);
     m_view->setItemsExpandable(!detail);
     m_view->setHeaderHidden(!detail || !m_container->detailTitles());

@@ -67,6 +67,7 @@ private:
     int m_insertLast = -1;
     bool m_fromContainer = false; // showing the container's state in the view
     bool m_fromUser = false;      // telling the container what the user did
+    bool m_columnsFitted = false; // detail columns sized to their first records
 };
 
 } // namespace platform::qt

@@ -272,11 +272,16 @@ TEST_F(QtFixture, RightClickAsksTheOwnerAndLeavesTheSelectionAlone) {
     };
     rightClick(empty);
     rightClick(onA);
+    // From the keyboard (the menu key): the record with the cursor.
+    view->setCurrentIndex(widget->model()->indexOf(b));
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, {});
+    QApplication::sendEvent(viewport, &key);
 
     const auto contextMenus = recorder().notifications(CN_CONTEXTMENU);
-    ASSERT_EQ(contextMenus.size(), 2u);
+    ASSERT_EQ(contextMenus.size(), 3u);
     EXPECT_EQ(contextMenus[0].record, nullptr);
     EXPECT_EQ(contextMenus[1].record, a);
+    EXPECT_EQ(contextMenus[2].record, b);
     EXPECT_EQ(contextMenus[0].mp1, (MsgParam{CN_CONTEXTMENU} << 16) | 0x40F);
     // What a right click selects is the owner's decision, not the view's.
     EXPECT_EQ(selectedInContainer(container), std::vector<std::string>{"b"});

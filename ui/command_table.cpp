@@ -3,6 +3,9 @@
 
 #include "ui/commands.h"
 
+#include "ftp/workers/download.h"
+#include "ftp/workers/editor.h"
+#include "ftp/workers/upload.h"
 #include "hostdir/host_commands.h"
 #include "local/local_commands.h"
 #include "local/view_commands.h"
@@ -59,6 +62,10 @@ constexpr CommandRow CommandTable[] = {
     {CMD_NEW_HOST, newHost},
     {CMD_SET_HOST_LOCAL_DIR, setHostLocalDirectory},
     // Remote files and transfers
+    {CMD_DOWNLOAD, downloadCommand},
+    {CMD_DOWNLOAD_AND_EDIT, downloadAndEditCommand},
+    {CMD_EDIT_LOCAL_FILES, editLocalFiles},
+    {CMD_UPLOAD, uploadCommand},
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "ui/commands.h"
 
+#include "ftp/workers/remote_listing.h"
 #include "hostdir/host_directory_files.h"
 #include "local/drive_scan.h"
 #include "local/local_listing.h"
@@ -12,7 +13,7 @@ WorkerFunction refreshWorker(std::uint64_t viewCode) {
     case VIEW_LOCAL_FILES:
         return listLocalDirectory;
     case VIEW_REMOTE_FILES:
-        return nullptr;
+        return listRemoteDirectory;
     case VIEW_LOCAL_DRIVES:
         return scanLocalDrives;
     case VIEW_HOST_DIRECTORY:

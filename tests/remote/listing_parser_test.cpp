@@ -1,0 +1,190 @@
+#include "ftp/workers/listing_parser.h"
+#include "ftp/workers/remote_listing.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::string_literals;
+
+constexpr std::uint16_t ThisYear = 2026;
+
+struct Expected {
+    ListingEntry::Kind kind;
+    std::string name;
+    std::uint64_t size;
+    platform::CDate date;
+    platform::CTime time;
+};
+
+struct LineCase {
+    const char* line;
+    std::optional<Expected> result;
+};
+
+const ListingEntry::Kind File = ListingEntry::Kind::File;
+const ListingEntry::Kind Dir = ListingEntry::Kind::Directory;
+
+Expected dir(const char* name) { return {Dir, name, 0, {}, {}}; }
+Expected file(const char* name, std::uint64_t size, platform::CDate date, platform::CTime time = {}) {
+    return {File, name, size, date, time};
+}
+
+void expectLine(ListingParser& parser, const LineCase& c) {
+    SCOPED_TRACE(c.line);
+    const std::optional<ListingEntry> entry = parser.parseLine(c.line);
+    ASSERT_EQ(entry.has_value(), c.result.has_value());
+    if (!entry) {
+        return;
+    }
+    EXPECT_EQ(entry->kind, c.result->kind);
+    EXPECT_EQ(entry->name, c.result->name);
+    if (entry->kind == File) {
+        EXPECT_EQ(entry->size, c.result->size);
+        EXPECT_EQ(entry->date, c.result->date);
+        EXPECT_EQ(entry->time, c.result->time);
+    }
+}
+
+// Single lines of a plain listing, each read by a fresh parser (no header met).
+TEST(ListingParser, LinesOfAPlainListing) {
+    const LineCase cases[] = {
+        {"total 12\n", std::nullopt},
+        {"drwxr-xr-x 2 ftp ftp 512 Jan 1 12:00 src\n", dir("src")},
+        {"lrwxrwxrwx 1 ftp ftp 9 Feb 2 1996 docs -> /var/docs\n", dir("docs")},
+        {"lrwxrwxrwx 1 ftp ftp 9 Feb 2 1996 data.txt -> ../x/data.txt\n", dir("data.txt")},
+        {"-rw-r--r-- 1 ftp ftp 1024 Mar 5 1996 old file.txt\n", file("old file.txt", 1024, {5, 3, 1996})},
+        {"-rw-r--r-- 1 ftp ftp 10 Dec 24 23:59 x\n", file("x", 10, {24, 12, ThisYear}, {23, 59})},
+        {"-rw-r--r-- 1 ftp ftp 10 jan 24 23:59 lower\n", file("lower", 10, {24, 0, ThisYear}, {23, 59})},
+        {"-rw-r--r-- 1 ftp ftp 10 January 24 23:59 long\n", file("long", 10, {24, 0, ThisYear}, {23, 59})},
+        // Sizes are 64-bit: 5 GiB stays 5 GiB.
+        {"-rw-r--r-- 1 ftp ftp 5368709120 Jul 4 2020 big.iso\n", file("big.iso", 5368709120ull, {4, 7, 2020})},
+        {"-rw-r--r--   1 ftp   ftp     7 Aug  9  08:05   tabs\tand blanks \n",
+         std::nullopt}, // a tab is a control character: no record
+        {"-rw-r--r--   1 ftp   ftp     7 Aug  9  08:05   many   inner   blanks   \n",
+         file("many   inner   blanks", 7, {9, 8, ThisYear}, {8, 5})},
+        {"-rw-r--r-- 1 ftp ftp 1 Jan 1 2000 last line without end", file("last line without end", 1, {1, 1, 2000})},
+        // Dot entries add nothing.
+        {"drwxr-xr-x 2 ftp ftp 512 Jan 1 12:00 .\n", std::nullopt},
+        {"drwxr-xr-x 2 ftp ftp 512 Jan 1 12:00 ..\n", std::nullopt},
+        {"-rw-r--r-- 1 ftp ftp 3 Jan 1 12:00 .profile\n", std::nullopt},
+        {"lrwxrwxrwx 1 ftp ftp 3 Jan 1 12:00 .hidden -> x\n", std::nullopt},
+        {".x\n", std::nullopt},
+        {"ab\n", std::nullopt},
+        {"", std::nullopt},
+        // The four mended cases: blanks in directory and link names, a file named
+        // "notes:", a colon in the name of a dated file, a device line.
+        {"drwxr-xr-x 2 ftp ftp 512 Jan 1 12:00 dir with spaces\n", dir("dir with spaces")},
+        {"lrwxrwxrwx 1 ftp ftp 9 Feb 2 1996 my docs -> /var/my docs\n", dir("my docs")},
+        {"-rw-r--r-- 1 ftp ftp 10 Jan 1 12:00 notes:\n", file("notes:", 10, {1, 1, ThisYear}, {12, 0})},
+        {"-rw-r--r-- 1 ftp ftp 4 Jun 30 1996 a:b\n", file("a:b", 4, {30, 6, 1996})},
+        {"crw-rw-rw- 1 root root 1, 3 Jan 1 12:00 null\n", std::nullopt},
+        {"-rw-r--r-- 1 ftp ftp 10 Jan 1\n", std::nullopt},
+        {"-rw-r--r-- 1 ftp ftp 10 Jan 1 12:00\n", std::nullopt},
+        {"-rw-r--r-- 1 ftp ftp 10 Jan 1 12h00 odd\n", std::nullopt},
+        {"-rw-r--r-- 1 ftp ftp -10 Jan 1 12:00 negative\n", std::nullopt},
+        {"-rw-r--r-- 1 ftp ftp 99999999999999999999 Jan 1 12:00 huge\n", std::nullopt},
+        // Hostile names never become records.
+        {"-rw-r--r-- 1 ftp ftp 1 Jan 1 12:00 a/b\n", std::nullopt},
+        {"drwxr-xr-x 2 ftp ftp 1 Jan 1 12:00 ../../etc\n", std::nullopt},
+        {"lrwxrwxrwx 1 ftp ftp 1 Jan 1 12:00 x/y -> z\n", std::nullopt},
+        {"-rw-r--r-- 1 ftp ftp 1 Jan 1 12:00 bell\x07\n", std::nullopt},
+        {"-rw-r--r-- 1 ftp ftp 1 Jan 1 12:00 cr\rin name\n", std::nullopt},
+    };
+    for (const LineCase& c : cases) {
+        ListingParser parser(ThisYear);
+        expectLine(parser, c);
+    }
+}
+
+TEST(ListingParser, NamesThatDoNotFitAreLeftOutNotCut) {
+    ListingParser parser(ThisYear);
+    const std::string fits(259, 'n');
+    const std::string tooLong(260, 'n');
+    EXPECT_TRUE(parser.parseLine("-rw-r--r-- 1 ftp ftp 1 Jan 1 12:00 " + fits + "\n"));
+    EXPECT_FALSE(parser.parseLine("-rw-r--r-- 1 ftp ftp 1 Jan 1 12:00 " + tooLong + "\n"));
+    EXPECT_FALSE(parser.parseLine("drwxr-xr-x 2 ftp ftp 1 Jan 1 12:00 " + tooLong + "\n"));
+    EXPECT_FALSE(parser.parseLine("-rw-r--r-- 1 " + tooLong + " ftp 1 Jan 1 12:00 owner\n"));
+}
+
+// A recursive listing: header lines name directories, and once the first one is
+// met the lines of the blocks below add nothing.
+TEST(ListingParser, HeaderLinesOfARecursiveListing) {
+    ListingParser parser(ThisYear);
+    const LineCase sequence[] = {
+        {"-rw-r--r-- 1 ftp ftp 2 Jan 1 12:00 top.txt\n", file("top.txt", 2, {1, 1, ThisYear}, {12, 0})},
+        {"sub:\n", dir("sub")},
+        {"-rw-r--r-- 1 ftp ftp 2 Jan 1 12:00 inner.txt\n", std::nullopt},
+        {"drwxr-xr-x 2 ftp ftp 512 Jan 1 12:00 deeper\n", std::nullopt},
+        {"my folder  :\n", dir("my folder")},
+        {".hidden:\n", dir(".hidden")}, // the dot rule is not for header lines
+        {".:\n", std::nullopt},          // but "." and ".." name no entry
+        {"sub/deeper:\n", std::nullopt},
+        {"total 3\n", std::nullopt},
+    };
+    for (const LineCase& c : sequence) {
+        expectLine(parser, c);
+    }
+    EXPECT_TRUE(parser.headerSeen());
+}
+
+TEST(ListingParser, AnEntryEndingInAColonHidesNothing) {
+    ListingParser parser(ThisYear);
+    expectLine(parser, {"-rw-r--r-- 1 ftp ftp 10 Jan 1 12:00 notes:\n", file("notes:", 10, {1, 1, ThisYear}, {12, 0})});
+    expectLine(parser, {"drwxr-xr-x 2 ftp ftp 512 Jan 1 12:00 dir:\n", dir("dir:")});
+    expectLine(parser, {"-rw-r--r-- 1 ftp ftp 3 Jan 1 12:00 after.txt\n", file("after.txt", 3, {1, 1, ThisYear}, {12, 0})});
+    EXPECT_FALSE(parser.headerSeen());
+}
+
+TEST(ListingParser, SubdirectoryPaths) {
+    EXPECT_EQ(remoteSubdirectoryPath("/pub", "src"), "/pub/src");
+    EXPECT_EQ(remoteSubdirectoryPath("", "src"), "src");
+    EXPECT_EQ(remoteSubdirectoryPath("/", "src"), "/src");
+}
+
+std::vector<std::string> readAllLines(const std::string& content) {
+    std::FILE* file = std::tmpfile();
+    EXPECT_NE(file, nullptr);
+    std::fwrite(content.data(), 1, content.size(), file);
+    std::rewind(file);
+    ListingLineReader reader(file);
+    std::vector<std::string> lines;
+    std::string line;
+    while (reader.next(line)) {
+        lines.push_back(line);
+    }
+    std::fclose(file);
+    return lines;
+}
+
+TEST(ListingLineReader, KeepsLineEndsAndBytesAndDropsOverLongLines) {
+    const std::string longest(ListingLineLimit, 'a');
+    const std::string tooLong(ListingLineLimit + 1, 'b');
+    // The tail of an over-long line must not pose as a line of its own.
+    const std::string tail = "-rw-r--r-- 1 ftp ftp 1 Jan 1 12:00 phantom";
+    const std::string content = "first\n" + longest + "\n" + tooLong + tail + "\n" + "nul\0byte\n"s +
+                                "\n" + "no end";
+    const std::vector<std::string> expected = {"first\n", longest + "\n", "nul\0byte\n"s, "\n",
+                                               "no end"};
+    EXPECT_EQ(readAllLines(content), expected);
+    EXPECT_TRUE(readAllLines("").empty());
+    // Lines that span the reader's buffer come back whole.
+    std::string many;
+    for (int i = 0; i < 20000; ++i) {
+        many += "line " + std::to_string(i) + "\n";
+    }
+    const auto lines = readAllLines(many);
+    ASSERT_EQ(lines.size(), 20000u);
+    EXPECT_EQ(lines[12345], "line 12345\n");
+}
+
+TEST(ListingParser, ANulInANameRejectsTheLine) {
+    ListingParser parser(ThisYear);
+    EXPECT_FALSE(parser.parseLine("-rw-r--r-- 1 ftp ftp 1 Jan 1 12:00 a\0b\n"s));
+}
+
+} // namespace

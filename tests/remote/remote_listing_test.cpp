@@ -1,0 +1,201 @@
+#include "remote/remote_fixture.h"
+
+#include "app/process_values.h"
+#include "ftp/ftp_library.h"
+#include "ftp/workers/remote_strings.h"
+#include "ui/user_messages.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <utime.h>
+
+namespace {
+
+using qorftp::test::writeFile;
+namespace fs = std::filesystem;
+
+std::vector<std::string> sorted(std::vector<std::string> names) {
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> namesOf(const std::vector<HostRecord*>& entries) {
+    std::vector<std::string> names;
+    for (const HostRecord* entry : entries) {
+        names.push_back(entry->name);
+    }
+    return sorted(names);
+}
+
+class RemoteListing : public RemoteFixture {
+protected:
+    void SetUp() override {
+        RemoteFixture::SetUp();
+        const fs::path pub = server.rootDir() / "pub";
+        fs::create_directories(pub / "src");
+        fs::create_directories(pub / "dir with spaces");
+        writeFile(pub / "plain.txt", "hello\n");
+        writeFile(pub / "name with blanks.txt", "blanks");
+        writeFile(pub / ".hidden", "x");
+        writeFile(pub / "notes:", "n");
+        writeFile(pub / "src" / "inner.txt", "inner");
+        writeFile(pub / "dir with spaces" / "deep.txt", "deep");
+        fs::create_symlink("src", pub / "docs");
+        fs::create_symlink("plain.txt", pub / "latest");
+        // Old files show a year instead of a time of day.
+        for (const char* old : {"old.txt", "a:b"}) {
+            writeFile(pub / old, "0123456789");
+            const utimbuf when{826027200, 826027200}; // 1996-03-05 12:00 UTC
+            ::utime((pub / old).c_str(), &when);
+        }
+    }
+
+    platform::CDate today() const {
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        ::localtime_r(&now, &local);
+        return {0, 0, static_cast<std::uint16_t>(local.tm_year + 1900)};
+    }
+
+    const FileRecord* remoteFile(const std::string& name) const {
+        for (const platform::ContainerRecord* record : data->RemoteFiles->topLevelRecords()) {
+            if (record->text() == name) {
+                return dynamic_cast<const FileRecord*>(record);
+            }
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(RemoteListing, FilesGoToTheListAndDirectoriesAndLinksToTheHostTree) {
+    HostRecord* host = addHost("/pub");
+    listRemote();
+
+    EXPECT_EQ(sorted(remoteFileNames()),
+              (std::vector<std::string>{"a:b", "name with blanks.txt", "notes:", "old.txt", "plain.txt"}));
+    const FileRecord* plain = remoteFile("plain.txt");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->size, 6u);
+    EXPECT_EQ(plain->date.year, today().year);
+    const FileRecord* old = remoteFile("old.txt");
+    ASSERT_NE(old, nullptr);
+    EXPECT_EQ(old->size, 10u);
+    EXPECT_EQ(old->date, (platform::CDate{5, 3, 1996}));
+    EXPECT_EQ(old->time, platform::CTime{});
+    EXPECT_EQ(remoteFile("a:b")->date, (platform::CDate{5, 3, 1996}));
+
+    EXPECT_EQ(namesOf(children(host)), (std::vector<std::string>{"dir with spaces", "docs", "latest", "src"}));
+    for (const HostRecord* child : children(host)) {
+        EXPECT_EQ(child->remoteDir, "/pub/" + child->name);
+        EXPECT_EQ(child->autoAdded, 1u);
+        EXPECT_EQ(child->kind, HOST_ENTRY);
+        EXPECT_EQ(child->id, 0u);
+        EXPECT_EQ(child->hostName, host->hostName);
+        EXPECT_EQ(child->userId, host->userId);
+        EXPECT_EQ(child->password, host->password);
+        EXPECT_EQ(child->localDir, host->localDir);
+        EXPECT_EQ(child->transferMode, host->transferMode);
+    }
+    EXPECT_EQ(data->RemoteFiles->title(), server.host() + "::/pub");
+    EXPECT_EQ(statusText(STATUS_FTP), doneText(STR_REMOTE_LISTING));
+}
+
+TEST_F(RemoteListing, SubdirectoriesJoinOnceAndOpeningOneListsIt) {
+    HostRecord* host = addHost("/pub");
+    listRemote();
+    listRemote();
+    ASSERT_EQ(children(host).size(), 4u) << "a second listing adds no entry twice";
+
+    HostRecord* spaced = nullptr;
+    for (HostRecord* child : children(host)) {
+        if (child->name == "dir with spaces") {
+            spaced = child;
+        }
+    }
+    ASSERT_NE(spaced, nullptr);
+    selectHost(spaced);
+    listRemote();
+    EXPECT_EQ(remoteFileNames(), std::vector<std::string>{"deep.txt"});
+    EXPECT_EQ(data->RemoteFiles->title(), server.host() + "::/pub/dir with spaces");
+    EXPECT_TRUE(children(spaced).empty());
+}
+
+TEST_F(RemoteListing, ASecondListingOfTheSameEntryTrustsTheCache) {
+    addHost("/pub");
+    listRemote();
+    // Moving the connection behind the program's back shows whether the second
+    // listing changes directory: it does not, so it lists where the connection is.
+    ASSERT_EQ(ftpChangeDir(server.host(), server.user(), server.password(), "", "/pub/src"), 0);
+    listRemote();
+    EXPECT_EQ(remoteFileNames(), std::vector<std::string>{"inner.txt"});
+}
+
+TEST_F(RemoteListing, TwoHostsWithTheSameAccountEachChangeDirectory) {
+    addHost("/pub");
+    listRemote();
+    // Another host text for the same server: another login, another connection,
+    // still in its login directory, which holds nothing but "pub".
+    addHost("/pub", 1, "localhost:" + std::to_string(server.port()));
+    listRemote();
+    EXPECT_EQ(sorted(remoteFileNames()),
+              (std::vector<std::string>{"a:b", "name with blanks.txt", "notes:", "old.txt", "plain.txt"}));
+}
+
+TEST_F(RemoteListing, AFailedChangeOfDirectoryLeavesTheListEmptyAndShowsTheError) {
+    addHost("/pub");
+    listRemote();
+    ASSERT_FALSE(remoteFileNames().empty());
+    addHost("/missing");
+    listRemote();
+    EXPECT_TRUE(remoteFileNames().empty());
+    EXPECT_EQ(data->RemoteFiles->title(), server.host() + "::/missing");
+    EXPECT_EQ(statusText(STATUS_FTP), loadString(0x443)); // the server refused the command
+    EXPECT_EQ(ftpErrors, std::vector<platform::MsgParam>{FTP_ERR_REFUSED});
+}
+
+TEST_F(RemoteListing, WithoutASelectedEntryTheListIsEmptiedAndTheTitleKept) {
+    addHost("/pub");
+    listRemote();
+    const std::string title = data->RemoteFiles->title();
+    data->HostTree->setSelected(data->HostTree->firstSelected(), false);
+    ASSERT_EQ(data->HostTree->firstSelected(), nullptr);
+    listRemote();
+    EXPECT_TRUE(remoteFileNames().empty());
+    EXPECT_EQ(data->RemoteFiles->title(), title);
+    EXPECT_EQ(statusText(STATUS_FTP), doneText(STR_REMOTE_LISTING));
+}
+
+TEST_F(RemoteListing, TheListingFileIsRemovedUnlessItIsKept) {
+    const fs::path temp = fs::path(tempDir()) / "tmp";
+    fs::create_directories(temp);
+    const char* previous = std::getenv("TMPDIR");
+    const std::string saved = previous ? previous : "";
+    ::setenv("TMPDIR", temp.c_str(), 1);
+    auto listingFiles = [&] {
+        std::vector<fs::path> files;
+        for (const auto& item : fs::directory_iterator(temp)) {
+            files.push_back(item.path());
+        }
+        return files;
+    };
+
+    addHost("/pub");
+    listRemote();
+    EXPECT_TRUE(listingFiles().empty());
+
+    processValues().KeepListingFile = 1;
+    listRemote();
+    const auto kept = listingFiles();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_NE(qorftp::test::readFile(kept[0]).find("plain.txt"), std::string::npos);
+    if (previous) {
+        ::setenv("TMPDIR", saved.c_str(), 1);
+    } else {
+        ::unsetenv("TMPDIR");
+    }
+}
+
+} // namespace

@@ -1,0 +1,210 @@
+#include "remote/remote_fixture.h"
+
+#include "app/process_values.h"
+#include "ftp/ftp_library.h"
+#include "ftp/workers/remote_strings.h"
+#include "ui/user_messages.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+using qorftp::test::readFile;
+using qorftp::test::writeFile;
+namespace fs = std::filesystem;
+
+constexpr std::uint32_t CMD_UPLOAD = 0x3EB;
+constexpr std::uint32_t CMD_DOWNLOAD = 0x3EE;
+constexpr std::uint32_t CMD_EDIT_LOCAL = 0x4B2;
+constexpr std::uint32_t CMD_DOWNLOAD_EDIT = 0x4B3;
+
+std::vector<fs::path> filesIn(const fs::path& directory) {
+    std::vector<fs::path> files;
+    for (const auto& item : fs::directory_iterator(directory)) {
+        files.push_back(item.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+class Transfers : public RemoteFixture {
+protected:
+    void SetUp() override {
+        RemoteFixture::SetUp();
+        pub = server.rootDir() / "pub";
+        fs::create_directories(pub);
+        writeFile(pub / "a.txt", "from the server\n");
+        writeFile(pub / "three.txt", "third\n");
+        local = fs::path(tempDir()) / "local";
+        fs::create_directories(local);
+    }
+
+    // A host in /pub, listed once so that its connection is there.
+    void openPub(std::uint32_t transferMode = 1) {
+        addHost("/pub", transferMode);
+        listRemote();
+        refreshes.clear();
+        ftpErrors.clear();
+    }
+
+    void run(std::uint32_t commandId) {
+        command(commandId);
+        ASSERT_TRUE(settle());
+    }
+
+    fs::path pub;
+    fs::path local;
+};
+
+TEST_F(Transfers, DownloadIntoADirectoryOrAVolumeRootThenEdit) {
+    RecordingEditor editor(tempDir());
+    openPub();
+    // A volume's path ends with "/": the file goes right below it.
+    const struct {
+        std::string directory;
+        std::string expectedPath;
+    } targets[] = {{local.string(), local.string() + "/a.txt"},
+                   {(fs::path(tempDir()) / "volume").string() + "/", tempDir() + "/volume/a.txt"}};
+    for (const auto& target : targets) {
+        fs::create_directories(target.directory);
+        selectLocalDirectory(target.directory);
+        selectFiles(data->RemoteFiles, {"a.txt"});
+        run(CMD_DOWNLOAD_EDIT);
+        EXPECT_EQ(readFile(target.expectedPath), "from the server\n");
+        EXPECT_EQ(data->EditAfterDownload.load(), 0u);
+    }
+    ASSERT_TRUE(waitFor([&] { return editor.calls().size() == 2; }));
+    auto calls = editor.calls();
+    std::sort(calls.begin(), calls.end());
+    EXPECT_EQ(calls, (std::vector<std::vector<std::string>>{{targets[0].expectedPath}, {targets[1].expectedPath}}));
+    EXPECT_EQ(refreshes, (std::vector<platform::MsgParam>{VIEW_LOCAL_FILES, VIEW_LOCAL_FILES}));
+}
+
+TEST_F(Transfers, GetUniqueKeepsTheLocalFileAndTheEditorOpensTheNewOne) {
+    openPub();
+    selectLocalDirectory(local.string());
+    selectFiles(data->RemoteFiles, {"a.txt"});
+
+    writeFile(local / "a.txt", "local copy\n");
+    run(CMD_DOWNLOAD);
+    EXPECT_EQ(readFile(local / "a.txt"), "from the server\n") << "without GetUnique the file is replaced";
+
+    writeFile(local / "a.txt", "local copy\n");
+    data->GetUnique = 1;
+    RecordingEditor editor(tempDir());
+    run(CMD_DOWNLOAD_EDIT);
+    EXPECT_EQ(readFile(local / "a.txt"), "local copy\n");
+    const auto files = filesIn(local);
+    ASSERT_EQ(files.size(), 2u);
+    const fs::path fresh = files[0] == local / "a.txt" ? files[1] : files[0];
+    EXPECT_EQ(readFile(fresh), "from the server\n");
+    EXPECT_TRUE(fresh.filename().string().starts_with("a-") && fresh.extension() == ".txt") << fresh;
+    ASSERT_TRUE(waitFor([&] { return editor.calls().size() == 1; }));
+    EXPECT_EQ(editor.calls()[0], std::vector<std::string>{fresh.string()});
+}
+
+TEST_F(Transfers, TheHostsTransferModeChoosesAsciiOrBinary) {
+    writeFile(pub / "lines.txt", "x\r\ny\r\n");
+    const struct {
+        std::uint32_t transferMode;
+        std::string expected;
+    } modes[] = {{0, "x\ny\n"}, {1, "x\r\ny\r\n"}, {3, "x\r\ny\r\n"}};
+    for (const auto& mode : modes) {
+        SCOPED_TRACE(mode.transferMode);
+        addHost("/pub", mode.transferMode);
+        listRemote();
+        selectLocalDirectory(local.string());
+        selectFiles(data->RemoteFiles, {"lines.txt"});
+        run(CMD_DOWNLOAD);
+        EXPECT_EQ(readFile(local / "lines.txt"), mode.expected);
+    }
+}
+
+TEST_F(Transfers, AFailedDownloadStopsTheRestAndKeepsTheFirst) {
+    openPub();
+    selectLocalDirectory(local.string());
+    selectFiles(data->RemoteFiles, {"a.txt", "missing.txt", "three.txt"});
+    run(CMD_DOWNLOAD);
+    EXPECT_EQ(filesIn(local), std::vector<fs::path>{local / "a.txt"});
+    EXPECT_EQ(statusText(STATUS_FTP), loadString(0x443)); // the server refused RETR
+    EXPECT_EQ(ftpErrors, std::vector<platform::MsgParam>{FTP_ERR_REFUSED});
+    EXPECT_EQ(refreshes, std::vector<platform::MsgParam>{VIEW_LOCAL_FILES});
+}
+
+TEST_F(Transfers, NothingSelectedFetchesNothingAndStillListsTheLocalDirectory) {
+    openPub();
+    selectLocalDirectory(local.string());
+    selectFiles(data->RemoteFiles, {});
+    run(CMD_DOWNLOAD_EDIT);
+    EXPECT_TRUE(filesIn(local).empty());
+    EXPECT_EQ(data->EditAfterDownload.load(), 0u);
+    EXPECT_EQ(refreshes, std::vector<platform::MsgParam>{VIEW_LOCAL_FILES});
+}
+
+TEST_F(Transfers, EditLocalFilesOpensEachSelectedFileWithItsPathAsOneArgument) {
+    RecordingEditor editor(tempDir());
+    selectLocalDirectory(local.string());
+    selectFiles(data->LocalFiles, {"plain.txt", "name with blanks; $(touch pwned).txt"});
+    command(CMD_EDIT_LOCAL);
+    ASSERT_TRUE(waitFor([&] { return editor.calls().size() == 2; }));
+    auto calls = editor.calls();
+    std::sort(calls.begin(), calls.end());
+    EXPECT_EQ(calls, (std::vector<std::vector<std::string>>{{(local / "name with blanks; $(touch pwned).txt").string()},
+                                                           {(local / "plain.txt").string()}}));
+    EXPECT_FALSE(fs::exists(fs::path(tempDir()) / "pwned"));
+    EXPECT_FALSE(fs::exists(local / "pwned"));
+}
+
+TEST_F(Transfers, AnUploadStopsAtAFileThatCannotBeReadAndListsTheRemoteDirectory) {
+    openPub();
+    for (const char* name : {"one.txt", "two.txt", "three-up.txt"}) {
+        writeFile(local / name, std::string("content of ") + name);
+    }
+    selectLocalDirectory(local.string());
+    selectFiles(data->LocalFiles, {"one.txt", "two.txt", "three-up.txt"});
+    // Root reads any file, so the second one becomes a directory instead.
+    fs::remove(local / "two.txt");
+    fs::create_directory(local / "two.txt");
+    run(CMD_UPLOAD);
+
+    EXPECT_EQ(readFile(pub / "one.txt"), "content of one.txt");
+    EXPECT_FALSE(fs::exists(pub / "two.txt"));
+    EXPECT_FALSE(fs::exists(pub / "three-up.txt"));
+    EXPECT_EQ(ftpErrors, std::vector<platform::MsgParam>{FTP_ERR_LOCAL_FILE});
+    EXPECT_EQ(refreshes, std::vector<platform::MsgParam>{VIEW_REMOTE_FILES});
+    const auto names = remoteFileNames();
+    EXPECT_NE(std::find(names.begin(), names.end(), "one.txt"), names.end()) << "the remote list is listed again";
+}
+
+TEST_F(Transfers, PutUniqueLeavesTheRemoteFileOfTheSameName) {
+    openPub();
+    writeFile(local / "a.txt", "mine\n");
+    selectLocalDirectory(local.string());
+    selectFiles(data->LocalFiles, {"a.txt"});
+    data->PutUnique = 1;
+    run(CMD_UPLOAD);
+    EXPECT_EQ(readFile(pub / "a.txt"), "from the server\n");
+    int copies = 0;
+    for (const fs::path& file : filesIn(pub)) {
+        copies += readFile(file) == "mine\n" ? 1 : 0;
+    }
+    EXPECT_EQ(copies, 1);
+    EXPECT_EQ(statusText(STATUS_FTP), doneText(STR_REMOTE_LISTING)) << "the listing that follows ends last";
+
+    data->PutUnique = 0;
+    run(CMD_UPLOAD);
+    EXPECT_EQ(readFile(pub / "a.txt"), "mine\n");
+}
+
+TEST_F(Transfers, AnUploadWithNothingSelectedStillListsTheRemoteDirectory) {
+    openPub();
+    selectLocalDirectory(local.string());
+    selectFiles(data->LocalFiles, {});
+    run(CMD_UPLOAD);
+    EXPECT_EQ(refreshes, std::vector<platform::MsgParam>{VIEW_REMOTE_FILES});
+    EXPECT_FALSE(remoteFileNames().empty());
+}
+
+} // namespace

@@ -25,10 +25,12 @@ void scanLocalDrives(MainWindowData* data) {
     platform::Container* tree = data->LocalTree;
     tree->removeAll();
     auto* root = static_cast<LocalDirRecord*>(tree->insertRecord(
-        std::make_unique<LocalDirRecord>(loadString(STR_LOCAL_ROOT), std::string(), LOCAL_ROOT), nullptr, true));
+        std::make_unique<LocalDirRecord>(loadString(STR_LOCAL_ROOT), std::string(), LOCAL_ROOT),
+        nullptr, true));
 
     const ProcessValues& values = processValues();
-    const VolumeFilter filter{values.IncludePath, values.DriveRestriction, values.SkipNetworkDrives != 0};
+    const VolumeFilter filter{values.IncludePath, values.DriveRestriction,
+                              values.SkipNetworkDrives != 0};
     RecordBatch batch(tree);
     for (const std::string& mountPoint : selectVolumes(readMountTable(), filter)) {
         // A volume's path is its mount point with a "/"; one that would not fit a
@@ -37,7 +39,8 @@ void scanLocalDrives(MainWindowData* data) {
         if (path.size() > LOCAL_PATH_LIMIT) {
             continue;
         }
-        auto* volume = batch.add(std::make_unique<LocalDirRecord>(mountPoint, std::move(path), LOCAL_DRIVE), root);
+        auto* volume = batch.add(
+            std::make_unique<LocalDirRecord>(mountPoint, std::move(path), LOCAL_DRIVE), root);
         walkDirectoryTree(walkStart(mountPoint), volume, batch, values.IncludePath);
     }
     batch.flush();

@@ -17,8 +17,9 @@ bool confirmed(MainWindowData* data, std::uint32_t questionId) {
         return true;
     }
     const ProcessValues& values = processValues();
-    return platform::ToolkitMessageBox(values.FrameWindow, values.ResourceModule, STR_TITLE, questionId,
-                                       platform::MB_YESNO | platform::MB_ICONQUESTION) == platform::MBID_YES;
+    return platform::ToolkitMessageBox(
+               values.FrameWindow, values.ResourceModule, STR_TITLE, questionId,
+               platform::MB_YESNO | platform::MB_ICONQUESTION) == platform::MBID_YES;
 }
 
 } // namespace

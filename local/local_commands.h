@@ -21,5 +21,5 @@ void deleteDirectoryCommand(MainWindowData* data);
 void deleteLocalFilesCommand(MainWindowData* data);
 void refreshLocalFilesCommand(MainWindowData* data);
 
-platform::MsgParam newDirectoryDialogProc(platform::WindowHandle window, platform::MsgId id, platform::MsgParam mp1,
-                                          platform::MsgParam mp2);
+platform::MsgParam newDirectoryDialogProc(platform::WindowHandle window, platform::MsgId id,
+                                          platform::MsgParam mp1, platform::MsgParam mp2);

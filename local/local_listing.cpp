@@ -79,7 +79,8 @@ void listLocalDirectory(MainWindowData* data) {
     std::optional<std::string> directory;
     bool fits = true;
     platform::onWindowThread([&] {
-        const auto* selected = dynamic_cast<const LocalDirRecord*>(data->LocalTree->firstSelected());
+        const auto* selected =
+            dynamic_cast<const LocalDirRecord*>(data->LocalTree->firstSelected());
         if (!selected) {
             return;
         }

@@ -3,11 +3,11 @@
 
 #include <cstdint>
 
-inline constexpr std::uint32_t STR_LOCAL_ROOT = 0x453;          // text of LocalTree's root entry
-inline constexpr std::uint32_t STR_LOCAL_LISTING = 0x456;       // status of the file listing
-inline constexpr std::uint32_t STR_LOCAL_SCAN = 0x459;          // status of the drive scan
-inline constexpr std::uint32_t STR_DELETE_FILES = 0x43F;        // status prefix of a file deletion
+inline constexpr std::uint32_t STR_LOCAL_ROOT = 0x453;    // text of LocalTree's root entry
+inline constexpr std::uint32_t STR_LOCAL_LISTING = 0x456; // status of the file listing
+inline constexpr std::uint32_t STR_LOCAL_SCAN = 0x459;    // status of the drive scan
+inline constexpr std::uint32_t STR_DELETE_FILES = 0x43F;  // status prefix of a file deletion
 inline constexpr std::uint32_t STR_CONFIRM_DELETE_FILES = 0x462;
 inline constexpr std::uint32_t STR_DIRECTORY_NOT_CREATED = 0x470;
-inline constexpr std::uint32_t STR_DELETE_DIRECTORY = 0x4B0;    // status of a directory deletion
+inline constexpr std::uint32_t STR_DELETE_DIRECTORY = 0x4B0; // status of a directory deletion
 inline constexpr std::uint32_t STR_CONFIRM_DELETE_DIRECTORY = 0x4B1;

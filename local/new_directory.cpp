@@ -38,12 +38,13 @@ bool createDirectory(platform::Dialog* dialog, MainWindowData* data, LocalDirRec
         created = path.size() <= LOCAL_PATH_LIMIT && ::mkdir(path.c_str(), 0777) == 0;
     }
     if (!created) {
-        platform::ToolkitMessageBox(dialog, processValues().ResourceModule, STR_TITLE, STR_DIRECTORY_NOT_CREATED,
+        platform::ToolkitMessageBox(dialog, processValues().ResourceModule, STR_TITLE,
+                                    STR_DIRECTORY_NOT_CREATED,
                                     platform::MB_OK | platform::MB_ERROR);
         return false;
     }
-    data->LocalTree->insertRecord(std::make_unique<LocalDirRecord>(name, std::move(path), LOCAL_DIRECTORY), parent,
-                                  true);
+    data->LocalTree->insertRecord(
+        std::make_unique<LocalDirRecord>(name, std::move(path), LOCAL_DIRECTORY), parent, true);
     return true;
 }
 
@@ -54,11 +55,12 @@ void newDirectoryCommand(MainWindowData* data) {
         return;
     }
     const ProcessValues& values = processValues();
-    platform::dialogBox(values.FrameWindow, newDirectoryDialogProc, values.ResourceModule, DLG_NEW_DIRECTORY, data);
+    platform::dialogBox(values.FrameWindow, newDirectoryDialogProc, values.ResourceModule,
+                        DLG_NEW_DIRECTORY, data);
 }
 
-platform::MsgParam newDirectoryDialogProc(platform::WindowHandle window, platform::MsgId id, platform::MsgParam mp1,
-                                          platform::MsgParam mp2) {
+platform::MsgParam newDirectoryDialogProc(platform::WindowHandle window, platform::MsgId id,
+                                          platform::MsgParam mp1, platform::MsgParam mp2) {
     auto* dialog = dynamic_cast<platform::Dialog*>(window);
     if (!dialog) {
         return 0;
@@ -81,7 +83,8 @@ platform::MsgParam newDirectoryDialogProc(platform::WindowHandle window, platfor
         if ((mp1 & 0xFFFF) == platform::DID_OK) {
             auto* windowData = static_cast<NewDirectoryWindowData*>(dialog->userPointer());
             MainWindowData* data = windowData ? windowData->data : nullptr;
-            auto* parent = data ? dynamic_cast<LocalDirRecord*>(data->LocalTree->firstSelected()) : nullptr;
+            auto* parent =
+                data ? dynamic_cast<LocalDirRecord*>(data->LocalTree->firstSelected()) : nullptr;
             if (parent && !createDirectory(dialog, data, parent)) {
                 return 0;
             }

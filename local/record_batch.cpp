@@ -5,9 +5,12 @@ RecordBatch::RecordBatch(platform::Container* container, std::size_t size)
     m_pending.reserve(m_size);
 }
 
-RecordBatch::~RecordBatch() { flush(); }
+RecordBatch::~RecordBatch() {
+    flush();
+}
 
-void RecordBatch::queue(std::unique_ptr<platform::ContainerRecord> record, platform::ContainerRecord* parent) {
+void RecordBatch::queue(std::unique_ptr<platform::ContainerRecord> record,
+                        platform::ContainerRecord* parent) {
     m_pending.push_back({std::move(record), parent});
     if (m_pending.size() >= m_size) {
         flush();

@@ -10,7 +10,7 @@
 #include <vector>
 
 class RecordBatch {
-public:
+  public:
     static constexpr std::size_t DefaultSize = 2048;
 
     explicit RecordBatch(platform::Container* container, std::size_t size = DefaultSize);
@@ -30,8 +30,9 @@ public:
     // Hands what is queued to the container, without redrawing.
     void flush();
 
-private:
-    void queue(std::unique_ptr<platform::ContainerRecord> record, platform::ContainerRecord* parent);
+  private:
+    void queue(std::unique_ptr<platform::ContainerRecord> record,
+               platform::ContainerRecord* parent);
 
     platform::Container* m_container;
     std::size_t m_size;

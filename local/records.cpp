@@ -18,10 +18,11 @@ platform::CellValue FileRecord::cellValue(std::uint32_t field) const {
 LocalDirRecord::LocalDirRecord(std::string_view name, std::string path, LocalDirKind kind)
     : m_path(std::move(path)), m_kind(kind) {
     // A typed name such as "x/y" is shown as typed, so it needs a copy of its own.
-    const bool nameIsPathSuffix = kind == LOCAL_DIRECTORY && !name.empty() &&
-                                  name.find('/') == std::string_view::npos && m_path.size() > name.size() &&
-                                  std::string_view(m_path).substr(m_path.size() - name.size()) == name &&
-                                  m_path[m_path.size() - name.size() - 1] == '/';
+    const bool nameIsPathSuffix =
+        kind == LOCAL_DIRECTORY && !name.empty() && name.find('/') == std::string_view::npos &&
+        m_path.size() > name.size() &&
+        std::string_view(m_path).substr(m_path.size() - name.size()) == name &&
+        m_path[m_path.size() - name.size() - 1] == '/';
     if (!nameIsPathSuffix) {
         m_ownName = std::string(name);
     }

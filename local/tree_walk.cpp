@@ -33,8 +33,8 @@ struct MountIdentity {
 // (an automount point looks like another mount and is left alone).
 bool identify(int dirFd, const char* name, int flags, MountIdentity& identity, bool& isDirectory) {
     struct statx info {};
-    if (::statx(dirFd, name, flags | AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_TYPE | STATX_MNT_ID, &info) !=
-        0) {
+    if (::statx(dirFd, name, flags | AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
+                STATX_TYPE | STATX_MNT_ID, &info) != 0) {
         return false;
     }
     isDirectory = S_ISDIR(info.stx_mode);
@@ -50,8 +50,9 @@ bool identify(int dirFd, const char* name, int flags, MountIdentity& identity, b
 constexpr std::size_t EntryBufferSize = 32 * 1024;
 
 class TreeWalk {
-public:
-    TreeWalk(RecordBatch& batch, std::string_view includePath) : m_batch(batch), m_includePath(includePath) {}
+  public:
+    TreeWalk(RecordBatch& batch, std::string_view includePath)
+        : m_batch(batch), m_includePath(includePath) {}
 
     void run(std::string_view start, platform::ContainerRecord* parent) {
         m_path.assign(start);
@@ -67,7 +68,7 @@ public:
         ::close(fd);
     }
 
-private:
+  private:
     // m_path is the directory's path while it runs; fd stays open until the caller closes it.
     void descend(int fd, platform::ContainerRecord* parent, std::size_t depth) {
         if (m_buffers.size() <= depth) {
@@ -86,7 +87,8 @@ private:
                 const auto* entry = reinterpret_cast<const dirent64*>(buffer + offset);
                 offset += entry->d_reclen;
                 // Also leaves out "." and "..".
-                if (entry->d_name[0] == '.' || (entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN)) {
+                if (entry->d_name[0] == '.' ||
+                    (entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN)) {
                     continue;
                 }
                 const std::size_t nameLength = std::strlen(entry->d_name);
@@ -107,7 +109,8 @@ private:
     void visit(int dirFd, const char* name, platform::ContainerRecord* parent, std::size_t depth) {
         MountIdentity identity;
         bool isDirectory = false;
-        if (!identify(dirFd, name, 0, identity, isDirectory) || !isDirectory || !identity.sameMount(m_volume)) {
+        if (!identify(dirFd, name, 0, identity, isDirectory) || !isDirectory ||
+            !identity.sameMount(m_volume)) {
             return;
         }
         // O_NOFOLLOW: a directory swapped for a link since the look is not entered.
@@ -115,7 +118,8 @@ private:
         if (fd < 0 && (errno == ELOOP || errno == ENOTDIR || errno == ENOENT)) {
             return;
         }
-        auto* record = m_batch.add(std::make_unique<LocalDirRecord>(name, m_path, LOCAL_DIRECTORY), parent);
+        auto* record =
+            m_batch.add(std::make_unique<LocalDirRecord>(name, m_path, LOCAL_DIRECTORY), parent);
         if (fd >= 0) {
             descend(fd, record, depth + 1);
             ::close(fd);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <sstream>
 
@@ -11,16 +10,17 @@ namespace {
 
 // Kernel and runtime file systems: what they hold is not the user's files.
 constexpr std::array PseudoTypes = {
-    "autofs",   "binfmt_misc", "bpf",      "cgroup",     "cgroup2", "configfs", "debugfs",
-    "devpts",   "devtmpfs",    "efivarfs", "fusectl",    "hugetlbfs", "mqueue", "nsfs",
-    "overlay",  "proc",        "pstore",   "rpc_pipefs", "securityfs", "selinuxfs", "sysfs",
-    "tracefs",
+    "autofs",     "binfmt_misc", "bpf",      "cgroup",   "cgroup2", "configfs",
+    "debugfs",    "devpts",      "devtmpfs", "efivarfs", "fusectl", "hugetlbfs",
+    "mqueue",     "nsfs",        "overlay",  "proc",     "pstore",  "rpc_pipefs",
+    "securityfs", "selinuxfs",   "sysfs",    "tracefs",
 };
 constexpr std::array CdRomTypes = {"iso9660", "udf"};
 constexpr std::array NetworkTypes = {
-    "9p",        "afs",          "ceph",           "cifs",         "coda",        "davfs",
-    "fuse.davfs", "fuse.glusterfs", "fuse.rclone", "fuse.s3fs",    "fuse.sshfs",  "glusterfs",
-    "lustre",    "ncpfs",        "nfs",            "nfs4",         "smb3",        "smbfs",
+    "9p",         "afs",        "ceph",           "cifs",        "coda",
+    "davfs",      "fuse.davfs", "fuse.glusterfs", "fuse.rclone", "fuse.s3fs",
+    "fuse.sshfs", "glusterfs",  "lustre",         "ncpfs",       "nfs",
+    "nfs4",       "smb3",       "smbfs",
 };
 // Disk file systems whose source is a pool or a label rather than a device node.
 constexpr std::array DiskTypesWithoutDevice = {"zfs"};
@@ -29,7 +29,8 @@ constexpr std::array DiskTypesWithoutDevice = {"zfs"};
 constexpr std::array MemoryTypes = {"ramfs", "tmpfs"};
 constexpr std::array SystemTrees = {"/dev", "/proc", "/run", "/sys"};
 
-template <std::size_t N> bool isOneOf(std::string_view value, const std::array<const char*, N>& set) {
+template <std::size_t N>
+bool isOneOf(std::string_view value, const std::array<const char*, N>& set) {
     return std::find(set.begin(), set.end(), value) != set.end();
 }
 
@@ -82,8 +83,9 @@ VolumeKind volumeKind(const MountEntry& mount) {
         return VolumeKind::Disk;
     }
     if (isOneOf(type, MemoryTypes)) {
-        const bool system = std::any_of(SystemTrees.begin(), SystemTrees.end(),
-                                        [&](const char* tree) { return mountPointHolds(tree, mount.mountPoint); });
+        const bool system =
+            std::any_of(SystemTrees.begin(), SystemTrees.end(),
+                        [&](const char* tree) { return mountPointHolds(tree, mount.mountPoint); });
         return system ? VolumeKind::Pseudo : VolumeKind::Disk;
     }
     return VolumeKind::Pseudo;
@@ -121,10 +123,12 @@ bool mountPointHolds(std::string_view mountPoint, std::string_view path) {
     if (mountPoint.empty() || !path.starts_with(mountPoint)) {
         return false;
     }
-    return mountPoint.back() == '/' || path.size() == mountPoint.size() || path[mountPoint.size()] == '/';
+    return mountPoint.back() == '/' || path.size() == mountPoint.size() ||
+           path[mountPoint.size()] == '/';
 }
 
-std::vector<std::string> selectVolumes(const std::vector<MountEntry>& mounts, const VolumeFilter& filter) {
+std::vector<std::string> selectVolumes(const std::vector<MountEntry>& mounts,
+                                       const VolumeFilter& filter) {
     // A later mount on the same point hides the earlier one. The root file system is
     // always a volume, whatever it is made of (an overlay in a container, say).
     std::map<std::string, const MountEntry*> byMountPoint;
@@ -162,7 +166,8 @@ std::vector<std::string> selectVolumes(const std::vector<MountEntry>& mounts, co
         const VolumeKind kind = mount->mountPoint == "/" && volumeKind(*mount) == VolumeKind::Pseudo
                                     ? VolumeKind::Disk
                                     : volumeKind(*mount);
-        if (kind == VolumeKind::CdRom || (kind == VolumeKind::Network && filter.skipNetworkDrives)) {
+        if (kind == VolumeKind::CdRom ||
+            (kind == VolumeKind::Network && filter.skipNetworkDrives)) {
             continue;
         }
         volumes.push_back(mount->mountPoint);

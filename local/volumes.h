@@ -38,4 +38,5 @@ bool mountPointHolds(std::string_view mountPoint, std::string_view path);
 
 // The mount points of the volumes to show: "/" first, then the others in mount-point
 // order. A mount point mounted over more than once counts once, as its last mount.
-std::vector<std::string> selectVolumes(const std::vector<MountEntry>& mounts, const VolumeFilter& filter);
+std::vector<std::string> selectVolumes(const std::vector<MountEntry>& mounts,
+                                       const VolumeFilter& filter);

@@ -59,13 +59,17 @@ struct Settings {
     bool keep = false;
 };
 
-double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double seconds(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
 
 // Processor time (user and system) of this process, or of its finished children.
 double cpuSeconds(int who) {
     rusage usage{};
     ::getrusage(who, &usage);
-    auto toSeconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    auto toSeconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6;
+    };
     return toSeconds(usage.ru_utime) + toSeconds(usage.ru_stime);
 }
 
@@ -85,7 +89,8 @@ long long statusBytes(const char* key) {
     std::string line;
     const std::size_t keyLength = std::strlen(key);
     while (std::getline(status, line)) {
-        if (line.compare(0, keyLength, key) == 0 && line.size() > keyLength && line[keyLength] == ':') {
+        if (line.compare(0, keyLength, key) == 0 && line.size() > keyLength &&
+            line[keyLength] == ':') {
             return std::atoll(line.c_str() + keyLength + 1) * 1024;
         }
     }
@@ -117,7 +122,8 @@ Timing runTool(const std::vector<std::string>& arguments) {
     const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     int status = 0;
-    if (spawned != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    if (spawned != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
         std::fprintf(stderr, "%s failed\n", arguments[0].c_str());
         std::exit(1);
     }
@@ -160,7 +166,8 @@ void buildFiles(const std::string& root, long count) {
 }
 
 // The tree record with this path, searched from `record` down.
-platform::ContainerRecord* findDirectory(platform::ContainerRecord* record, const std::string& path) {
+platform::ContainerRecord* findDirectory(platform::ContainerRecord* record,
+                                         const std::string& path) {
     const auto* dir = dynamic_cast<const LocalDirRecord*>(record);
     if (!record || (dir && dir->kind() == LOCAL_DIRECTORY && dir->path() == path)) {
         return record;
@@ -174,12 +181,12 @@ platform::ContainerRecord* findDirectory(platform::ContainerRecord* record, cons
 }
 
 class Bench {
-public:
+  public:
     Bench(Settings settings, std::string work) : m_settings(settings), m_work(std::move(work)) {}
 
     int run(platform::QtBackend& backend, const std::string& executableDir);
 
-private:
+  private:
     // Posts the refresh and handles messages until the worker has reported its end.
     Timing fill(platform::MsgParam viewCode, std::uint32_t statusId);
     bool waitFor(const std::function<bool()>& condition) {
@@ -201,16 +208,16 @@ Timing Bench::fill(platform::MsgParam viewCode, std::uint32_t statusId) {
     qint64 longest = 0;
     QTimer ticker;
     ticker.setInterval(1);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        longest = std::max(longest, sinceTick.restart());
-    });
+    QObject::connect(&ticker, &QTimer::timeout,
+                     [&] { longest = std::max(longest, sinceTick.restart()); });
     const double cpuBefore = cpuSeconds(RUSAGE_SELF);
     const auto start = Clock::now();
     sinceTick.start();
     ticker.start();
     platform::postMessage(processValues().ClientWindow, UM_REFRESH, viewCode, 0);
     const bool finished = waitFor([&] {
-        return runningWorkers() == 0 && processValues().FrameWindow->statusText(STATUS_LOCAL) == done;
+        return runningWorkers() == 0 &&
+               processValues().FrameWindow->statusText(STATUS_LOCAL) == done;
     });
     const Timing elapsed{seconds(Clock::now() - start), cpuSeconds(RUSAGE_SELF) - cpuBefore};
     ticker.stop();
@@ -247,7 +254,9 @@ int Bench::run(platform::QtBackend& backend, const std::string& executableDir) {
         std::fprintf(stderr, "the program did not start (is QORFTP_RESOURCES set?)\n");
         return 1;
     }
-    if (!waitFor([] { return mainWindowData() && mainWindowData()->TransferList && runningWorkers() == 0; })) {
+    if (!waitFor([] {
+            return mainWindowData() && mainWindowData()->TransferList && runningWorkers() == 0;
+        })) {
         std::fprintf(stderr, "the start-up did not settle\n");
         return 1;
     }
@@ -256,7 +265,8 @@ int Bench::run(platform::QtBackend& backend, const std::string& executableDir) {
         std::fprintf(stderr, "the work directory's path is too long\n");
         return 1;
     }
-    std::snprintf(processValues().IncludePath, sizeof processValues().IncludePath, "%s", scanRoot.c_str());
+    std::snprintf(processValues().IncludePath, sizeof processValues().IncludePath, "%s",
+                  scanRoot.c_str());
 
     // Warm the caches for both sides, then the first scan of ours gives the memory figure.
     runTool({"find", scanRoot, "-xdev", "-type", "d"});
@@ -273,8 +283,8 @@ int Bench::run(platform::QtBackend& backend, const std::string& executableDir) {
     // itself, and the chain of its ancestors with the volume and the root entry.
     const std::size_t expectedBelow = static_cast<std::size_t>(made) + 3; // scan, tree, files
     if (!findDirectory(data->LocalTree->firstRecord(), filesRoot) || records < expectedBelow) {
-        std::fprintf(stderr, "the scan missed directories: %zu records for %zu directories\n", records,
-                     expectedBelow);
+        std::fprintf(stderr, "the scan missed directories: %zu records for %zu directories\n",
+                     records, expectedBelow);
         return 1;
     }
 
@@ -290,12 +300,13 @@ int Bench::run(platform::QtBackend& backend, const std::string& executableDir) {
     // The listing: the files directory selected in the tree, as Enter would list it.
     m_longestStallMs = 0;
     // Each scan replaced the tree, so the record is looked up in the last one.
-    platform::ContainerRecord* filesRecord = findDirectory(data->LocalTree->firstRecord(), filesRoot);
+    platform::ContainerRecord* filesRecord =
+        findDirectory(data->LocalTree->firstRecord(), filesRoot);
     data->LocalTree->setSelected(filesRecord, true);
     Timing bestList = fill(VIEW_LOCAL_FILES, 0x456);
     if (data->LocalFiles->recordCount() != static_cast<std::size_t>(m_settings.files)) {
-        std::fprintf(stderr, "the listing of %s holds %zu records for %ld files\n", data->LocalTitle,
-                     data->LocalFiles->recordCount(), m_settings.files);
+        std::fprintf(stderr, "the listing of %s holds %zu records for %ld files\n",
+                     data->LocalTitle, data->LocalFiles->recordCount(), m_settings.files);
         return 1;
     }
     Timing bestLs;
@@ -310,20 +321,26 @@ int Bench::run(platform::QtBackend& backend, const std::string& executableDir) {
 
     const std::size_t added = records - before;
     const double perRecord = static_cast<double>(peak - rssBefore) / static_cast<double>(added);
-    std::printf("directories            %zu records added by the scan (%ld made below the scan root)\n", added, made);
-    std::printf("scan       wall   ours %8.3f s   find -xdev -type d %8.3f s   ratio %.2f (goal <= 1.50)\n",
-                bestScan.wall, bestFind.wall, bestScan.wall / bestFind.wall);
-    std::printf("           cpu    ours %8.3f s   find -xdev -type d %8.3f s   ratio %.2f\n", bestScan.cpu,
-                bestFind.cpu, bestScan.cpu / bestFind.cpu);
-    std::printf("listing    wall   ours %8.3f s   ls -l              %8.3f s   ratio %.2f (goal <= 2.00), %ld files\n",
+    std::printf(
+        "directories            %zu records added by the scan (%ld made below the scan root)\n",
+        added, made);
+    std::printf(
+        "scan       wall   ours %8.3f s   find -xdev -type d %8.3f s   ratio %.2f (goal <= 1.50)\n",
+        bestScan.wall, bestFind.wall, bestScan.wall / bestFind.wall);
+    std::printf("           cpu    ours %8.3f s   find -xdev -type d %8.3f s   ratio %.2f\n",
+                bestScan.cpu, bestFind.cpu, bestScan.cpu / bestFind.cpu);
+    std::printf("listing    wall   ours %8.3f s   ls -l              %8.3f s   ratio %.2f (goal <= "
+                "2.00), %ld files\n",
                 bestList.wall, bestLs.wall, bestList.wall / bestLs.wall, m_settings.files);
-    std::printf("           cpu    ours %8.3f s   ls -l              %8.3f s   ratio %.2f\n", bestList.cpu,
-                bestLs.cpu, bestList.cpu / bestLs.cpu);
-    std::printf("memory per directory   %.0f bytes at the peak of the first scan%s (goal <= 300); %.0f bytes kept\n",
+    std::printf("           cpu    ours %8.3f s   ls -l              %8.3f s   ratio %.2f\n",
+                bestList.cpu, bestLs.cpu, bestList.cpu / bestLs.cpu);
+    std::printf("memory per directory   %.0f bytes at the peak of the first scan%s (goal <= 300); "
+                "%.0f bytes kept\n",
                 perRecord, peakReset ? "" : " (peak not reset: upper bound)",
                 static_cast<double>(rssAfter - rssBefore) / static_cast<double>(added));
-    std::printf("window thread          longest gap between 1 ms ticks: scan %lld ms, listing %lld ms\n",
-                static_cast<long long>(scanStall), static_cast<long long>(m_longestStallMs));
+    std::printf(
+        "window thread          longest gap between 1 ms ticks: scan %lld ms, listing %lld ms\n",
+        static_cast<long long>(scanStall), static_cast<long long>(m_longestStallMs));
     return 0;
 }
 
@@ -342,11 +359,14 @@ int main(int argc, char** argv) {
         } else if (i + 1 < argc && argument == "--repeats") {
             settings.repeats = std::max(1, std::atoi(argv[++i]));
         } else {
-            std::fprintf(stderr, "usage: qorftp_local_bench [--directories N] [--files N] [--repeats N] [--keep]\n");
+            std::fprintf(
+                stderr,
+                "usage: qorftp_local_bench [--directories N] [--files N] [--repeats N] [--keep]\n");
             return 2;
         }
     }
-    ::setenv("QT_QPA_PLATFORM", std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "offscreen", 1);
+    ::setenv("QT_QPA_PLATFORM",
+             std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "offscreen", 1);
 
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/qorftp-local-bench-XXXXXX";

@@ -5,8 +5,8 @@
 
 #include <cstdlib>
 #include <ctime>
-#include <filesystem>
 #include <fcntl.h>
+#include <filesystem>
 #include <map>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,7 +17,7 @@ using localtest::TempTree;
 
 // Sets the zone for one test; the zone strings need no zone database.
 class ZoneScope {
-public:
+  public:
     explicit ZoneScope(const char* zone) {
         if (const char* old = std::getenv("TZ")) {
             m_old = old;
@@ -35,7 +35,7 @@ public:
         ::tzset();
     }
 
-private:
+  private:
     std::string m_old;
     bool m_had = false;
 };
@@ -58,7 +58,8 @@ std::map<std::string, const FileRecord*> byName(const platform::Container& files
 }
 
 std::unique_ptr<platform::Container> fileList() {
-    return std::make_unique<platform::Container>(nullptr, 0x40F, platform::ContainerStyle{true, false});
+    return std::make_unique<platform::Container>(nullptr, 0x40F,
+                                                 platform::ContainerStyle{true, false});
 }
 
 // 2003-03-15 13:45:31 UTC.

@@ -25,7 +25,7 @@ using localtest::findDirectory;
 using localtest::TreeEntry;
 
 class LocalSideTest : public ShellFixture {
-protected:
+  protected:
     void SetUp() override {
         ShellFixture::SetUp();
         // Each test asks for the questions it wants.
@@ -47,7 +47,8 @@ protected:
     }
 
     LocalDirRecord* tree(const std::string& relative) const {
-        return findDirectory(*data->LocalTree, relative.empty() ? tempDir() : tempDir() + "/" + relative);
+        return findDirectory(*data->LocalTree,
+                             relative.empty() ? tempDir() : tempDir() + "/" + relative);
     }
     LocalDirRecord* root() const {
         return static_cast<LocalDirRecord*>(data->LocalTree->firstRecord());
@@ -102,13 +103,16 @@ TEST_F(LocalSideTest, StartUpScanBuildsRootVolumeAndDirectories) {
         if (entry.kind != LOCAL_DIRECTORY) {
             continue;
         }
-        const std::string above = entry.parentPath.ends_with('/') ? entry.parentPath : entry.parentPath + "/";
+        const std::string above =
+            entry.parentPath.ends_with('/') ? entry.parentPath : entry.parentPath + "/";
         EXPECT_TRUE(entry.path.starts_with(above)) << entry.path;
-        EXPECT_TRUE(tempDir().starts_with(entry.path) || entry.path.starts_with(tempDir())) << entry.path;
+        EXPECT_TRUE(tempDir().starts_with(entry.path) || entry.path.starts_with(tempDir()))
+            << entry.path;
     }
     ASSERT_NE(tree(""), nullptr);
     std::vector<std::string> children = localtest::childNames(tree(""));
-    EXPECT_EQ(std::set<std::string>(children.begin(), children.end()), (std::set<std::string>{"work", "empty"}));
+    EXPECT_EQ(std::set<std::string>(children.begin(), children.end()),
+              (std::set<std::string>{"work", "empty"}));
     // Neither the hidden directory nor the link back up is followed.
     EXPECT_EQ(localtest::childNames(tree("work")), std::vector<std::string>{"a"});
     EXPECT_EQ(statusText(STATUS_LOCAL), done(0x459));
@@ -184,7 +188,7 @@ struct NewDirectoryRun {
 };
 
 class NewDirectoryTest : public LocalSideTest {
-protected:
+  protected:
     NewDirectoryRun create(const std::string& name) {
         NewDirectoryRun run;
         backend.queueDialogScript([&](platform::Dialog& dialog) {
@@ -269,7 +273,8 @@ TEST_F(NewDirectoryTest, FailuresKeepTheDialogOpen) {
     for (const Case& c : cases) {
         const std::size_t childrenBefore = localtest::treeEntries(*data->LocalTree).size();
         const std::size_t boxesBefore = errorBoxes();
-        select(c.selected == "(root)" ? static_cast<platform::ContainerRecord*>(root()) : tree(c.selected));
+        select(c.selected == "(root)" ? static_cast<platform::ContainerRecord*>(root())
+                                      : tree(c.selected));
         const NewDirectoryRun run = create(c.name);
         EXPECT_TRUE(run.openAfterOk) << c.what;
         EXPECT_EQ(run.fieldAfterOk, c.name) << c.what;

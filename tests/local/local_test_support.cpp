@@ -32,8 +32,8 @@ void TempTree::makeLink(const std::string& target, const std::string& relative) 
 }
 
 void PrintTo(const TreeEntry& entry, std::ostream* out) {
-    *out << "{" << entry.name << ", " << entry.path << ", kind " << int(entry.kind) << ", under " << entry.parentPath
-         << "}";
+    *out << "{" << entry.name << ", " << entry.path << ", kind " << int(entry.kind) << ", under "
+         << entry.parentPath << "}";
 }
 
 std::vector<TreeEntry> treeEntries(const platform::Container& container) {
@@ -57,18 +57,19 @@ std::vector<TreeEntry> treeEntries(const platform::Container& container) {
 }
 
 LocalDirRecord* findDirectory(const platform::Container& container, const std::string& path) {
-    std::function<LocalDirRecord*(platform::ContainerRecord*)> find = [&](platform::ContainerRecord* record) {
-        auto* dir = dynamic_cast<LocalDirRecord*>(record);
-        if (dir && dir->path() == path && dir->kind() != LOCAL_ROOT) {
-            return dir;
-        }
-        for (platform::ContainerRecord* child : record->childRecords()) {
-            if (LocalDirRecord* found = find(child)) {
-                return found;
+    std::function<LocalDirRecord*(platform::ContainerRecord*)> find =
+        [&](platform::ContainerRecord* record) {
+            auto* dir = dynamic_cast<LocalDirRecord*>(record);
+            if (dir && dir->path() == path && dir->kind() != LOCAL_ROOT) {
+                return dir;
             }
-        }
-        return static_cast<LocalDirRecord*>(nullptr);
-    };
+            for (platform::ContainerRecord* child : record->childRecords()) {
+                if (LocalDirRecord* found = find(child)) {
+                    return found;
+                }
+            }
+            return static_cast<LocalDirRecord*>(nullptr);
+        };
     for (platform::ContainerRecord* record : container.topLevelRecords()) {
         if (LocalDirRecord* found = find(record)) {
             return found;

@@ -15,7 +15,7 @@ namespace localtest {
 
 // A fresh temporary directory, removed with its contents at the end.
 class TempTree {
-public:
+  public:
     TempTree();
     ~TempTree();
     TempTree(const TempTree&) = delete;
@@ -28,7 +28,7 @@ public:
     void writeFile(const std::string& relative, const std::string& content = "x") const;
     void makeLink(const std::string& target, const std::string& relative) const;
 
-private:
+  private:
     std::string m_path;
 };
 

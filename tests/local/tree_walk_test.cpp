@@ -1,6 +1,6 @@
+#include "local/local_test_support.h"
 #include "local/record_batch.h"
 #include "local/tree_walk.h"
-#include "local/local_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +22,8 @@ struct WalkTarget {
     LocalDirRecord* top = nullptr;
 
     explicit WalkTarget(const std::string& path) {
-        top = static_cast<LocalDirRecord*>(
-            tree->insertRecord(std::make_unique<LocalDirRecord>(path, path, LOCAL_DIRECTORY), nullptr, true));
+        top = static_cast<LocalDirRecord*>(tree->insertRecord(
+            std::make_unique<LocalDirRecord>(path, path, LOCAL_DIRECTORY), nullptr, true));
     }
 
     // The directories below the top record, sorted by path.
@@ -148,7 +148,7 @@ TEST(TreeWalk, LeavesOutDirectoriesWhosePathWouldPassTheLimit) {
     }
     root.makeDirectory(relative);
     std::set<std::string> expected;
-    for (std::size_t end = relative.find('/'); ; end = relative.find('/', end + 1)) {
+    for (std::size_t end = relative.find('/');; end = relative.find('/', end + 1)) {
         const std::string path = root / relative.substr(0, end);
         if (path.size() <= LOCAL_PATH_LIMIT) {
             expected.insert(path);

@@ -65,7 +65,8 @@ TEST(VolumeKindOf, ClassifiesByTypeSourceAndPlace) {
         {"fuse.gvfsd-fuse", "gvfsd-fuse", "/run/user/1000/gvfs", VolumeKind::Pseudo},
     };
     for (const KindCase& c : cases) {
-        EXPECT_EQ(volumeKind({c.mountPoint, c.type, c.source}), c.kind) << c.type << " at " << c.mountPoint;
+        EXPECT_EQ(volumeKind({c.mountPoint, c.type, c.source}), c.kind)
+            << c.type << " at " << c.mountPoint;
     }
 }
 
@@ -125,7 +126,8 @@ TEST(SelectVolumes, LastMountOfAPointWins) {
     // /mnt/usb was first an NFS mount, then a USB disk over it: /N keeps the disk.
     const auto volumes = selectVolumes(sampleMounts(), {"", "/mnt/usb", true});
     EXPECT_EQ(volumes, std::vector<std::string>{"/mnt/usb"});
-    std::vector<MountEntry> reversed = {{"/mnt/usb", "vfat", "/dev/sdb1"}, {"/mnt/usb", "nfs", "server:/old"}};
+    std::vector<MountEntry> reversed = {{"/mnt/usb", "vfat", "/dev/sdb1"},
+                                        {"/mnt/usb", "nfs", "server:/old"}};
     EXPECT_TRUE(selectVolumes(reversed, {"", "", true}).empty());
 }
 

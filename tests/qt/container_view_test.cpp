@@ -274,7 +274,7 @@ TEST_F(QtFixture, RightClickAsksTheOwnerAndLeavesTheSelectionAlone) {
     rightClick(onA);
     // From the keyboard (the menu key): the record with the cursor.
     view->setCurrentIndex(widget->model()->indexOf(b));
-    QContextMenuEvent key(QContextMenuEvent::Keyboard, {});
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, {}, viewport->mapToGlobal(QPoint()));
     QApplication::sendEvent(viewport, &key);
 
     const auto contextMenus = recorder().notifications(CN_CONTEXTMENU);

@@ -23,6 +23,9 @@
 #include <QCoreApplication>
 #endif
 
+#include <QEventLoop>
+#include <QTimer>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -79,11 +82,19 @@ int main(int argc, char** argv) {
     data->HostTree->setSelected(data->HostTree->insertRecord(std::move(host), nullptr, true), true);
     windows.processPending();
 
+    // The window thread sleeps in its event loop as in the program, waking for the
+    // worker's messages (and a short tick), instead of spinning beside the worker.
+    QTimer tick;
+    tick.start(2);
     const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + std::chrono::minutes(5);
     platform::postMessage(processValues().ClientWindow, UM_REFRESH, VIEW_REMOTE_FILES, 0);
-    const bool done = windows.processUntil(
-        [&] { return runningWorkers() == 0 && data->RemoteFiles->recordCount() >= expected; },
-        std::chrono::minutes(5));
+    bool done = false;
+    while (!done && std::chrono::steady_clock::now() < deadline) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        done = runningWorkers() == 0 && data->RemoteFiles->recordCount() >= expected;
+    }
+    tick.stop();
     windows.processPending();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const std::size_t listed = data->RemoteFiles->recordCount();

@@ -35,14 +35,16 @@
 
 int main(int argc, char** argv) {
     if (argc != 5) {
-        std::fprintf(stderr, "usage: qorftp_remote_bench HOST[:PORT] USER REMOTE_DIR EXPECTED_FILES\n");
+        std::fprintf(stderr,
+                     "usage: qorftp_remote_bench HOST[:PORT] USER REMOTE_DIR EXPECTED_FILES\n");
         return 2;
     }
     const char* password = std::getenv("QORFTP_FTP_PASSWORD");
     const std::size_t expected = std::strtoull(argv[4], nullptr, 10);
 
     // The program writes its profile and host files where it runs: a scratch place.
-    std::string work = (std::filesystem::temp_directory_path() / "qorftp-remote-bench-XXXXXX").string();
+    std::string work =
+        (std::filesystem::temp_directory_path() / "qorftp-remote-bench-XXXXXX").string();
     if (!::mkdtemp(work.data())) {
         return 1;
     }
@@ -60,7 +62,8 @@ int main(int argc, char** argv) {
     const char* model = "core container";
 #endif
     // The drive scan stays in the scratch directory.
-    std::snprintf(processValues().IncludePath, sizeof processValues().IncludePath, "%s", work.c_str());
+    std::snprintf(processValues().IncludePath, sizeof processValues().IncludePath, "%s",
+                  work.c_str());
     Program program(backend, QCoreApplication::applicationDirPath().toStdString());
     const char* programArgv[] = {"qorftp", nullptr};
     if (!program.start(1, programArgv)) {
@@ -96,7 +99,8 @@ int main(int argc, char** argv) {
     }
     tick.stop();
     windows.processPending();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const std::size_t listed = data->RemoteFiles->recordCount();
 
     platform::postMessage(processValues().ClientWindow, platform::WM_CLOSE, 0, 0);

@@ -30,13 +30,16 @@ std::shared_ptr<std::mutex> loginLock(const std::string& key) {
 void appendPart(crypto_generichash_state& state, std::string_view text) {
     // The length first: ("ab", "c") and ("a", "bc") must not hash alike.
     const std::uint64_t length = text.size();
-    crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(&length), sizeof length);
-    crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(&length),
+                              sizeof length);
+    crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(text.data()),
+                              text.size());
 }
 
 } // namespace
 
-std::string directoryCacheKey(std::string_view host, std::string_view userId, std::string_view account) {
+std::string directoryCacheKey(std::string_view host, std::string_view userId,
+                              std::string_view account) {
     static const int initialised = sodium_init();
     (void)initialised;
     unsigned char digest[32];
@@ -52,7 +55,8 @@ std::string directoryCacheKey(std::string_view host, std::string_view userId, st
 }
 
 int enterRemoteDirectory(std::string_view host, std::string_view userId, std::string_view password,
-                         std::string_view account, std::string_view directory, MainWindowData* data) {
+                         std::string_view account, std::string_view directory,
+                         MainWindowData* data) {
     const std::string key = directoryCacheKey(host, userId, account);
     const auto lock = loginLock(key);
     std::lock_guard guard(*lock);
@@ -60,7 +64,8 @@ int enterRemoteDirectory(std::string_view host, std::string_view userId, std::st
     platform::ToolkitList* cache = data ? data->DirectoryCache : nullptr;
     DirectoryCacheEntry entry;
     std::memcpy(entry.Key, key.c_str(), key.size() + 1);
-    const bool known = cache && platform::ListGet(cache, platform::ListSelector::byKey(entry.Key), &entry);
+    const bool known =
+        cache && platform::ListGet(cache, platform::ListSelector::byKey(entry.Key), &entry);
     if (known && directory == entry.Directory) {
         return 0;
     }

@@ -12,7 +12,8 @@
 
 // The key text of a login's entry: a hash of the three texts, so that any login
 // fits the key field and no two logins share a key.
-std::string directoryCacheKey(std::string_view host, std::string_view userId, std::string_view account);
+std::string directoryCacheKey(std::string_view host, std::string_view userId,
+                              std::string_view account);
 
 // Brings the login's connection into the wanted directory. 0 when it is there,
 // else the nonzero result of the failed change of directory (ftpErrorCode() then
@@ -20,4 +21,5 @@ std::string directoryCacheKey(std::string_view host, std::string_view userId, st
 // is changed as well, except for an empty one: a connection the program has not
 // moved is in its login directory.
 int enterRemoteDirectory(std::string_view host, std::string_view userId, std::string_view password,
-                         std::string_view account, std::string_view directory, MainWindowData* data);
+                         std::string_view account, std::string_view directory,
+                         MainWindowData* data);

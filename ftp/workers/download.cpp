@@ -49,7 +49,8 @@ void fetchAll(MainWindowData* data) {
             localPath = *unique;
             placeholder = true;
         }
-        if (ftpGet(host.hostName, host.userId, host.password, host.account, localPath, name, "w", type) != 0) {
+        if (ftpGet(host.hostName, host.userId, host.password, host.account, localPath, name, "w",
+                   type) != 0) {
             const std::uint32_t error = ftpErrorCode();
             if (placeholder) {
                 ::unlink(localPath.c_str()); // the empty file only held the name
@@ -72,7 +73,8 @@ std::optional<std::string> createUniqueFile(std::string_view directory, std::str
     const bool hasExtension = dot != std::string_view::npos && dot > 0;
     const std::string_view stem = hasExtension ? name.substr(0, dot) : name;
     const std::string_view extension = hasExtension ? name.substr(dot) : std::string_view();
-    std::string pattern = localFilePath(directory, std::string(stem) + "-XXXXXX" + std::string(extension));
+    std::string pattern =
+        localFilePath(directory, std::string(stem) + "-XXXXXX" + std::string(extension));
     const int fd = ::mkstemps(pattern.data(), static_cast<int>(extension.size()));
     if (fd < 0) {
         return std::nullopt;
@@ -87,7 +89,9 @@ void downloadFiles(MainWindowData* data) {
     postToClient(UM_REFRESH, VIEW_LOCAL_FILES);
 }
 
-void downloadCommand(MainWindowData* data) { startWorker(downloadFiles, data); }
+void downloadCommand(MainWindowData* data) {
+    startWorker(downloadFiles, data);
+}
 
 void downloadAndEditCommand(MainWindowData* data) {
     data->EditAfterDownload = 1;

@@ -72,7 +72,9 @@ struct EntryFields {
     std::string_view rest;
 };
 
-bool fitsField(std::string_view token) { return !token.empty() && token.size() <= ListingTextLimit; }
+bool fitsField(std::string_view token) {
+    return !token.empty() && token.size() <= ListingTextLimit;
+}
 
 // Nothing when a field is missing or malformed: a device line ("1, 3" in the
 // size column) or a cut line fills no pattern.
@@ -248,7 +250,8 @@ bool ListingLineReader::next(std::string& line) {
         const std::size_t available = m_end - m_position;
         const void* newline = std::memchr(start, '\n', available);
         const std::size_t take =
-            newline ? static_cast<std::size_t>(static_cast<const char*>(newline) - start) + 1 : available;
+            newline ? static_cast<std::size_t>(static_cast<const char*>(newline) - start) + 1
+                    : available;
         m_position += take;
         if (!tooLong) {
             const std::size_t textLength = line.size() + take - (newline ? 1 : 0);

@@ -31,7 +31,7 @@ struct ListingEntry {
 };
 
 class ListingParser {
-public:
+  public:
     // currentYear dates the lines that show a time of day instead of a year.
     explicit ListingParser(std::uint16_t currentYear) : m_currentYear(currentYear) {}
 
@@ -44,7 +44,7 @@ public:
     // count: the blocks of a recursive listing add no files.
     bool headerSeen() const { return m_headerSeen; }
 
-private:
+  private:
     std::uint16_t m_currentYear;
     bool m_headerSeen = false;
 };
@@ -55,14 +55,14 @@ bool isAcceptableRemoteName(std::string_view name);
 
 // Reads a listing file line by line into a fixed buffer; never holds it whole.
 class ListingLineReader {
-public:
+  public:
     explicit ListingLineReader(std::FILE* file);
 
     // The next line with its line end when it has one; false at the end of the
     // file or on a read error. Lines longer than ListingLineLimit are skipped.
     bool next(std::string& line);
 
-private:
+  private:
     bool fill();
 
     std::FILE* m_file;

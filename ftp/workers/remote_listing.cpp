@@ -39,9 +39,10 @@ struct PendingDirectory {
     std::string path;
 };
 
-void collectPaths(platform::Container* tree, platform::ContainerRecord* parent, const std::string& hostName,
-                  std::unordered_set<std::string>& paths) {
-    for (platform::ContainerRecord* child = tree->firstChild(parent); child; child = tree->nextRecord(child)) {
+void collectPaths(platform::Container* tree, platform::ContainerRecord* parent,
+                  const std::string& hostName, std::unordered_set<std::string>& paths) {
+    for (platform::ContainerRecord* child = tree->firstChild(parent); child;
+         child = tree->nextRecord(child)) {
         if (const HostRecord* entry = asHostRecord(child); entry && entry->hostName == hostName) {
             paths.insert(entry->remoteDir);
         }
@@ -137,7 +138,8 @@ void parseListing(std::FILE* file, MainWindowData* data, const ListedEntry& list
 // when none could be made.
 std::string makeListingFile() {
     std::error_code error;
-    std::string pattern = (std::filesystem::temp_directory_path(error) / "qorftp-listing-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path(error) / "qorftp-listing-XXXXXX").string();
     if (error) {
         pattern = "/tmp/qorftp-listing-XXXXXX";
     }
@@ -179,8 +181,8 @@ void listRemoteDirectory(MainWindowData* data) {
     bool failed = false;
     if (listed) {
         const HostFields& host = listed->fields;
-        if (enterRemoteDirectory(host.hostName, host.userId, host.password, host.account, host.remoteDir, data) !=
-            0) {
+        if (enterRemoteDirectory(host.hostName, host.userId, host.password, host.account,
+                                 host.remoteDir, data) != 0) {
             scope.failFtp(ftpErrorCode());
             failed = true;
         }

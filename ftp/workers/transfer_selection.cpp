@@ -5,10 +5,12 @@
 #include "platform/window_system.h"
 
 std::optional<std::string> selectedLocalDirectory(MainWindowData* data) {
-    const auto* dir = data->LocalTree ? dynamic_cast<const LocalDirRecord*>(data->LocalTree->firstSelected())
-                                      : nullptr;
+    const auto* dir = data->LocalTree
+                          ? dynamic_cast<const LocalDirRecord*>(data->LocalTree->firstSelected())
+                          : nullptr;
     // The tree's root stands for all volumes and is no place to put a file.
-    if (!dir || (dir->kind() != LOCAL_DRIVE && dir->kind() != LOCAL_DIRECTORY) || dir->path().empty()) {
+    if (!dir || (dir->kind() != LOCAL_DRIVE && dir->kind() != LOCAL_DIRECTORY) ||
+        dir->path().empty()) {
         return std::nullopt;
     }
     return dir->path();

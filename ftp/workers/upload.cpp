@@ -19,10 +19,11 @@ void sendAll(MainWindowData* data) {
     for (const std::string& name : selection.fileNames) {
         scope.begin(name);
         const std::string localPath = localFilePath(*selection.localDirectory, name);
-        const int result =
-            data->PutUnique.load() != 0
-                ? ftpPutUnique(host.hostName, host.userId, host.password, host.account, localPath, name, type)
-                : ftpPut(host.hostName, host.userId, host.password, host.account, localPath, name, type);
+        const int result = data->PutUnique.load() != 0
+                               ? ftpPutUnique(host.hostName, host.userId, host.password,
+                                              host.account, localPath, name, type)
+                               : ftpPut(host.hostName, host.userId, host.password, host.account,
+                                        localPath, name, type);
         if (result != 0) {
             scope.failFtp(ftpErrorCode());
             return;
@@ -38,4 +39,6 @@ void uploadFiles(MainWindowData* data) {
     postToClient(UM_REFRESH, VIEW_REMOTE_FILES);
 }
 
-void uploadCommand(MainWindowData* data) { startWorker(uploadFiles, data); }
+void uploadCommand(MainWindowData* data) {
+    startWorker(uploadFiles, data);
+}

@@ -29,8 +29,11 @@ struct LineCase {
 const ListingEntry::Kind File = ListingEntry::Kind::File;
 const ListingEntry::Kind Dir = ListingEntry::Kind::Directory;
 
-Expected dir(const char* name) { return {Dir, name, 0, {}, {}}; }
-Expected file(const char* name, std::uint64_t size, platform::CDate date, platform::CTime time = {}) {
+Expected dir(const char* name) {
+    return {Dir, name, 0, {}, {}};
+}
+Expected file(const char* name, std::uint64_t size, platform::CDate date,
+              platform::CTime time = {}) {
     return {File, name, size, date, time};
 }
 
@@ -57,17 +60,22 @@ TEST(ListingParser, LinesOfAPlainListing) {
         {"drwxr-xr-x 2 ftp ftp 512 Jan 1 12:00 src\n", dir("src")},
         {"lrwxrwxrwx 1 ftp ftp 9 Feb 2 1996 docs -> /var/docs\n", dir("docs")},
         {"lrwxrwxrwx 1 ftp ftp 9 Feb 2 1996 data.txt -> ../x/data.txt\n", dir("data.txt")},
-        {"-rw-r--r-- 1 ftp ftp 1024 Mar 5 1996 old file.txt\n", file("old file.txt", 1024, {5, 3, 1996})},
+        {"-rw-r--r-- 1 ftp ftp 1024 Mar 5 1996 old file.txt\n",
+         file("old file.txt", 1024, {5, 3, 1996})},
         {"-rw-r--r-- 1 ftp ftp 10 Dec 24 23:59 x\n", file("x", 10, {24, 12, ThisYear}, {23, 59})},
-        {"-rw-r--r-- 1 ftp ftp 10 jan 24 23:59 lower\n", file("lower", 10, {24, 0, ThisYear}, {23, 59})},
-        {"-rw-r--r-- 1 ftp ftp 10 January 24 23:59 long\n", file("long", 10, {24, 0, ThisYear}, {23, 59})},
+        {"-rw-r--r-- 1 ftp ftp 10 jan 24 23:59 lower\n",
+         file("lower", 10, {24, 0, ThisYear}, {23, 59})},
+        {"-rw-r--r-- 1 ftp ftp 10 January 24 23:59 long\n",
+         file("long", 10, {24, 0, ThisYear}, {23, 59})},
         // Sizes are 64-bit: 5 GiB stays 5 GiB.
-        {"-rw-r--r-- 1 ftp ftp 5368709120 Jul 4 2020 big.iso\n", file("big.iso", 5368709120ull, {4, 7, 2020})},
+        {"-rw-r--r-- 1 ftp ftp 5368709120 Jul 4 2020 big.iso\n",
+         file("big.iso", 5368709120ull, {4, 7, 2020})},
         {"-rw-r--r--   1 ftp   ftp     7 Aug  9  08:05   tabs\tand blanks \n",
          std::nullopt}, // a tab is a control character: no record
         {"-rw-r--r--   1 ftp   ftp     7 Aug  9  08:05   many   inner   blanks   \n",
          file("many   inner   blanks", 7, {9, 8, ThisYear}, {8, 5})},
-        {"-rw-r--r-- 1 ftp ftp 1 Jan 1 2000 last line without end", file("last line without end", 1, {1, 1, 2000})},
+        {"-rw-r--r-- 1 ftp ftp 1 Jan 1 2000 last line without end",
+         file("last line without end", 1, {1, 1, 2000})},
         // Dot entries add nothing.
         {"drwxr-xr-x 2 ftp ftp 512 Jan 1 12:00 .\n", std::nullopt},
         {"drwxr-xr-x 2 ftp ftp 512 Jan 1 12:00 ..\n", std::nullopt},
@@ -80,7 +88,8 @@ TEST(ListingParser, LinesOfAPlainListing) {
         // "notes:", a colon in the name of a dated file, a device line.
         {"drwxr-xr-x 2 ftp ftp 512 Jan 1 12:00 dir with spaces\n", dir("dir with spaces")},
         {"lrwxrwxrwx 1 ftp ftp 9 Feb 2 1996 my docs -> /var/my docs\n", dir("my docs")},
-        {"-rw-r--r-- 1 ftp ftp 10 Jan 1 12:00 notes:\n", file("notes:", 10, {1, 1, ThisYear}, {12, 0})},
+        {"-rw-r--r-- 1 ftp ftp 10 Jan 1 12:00 notes:\n",
+         file("notes:", 10, {1, 1, ThisYear}, {12, 0})},
         {"-rw-r--r-- 1 ftp ftp 4 Jun 30 1996 a:b\n", file("a:b", 4, {30, 6, 1996})},
         {"crw-rw-rw- 1 root root 1, 3 Jan 1 12:00 null\n", std::nullopt},
         {"-rw-r--r-- 1 ftp ftp 10 Jan 1\n", std::nullopt},
@@ -116,13 +125,14 @@ TEST(ListingParser, NamesThatDoNotFitAreLeftOutNotCut) {
 TEST(ListingParser, HeaderLinesOfARecursiveListing) {
     ListingParser parser(ThisYear);
     const LineCase sequence[] = {
-        {"-rw-r--r-- 1 ftp ftp 2 Jan 1 12:00 top.txt\n", file("top.txt", 2, {1, 1, ThisYear}, {12, 0})},
+        {"-rw-r--r-- 1 ftp ftp 2 Jan 1 12:00 top.txt\n",
+         file("top.txt", 2, {1, 1, ThisYear}, {12, 0})},
         {"sub:\n", dir("sub")},
         {"-rw-r--r-- 1 ftp ftp 2 Jan 1 12:00 inner.txt\n", std::nullopt},
         {"drwxr-xr-x 2 ftp ftp 512 Jan 1 12:00 deeper\n", std::nullopt},
         {"my folder  :\n", dir("my folder")},
         {".hidden:\n", dir(".hidden")}, // the dot rule is not for header lines
-        {".:\n", std::nullopt},          // but "." and ".." name no entry
+        {".:\n", std::nullopt},         // but "." and ".." name no entry
         {"sub/deeper:\n", std::nullopt},
         {"total 3\n", std::nullopt},
     };
@@ -134,9 +144,11 @@ TEST(ListingParser, HeaderLinesOfARecursiveListing) {
 
 TEST(ListingParser, AnEntryEndingInAColonHidesNothing) {
     ListingParser parser(ThisYear);
-    expectLine(parser, {"-rw-r--r-- 1 ftp ftp 10 Jan 1 12:00 notes:\n", file("notes:", 10, {1, 1, ThisYear}, {12, 0})});
+    expectLine(parser, {"-rw-r--r-- 1 ftp ftp 10 Jan 1 12:00 notes:\n",
+                        file("notes:", 10, {1, 1, ThisYear}, {12, 0})});
     expectLine(parser, {"drwxr-xr-x 2 ftp ftp 512 Jan 1 12:00 dir:\n", dir("dir:")});
-    expectLine(parser, {"-rw-r--r-- 1 ftp ftp 3 Jan 1 12:00 after.txt\n", file("after.txt", 3, {1, 1, ThisYear}, {12, 0})});
+    expectLine(parser, {"-rw-r--r-- 1 ftp ftp 3 Jan 1 12:00 after.txt\n",
+                        file("after.txt", 3, {1, 1, ThisYear}, {12, 0})});
     EXPECT_FALSE(parser.headerSeen());
 }
 
@@ -166,8 +178,8 @@ TEST(ListingLineReader, KeepsLineEndsAndBytesAndDropsOverLongLines) {
     const std::string tooLong(ListingLineLimit + 1, 'b');
     // The tail of an over-long line must not pose as a line of its own.
     const std::string tail = "-rw-r--r-- 1 ftp ftp 1 Jan 1 12:00 phantom";
-    const std::string content = "first\n" + longest + "\n" + tooLong + tail + "\n" + "nul\0byte\n"s +
-                                "\n" + "no end";
+    const std::string content =
+        "first\n" + longest + "\n" + tooLong + tail + "\n" + "nul\0byte\n"s + "\n" + "no end";
     const std::vector<std::string> expected = {"first\n", longest + "\n", "nul\0byte\n"s, "\n",
                                                "no end"};
     EXPECT_EQ(readAllLines(content), expected);

@@ -60,11 +60,40 @@ TEST(ListingReplay, FuzzCorpus) {
 // Lines stitched from pieces of real lines, blanks, colons, arrows and stray
 // bytes: they reach every branch of the parser.
 TEST(ListingReplay, RandomLines) {
-    const std::vector<std::string> pieces = {
-        "-rw-r--r--", "drwxr-xr-x", "lrwxrwxrwx", "crw-rw-rw-", "total", "1", "ftp", "5368709120",
-        "18446744073709551616", "Jan", "Dec", "jan", "31", "12:00", "1996", "99:99", ":", "->", " -> ",
-        "name", "with blank", ".", "..", "/", "a/b", "notes:", std::string(1, '\0'), "\r", "\t", "\x7f",
-        "\xff", std::string(300, 'x'), "   ", "\n"};
+    const std::vector<std::string> pieces = {"-rw-r--r--",
+                                             "drwxr-xr-x",
+                                             "lrwxrwxrwx",
+                                             "crw-rw-rw-",
+                                             "total",
+                                             "1",
+                                             "ftp",
+                                             "5368709120",
+                                             "18446744073709551616",
+                                             "Jan",
+                                             "Dec",
+                                             "jan",
+                                             "31",
+                                             "12:00",
+                                             "1996",
+                                             "99:99",
+                                             ":",
+                                             "->",
+                                             " -> ",
+                                             "name",
+                                             "with blank",
+                                             ".",
+                                             "..",
+                                             "/",
+                                             "a/b",
+                                             "notes:",
+                                             std::string(1, '\0'),
+                                             "\r",
+                                             "\t",
+                                             "\x7f",
+                                             "\xff",
+                                             std::string(300, 'x'),
+                                             "   ",
+                                             "\n"};
     std::mt19937 random(20261216);
     std::string listing;
     for (int line = 0; line < 5000; ++line) {
@@ -81,9 +110,10 @@ TEST(ListingReplay, RandomLines) {
     // Fields in the right order with random values: many parse, none breaks a rule.
     std::string wellFormed;
     for (int line = 0; line < 3000; ++line) {
-        wellFormed += std::string(random() % 2 ? "-" : "d") + "rw-r--r-- 1 u g " + std::to_string(random()) + " " +
-                      (random() % 2 ? "Mar" : "xyz") + " " + std::to_string(random() % 40) + " " +
-                      (random() % 2 ? "10:15" : "2001") + " " + pieces[random() % pieces.size()] + "\n";
+        wellFormed += std::string(random() % 2 ? "-" : "d") + "rw-r--r-- 1 u g " +
+                      std::to_string(random()) + " " + (random() % 2 ? "Mar" : "xyz") + " " +
+                      std::to_string(random() % 40) + " " + (random() % 2 ? "10:15" : "2001") +
+                      " " + pieces[random() % pieces.size()] + "\n";
     }
     EXPECT_GT(replay(wellFormed), 500u);
 }

@@ -13,8 +13,8 @@ std::vector<platform::MsgParam>* g_refreshes = nullptr;
 std::vector<platform::MsgParam>* g_ftpErrors = nullptr;
 platform::WindowProc g_clientProc = nullptr;
 
-platform::MsgParam recordingProc(platform::WindowHandle window, platform::MsgId id, platform::MsgParam mp1,
-                                 platform::MsgParam mp2) {
+platform::MsgParam recordingProc(platform::WindowHandle window, platform::MsgId id,
+                                 platform::MsgParam mp1, platform::MsgParam mp2) {
     if (id == UM_REFRESH && g_refreshes) {
         g_refreshes->push_back(mp1);
     }
@@ -53,18 +53,22 @@ HostRecord* RemoteFixture::addHost(const std::string& remoteDir, std::uint32_t t
     record->remoteDir = remoteDir;
     record->localDir = tempDir();
     record->transferMode = transferMode;
-    auto* host = static_cast<HostRecord*>(data->HostTree->insertRecord(std::move(record), nullptr, true));
+    auto* host =
+        static_cast<HostRecord*>(data->HostTree->insertRecord(std::move(record), nullptr, true));
     selectHost(host);
     return host;
 }
 
-void RemoteFixture::selectHost(HostRecord* host) { data->HostTree->setSelected(host, true); }
+void RemoteFixture::selectHost(HostRecord* host) {
+    data->HostTree->setSelected(host, true);
+}
 
 LocalDirRecord* RemoteFixture::selectLocalDirectory(const std::string& path) {
     const bool volume = !path.empty() && path.back() == '/';
-    auto record = std::make_unique<LocalDirRecord>(std::filesystem::path(path).filename().string(), path,
-                                                   volume ? LOCAL_DRIVE : LOCAL_DIRECTORY);
-    auto* dir = static_cast<LocalDirRecord*>(data->LocalTree->insertRecord(std::move(record), nullptr, true));
+    auto record = std::make_unique<LocalDirRecord>(std::filesystem::path(path).filename().string(),
+                                                   path, volume ? LOCAL_DRIVE : LOCAL_DIRECTORY);
+    auto* dir = static_cast<LocalDirRecord*>(
+        data->LocalTree->insertRecord(std::move(record), nullptr, true));
     data->LocalTree->setSelected(dir, true);
     return dir;
 }
@@ -103,19 +107,26 @@ std::string RemoteFixture::doneText(std::uint32_t prefixId, const std::string& n
     return loadString(prefixId) + name + loadString(STR_SUCCESS);
 }
 
-RecordingEditor::RecordingEditor(const std::filesystem::path& directory) : m_log(directory / "editor-calls") {
+RecordingEditor::RecordingEditor(const std::filesystem::path& directory)
+    : m_log(directory / "editor-calls") {
     std::filesystem::create_directories(m_log);
     const std::filesystem::path script = directory / "editor.sh";
     // Written aside and renamed, so that a reader never sees half a call.
-    std::ofstream(script) << "#!/bin/sh\n"
-                             "part=$(mktemp \"" + m_log.string() + "/part-XXXXXX\")\n"
-                             "for argument in \"$@\"; do printf '%s\\n' \"$argument\" >> \"$part\"; done\n"
-                             "mv \"$part\" \"" + m_log.string() + "/call-${part##*-}\"\n";
+    std::ofstream(script)
+        << "#!/bin/sh\n"
+           "part=$(mktemp \"" +
+               m_log.string() +
+               "/part-XXXXXX\")\n"
+               "for argument in \"$@\"; do printf '%s\\n' \"$argument\" >> \"$part\"; done\n"
+               "mv \"$part\" \"" +
+               m_log.string() + "/call-${part##*-}\"\n";
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
     ::setenv("QORFTP_EDITOR", script.c_str(), 1);
 }
 
-RecordingEditor::~RecordingEditor() { ::unsetenv("QORFTP_EDITOR"); }
+RecordingEditor::~RecordingEditor() {
+    ::unsetenv("QORFTP_EDITOR");
+}
 
 std::vector<std::vector<std::string>> RecordingEditor::calls() const {
     std::vector<std::vector<std::string>> result;

@@ -14,7 +14,7 @@
 #include <vector>
 
 class RemoteFixture : public ShellFixture {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 
@@ -43,12 +43,12 @@ protected:
 // An editor stand-in: a script that writes each call's arguments into a file
 // of its own in a log directory.
 class RecordingEditor {
-public:
+  public:
     explicit RecordingEditor(const std::filesystem::path& directory);
     ~RecordingEditor();
     // The argument lists of the calls so far (each editor call is a separate process).
     std::vector<std::vector<std::string>> calls() const;
 
-private:
+  private:
     std::filesystem::path m_log;
 };

@@ -31,7 +31,7 @@ std::vector<std::string> namesOf(const std::vector<HostRecord*>& entries) {
 }
 
 class RemoteListing : public RemoteFixture {
-protected:
+  protected:
     void SetUp() override {
         RemoteFixture::SetUp();
         const fs::path pub = server.rootDir() / "pub";
@@ -75,7 +75,8 @@ TEST_F(RemoteListing, FilesGoToTheListAndDirectoriesAndLinksToTheHostTree) {
     listRemote();
 
     EXPECT_EQ(sorted(remoteFileNames()),
-              (std::vector<std::string>{"a:b", "name with blanks.txt", "notes:", "old.txt", "plain.txt"}));
+              (std::vector<std::string>{"a:b", "name with blanks.txt", "notes:", "old.txt",
+                                        "plain.txt"}));
     const FileRecord* plain = remoteFile("plain.txt");
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(plain->size, 6u);
@@ -87,7 +88,8 @@ TEST_F(RemoteListing, FilesGoToTheListAndDirectoriesAndLinksToTheHostTree) {
     EXPECT_EQ(old->time, platform::CTime{});
     EXPECT_EQ(remoteFile("a:b")->date, (platform::CDate{5, 3, 1996}));
 
-    EXPECT_EQ(namesOf(children(host)), (std::vector<std::string>{"dir with spaces", "docs", "latest", "src"}));
+    EXPECT_EQ(namesOf(children(host)),
+              (std::vector<std::string>{"dir with spaces", "docs", "latest", "src"}));
     for (const HostRecord* child : children(host)) {
         EXPECT_EQ(child->remoteDir, "/pub/" + child->name);
         EXPECT_EQ(child->autoAdded, 1u);
@@ -141,7 +143,8 @@ TEST_F(RemoteListing, TwoHostsWithTheSameAccountEachChangeDirectory) {
     addHost("/pub", 1, "localhost:" + std::to_string(server.port()));
     listRemote();
     EXPECT_EQ(sorted(remoteFileNames()),
-              (std::vector<std::string>{"a:b", "name with blanks.txt", "notes:", "old.txt", "plain.txt"}));
+              (std::vector<std::string>{"a:b", "name with blanks.txt", "notes:", "old.txt",
+                                        "plain.txt"}));
 }
 
 TEST_F(RemoteListing, AFailedChangeOfDirectoryLeavesTheListEmptyAndShowsTheError) {

@@ -30,7 +30,7 @@ std::vector<fs::path> filesIn(const fs::path& directory) {
 }
 
 class Transfers : public RemoteFixture {
-protected:
+  protected:
     void SetUp() override {
         RemoteFixture::SetUp();
         pub = server.rootDir() / "pub";
@@ -78,7 +78,8 @@ TEST_F(Transfers, DownloadIntoADirectoryOrAVolumeRootThenEdit) {
     ASSERT_TRUE(waitFor([&] { return editor.calls().size() == 2; }));
     auto calls = editor.calls();
     std::sort(calls.begin(), calls.end());
-    EXPECT_EQ(calls, (std::vector<std::vector<std::string>>{{targets[0].expectedPath}, {targets[1].expectedPath}}));
+    EXPECT_EQ(calls, (std::vector<std::vector<std::string>>{{targets[0].expectedPath},
+                                                            {targets[1].expectedPath}}));
     EXPECT_EQ(refreshes, (std::vector<platform::MsgParam>{VIEW_LOCAL_FILES, VIEW_LOCAL_FILES}));
 }
 
@@ -89,7 +90,8 @@ TEST_F(Transfers, GetUniqueKeepsTheLocalFileAndTheEditorOpensTheNewOne) {
 
     writeFile(local / "a.txt", "local copy\n");
     run(CMD_DOWNLOAD);
-    EXPECT_EQ(readFile(local / "a.txt"), "from the server\n") << "without GetUnique the file is replaced";
+    EXPECT_EQ(readFile(local / "a.txt"), "from the server\n")
+        << "without GetUnique the file is replaced";
 
     writeFile(local / "a.txt", "local copy\n");
     data->GetUnique = 1;
@@ -100,7 +102,8 @@ TEST_F(Transfers, GetUniqueKeepsTheLocalFileAndTheEditorOpensTheNewOne) {
     ASSERT_EQ(files.size(), 2u);
     const fs::path fresh = files[0] == local / "a.txt" ? files[1] : files[0];
     EXPECT_EQ(readFile(fresh), "from the server\n");
-    EXPECT_TRUE(fresh.filename().string().starts_with("a-") && fresh.extension() == ".txt") << fresh;
+    EXPECT_TRUE(fresh.filename().string().starts_with("a-") && fresh.extension() == ".txt")
+        << fresh;
     ASSERT_TRUE(waitFor([&] { return editor.calls().size() == 1; }));
     EXPECT_EQ(editor.calls()[0], std::vector<std::string>{fresh.string()});
 }
@@ -151,8 +154,9 @@ TEST_F(Transfers, EditLocalFilesOpensEachSelectedFileWithItsPathAsOneArgument) {
     ASSERT_TRUE(waitFor([&] { return editor.calls().size() == 2; }));
     auto calls = editor.calls();
     std::sort(calls.begin(), calls.end());
-    EXPECT_EQ(calls, (std::vector<std::vector<std::string>>{{(local / "name with blanks; $(touch pwned).txt").string()},
-                                                           {(local / "plain.txt").string()}}));
+    EXPECT_EQ(calls, (std::vector<std::vector<std::string>>{
+                         {(local / "name with blanks; $(touch pwned).txt").string()},
+                         {(local / "plain.txt").string()}}));
     EXPECT_FALSE(fs::exists(fs::path(tempDir()) / "pwned"));
     EXPECT_FALSE(fs::exists(local / "pwned"));
 }
@@ -175,7 +179,8 @@ TEST_F(Transfers, AnUploadStopsAtAFileThatCannotBeReadAndListsTheRemoteDirectory
     EXPECT_EQ(ftpErrors, std::vector<platform::MsgParam>{FTP_ERR_LOCAL_FILE});
     EXPECT_EQ(refreshes, std::vector<platform::MsgParam>{VIEW_REMOTE_FILES});
     const auto names = remoteFileNames();
-    EXPECT_NE(std::find(names.begin(), names.end(), "one.txt"), names.end()) << "the remote list is listed again";
+    EXPECT_NE(std::find(names.begin(), names.end(), "one.txt"), names.end())
+        << "the remote list is listed again";
 }
 
 TEST_F(Transfers, PutUniqueLeavesTheRemoteFileOfTheSameName) {
@@ -191,7 +196,8 @@ TEST_F(Transfers, PutUniqueLeavesTheRemoteFileOfTheSameName) {
         copies += readFile(file) == "mine\n" ? 1 : 0;
     }
     EXPECT_EQ(copies, 1);
-    EXPECT_EQ(statusText(STATUS_FTP), doneText(STR_REMOTE_LISTING)) << "the listing that follows ends last";
+    EXPECT_EQ(statusText(STATUS_FTP), doneText(STR_REMOTE_LISTING))
+        << "the listing that follows ends last";
 
     data->PutUnique = 0;
     run(CMD_UPLOAD);

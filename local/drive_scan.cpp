@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include <sys/stat.h>
+
 namespace {
 
 // The path a scan of the volume starts from: its mount point without the trailing "/".
@@ -37,6 +39,13 @@ void scanLocalDrives(MainWindowData* data) {
         // record is left out rather than shortened into another path.
         std::string path = mountPoint.ends_with('/') ? mountPoint : mountPoint + '/';
         if (path.size() > LOCAL_PATH_LIMIT) {
+            continue;
+        }
+        // A single file can be mounted too (a container's /etc/hosts); it is no volume.
+        // A mount that cannot be looked at stays: a volume that is not ready is shown
+        // without directories.
+        struct stat info {};
+        if (::stat(mountPoint.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) {
             continue;
         }
         auto* volume = batch.add(

@@ -41,6 +41,9 @@ class RemoteListing : public RemoteFixture {
         writeFile(pub / "name with blanks.txt", "blanks");
         writeFile(pub / ".hidden", "x");
         writeFile(pub / "notes:", "n");
+        // A control character in a name: the server lists it, the program does not.
+        writeFile(pub / "tab\tname", "t");
+        fs::create_directories(pub / "bell\adir");
         writeFile(pub / "src" / "inner.txt", "inner");
         writeFile(pub / "dir with spaces" / "deep.txt", "deep");
         fs::create_symlink("src", pub / "docs");

@@ -10,6 +10,7 @@ PACKAGES=(
     libgtest-dev libgmock-dev googletest
     libsodium-dev
     python3 python3-pyftpdlib curl
+    clang libclang-rt-14-dev
 )
 
 install_missing_packages() {

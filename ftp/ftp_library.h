@@ -86,6 +86,12 @@ std::string ftpLastUniqueName();
 int ftpChangeDir(std::string_view host, std::string_view userId, std::string_view password,
                  std::string_view account, std::string_view directory);
 
+// The absolute path of the directory the server puts this login in, learnt
+// with PWD before the connection moves (opening a fresh connection if needed).
+// Fails with FTP_ERR_REPLY when the server does not name it.
+int ftpLoginDirectory(std::string_view host, std::string_view userId, std::string_view password,
+                      std::string_view account, std::string& directory);
+
 // Deletes a remote file (DELE).
 int ftpDeleteFile(std::string_view host, std::string_view userId, std::string_view password,
                   std::string_view account, std::string_view fileName);

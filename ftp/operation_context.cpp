@@ -29,9 +29,38 @@ std::uint32_t OperationContext::connect(bool withDirectory) {
 std::uint32_t OperationContext::openConnection() {
     auto connection = std::make_unique<ControlConnection>(m_session.registry, m_timeouts);
     const std::uint32_t error = connection->open(m_session.login);
-    if (error == 0)
+    if (error == 0) {
         m_session.connection = std::move(connection);
+        if (m_session.wantsLoginDirectory && m_session.loginDirectory.empty())
+            learnLoginDirectory();
+    }
     return error;
+}
+
+// Directories named relative to where the login starts need that place as an
+// absolute path: PWD tells it while nothing has moved the connection yet.
+std::uint32_t OperationContext::findLoginDirectory() {
+    m_session.wantsLoginDirectory = true;
+    if (!m_session.loginDirectory.empty())
+        return 0;
+    if (m_session.directoryTrail.empty()) {
+        learnLoginDirectory();
+        return 0;
+    }
+    // The connection has moved: a new one starts where the login starts.
+    m_session.connection.reset();
+    if (const std::uint32_t error = openConnection())
+        return error;
+    return returnToDirectory();
+}
+
+void OperationContext::learnLoginDirectory() {
+    Reply reply;
+    if (connection().command("PWD", {}, reply) == 0 && reply.code == 257) {
+        const std::string path = parsePwdPath(reply.text);
+        if (!path.empty() && path.front() == '/')
+            m_session.loginDirectory = path;
+    }
 }
 
 std::uint32_t OperationContext::returnToDirectory() {

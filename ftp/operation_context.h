@@ -21,6 +21,9 @@ class OperationContext {
     // old directory is skipped.
     std::uint32_t connect(bool withDirectory);
     ControlConnection& connection() { return *m_session.connection; }
+    const std::string& loginDirectory() const { return m_session.loginDirectory; }
+    // Learns the login directory if it is not known yet (see Session).
+    std::uint32_t findLoginDirectory();
     const Timeouts& timeouts() const { return m_timeouts; }
 
     // After a successful CWD argument (or CDUP as ".."): learns the new
@@ -39,6 +42,7 @@ class OperationContext {
 
   private:
     std::uint32_t openConnection();
+    void learnLoginDirectory();
     std::uint32_t returnToDirectory();
 
     Session& m_session;

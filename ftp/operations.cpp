@@ -164,6 +164,16 @@ int ftpChangeDir(std::string_view host, std::string_view userId, std::string_vie
         });
 }
 
+int ftpLoginDirectory(std::string_view host, std::string_view userId, std::string_view password,
+                      std::string_view account, std::string& directory) {
+    return ftp::detail::runOperation(host, userId, password, account, true, [&](OperationContext& context) {
+        if (const std::uint32_t error = context.findLoginDirectory())
+            return error;
+        directory = context.loginDirectory();
+        return directory.empty() ? FTP_ERR_REPLY : std::uint32_t{0};
+    });
+}
+
 int ftpDeleteFile(std::string_view host, std::string_view userId, std::string_view password,
                   std::string_view account, std::string_view fileName) {
     if (fileName.empty() || !ftp::detail::isSafeCommandText(fileName))

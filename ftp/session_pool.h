@@ -26,6 +26,12 @@ struct Session {
     // The CWD arguments that lead from the login directory to the current
     // one; usually one absolute path learnt from PWD. Guarded by useMutex.
     std::vector<std::string> directoryTrail;
+    // Where the server puts the login (PWD right after a login); empty until a
+    // caller asked for it, or when the server does not say it. Guarded by useMutex.
+    std::string loginDirectory;
+    // Set once a caller asked for the login directory: from then on every new
+    // connection learns it before it moves. Guarded by useMutex.
+    bool wantsLoginDirectory = false;
 };
 
 // The session of a login, created on first use.

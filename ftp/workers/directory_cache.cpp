@@ -61,6 +61,21 @@ int enterRemoteDirectory(std::string_view host, std::string_view userId, std::st
     const auto lock = loginLock(key);
     std::lock_guard guard(*lock);
 
+    // An empty or relative directory names a place below where the login starts;
+    // as an absolute path it stays right whatever the connection did since.
+    std::string absolute;
+    if (directory.empty() || directory.front() != '/') {
+        std::string loginDirectory;
+        if (ftpLoginDirectory(host, userId, password, account, loginDirectory) == 0) {
+            absolute = loginDirectory;
+            if (!directory.empty()) {
+                absolute += absolute.back() == '/' ? "" : "/";
+                absolute += directory;
+            }
+            directory = absolute;
+        }
+    }
+
     platform::ToolkitList* cache = data ? data->DirectoryCache : nullptr;
     DirectoryCacheEntry entry;
     std::memcpy(entry.Key, key.c_str(), key.size() + 1);

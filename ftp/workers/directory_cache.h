@@ -17,9 +17,9 @@ std::string directoryCacheKey(std::string_view host, std::string_view userId,
 
 // Brings the login's connection into the wanted directory. 0 when it is there,
 // else the nonzero result of the failed change of directory (ftpErrorCode() then
-// tells why). When the cache knows no directory for the login yet, the directory
-// is changed as well, except for an empty one: a connection the program has not
-// moved is in its login directory.
+// tells why). An empty or relative directory is taken below the directory the
+// server puts the login in, so the cache always holds absolute paths. When the
+// cache knows no directory for the login yet, the directory is changed as well.
 int enterRemoteDirectory(std::string_view host, std::string_view userId, std::string_view password,
                          std::string_view account, std::string_view directory,
                          MainWindowData* data);

@@ -326,3 +326,20 @@ TEST(FtpConnections, OneLoginTakesTurnsAcrossThreads) {
     EXPECT_EQ(failures, std::vector<int>(threads, 0));
     ftpLogoff();
 }
+
+namespace {
+
+TEST_F(FtpOperations, LoginDirectoryIsLearntWithoutMovingTheConnection) {
+    fs::create_directories(remote("docs"));
+    writeFile(remote("docs/inside.txt"), "in");
+    ASSERT_EQ(m_login.changeDir("docs"), 0) << ftpErrorCode();
+    std::string directory;
+    ASSERT_EQ(ftpLoginDirectory(m_login.host, m_login.user, m_login.password, m_login.account, directory), 0)
+        << ftpErrorCode();
+    EXPECT_EQ(directory, "/");
+    // Still in docs: a relative name is found there.
+    ASSERT_EQ(m_login.get(local("inside.txt"), "inside.txt"), 0) << ftpErrorCode();
+    EXPECT_EQ(readFile(local("inside.txt")), "in");
+}
+
+} // namespace

@@ -128,6 +128,45 @@ TEST_F(RemoteListing, SubdirectoriesJoinOnceAndOpeningOneListsIt) {
     EXPECT_TRUE(children(spaced).empty());
 }
 
+// A host without a remote directory starts where the login starts; its
+// subdirectories have relative paths, which must lead to the same places
+// whatever directory the connection is in when they are opened.
+TEST_F(RemoteListing, RelativeDirectoriesAreTakenBelowTheLoginDirectory) {
+    writeFile(server.rootDir() / "top.txt", "top");
+    HostRecord* host = addHost("");
+    listRemote();
+    EXPECT_EQ(remoteFileNames(), std::vector<std::string>{"top.txt"});
+    HostRecord* pub = nullptr;
+    for (HostRecord* child : children(host)) {
+        if (child->name == "pub") {
+            pub = child;
+        }
+    }
+    ASSERT_NE(pub, nullptr);
+    EXPECT_EQ(pub->remoteDir, "pub");
+    selectHost(pub);
+    listRemote();
+    HostRecord* src = nullptr;
+    for (HostRecord* child : children(pub)) {
+        if (child->name == "src") {
+            src = child;
+        }
+    }
+    ASSERT_NE(src, nullptr);
+    EXPECT_EQ(src->remoteDir, "pub/src");
+    selectHost(src);
+    listRemote();
+    EXPECT_EQ(remoteFileNames(), std::vector<std::string>{"inner.txt"});
+    selectHost(host);
+    listRemote();
+    EXPECT_EQ(remoteFileNames(), std::vector<std::string>{"top.txt"}) << "back at the login directory";
+    selectHost(pub);
+    listRemote();
+    const std::vector<std::string> pubFiles = remoteFileNames();
+    EXPECT_NE(std::find(pubFiles.begin(), pubFiles.end(), "plain.txt"), pubFiles.end());
+    EXPECT_TRUE(ftpErrors.empty());
+}
+
 TEST_F(RemoteListing, ASecondListingOfTheSameEntryTrustsTheCache) {
     addHost("/pub");
     listRemote();

@@ -255,8 +255,13 @@ void ContainerModel::refreshChildren(const ContainerRecord* parent) {
     }
     const QModelIndex parentIndex = indexOf(parent);
     emit dataChanged(index(0, 0, parentIndex), index(rows - 1, columnCount() - 1, parentIndex));
+    // Collapsed children are read afresh when they are expanded: only what can
+    // show needs the signal, which keeps the redraw after a big scan short.
     for (int row = 0; row < rows; ++row) {
-        refreshChildren(m_container->shownChild(parent, row));
+        const ContainerRecord* child = m_container->shownChild(parent, row);
+        if (child->isExpanded()) {
+            refreshChildren(child);
+        }
     }
 }
 

@@ -77,11 +77,14 @@ void Frame::setStatusText(int field, std::string_view text) {
     if (field < 1 || field > StatusFieldCount) {
         return;
     }
-    {
-        std::lock_guard lock(m_statusMutex);
-        m_statusTexts[static_cast<std::size_t>(field - 1)] = std::string(text);
-    }
+    // Stored on the window thread, in turn with the messages queued before it: a
+    // progress count posted earlier never overwrites a worker's later text.
+    const std::string copy(text);
     onOwnerThread([&] {
+        {
+            std::lock_guard lock(m_statusMutex);
+            m_statusTexts[static_cast<std::size_t>(field - 1)] = copy;
+        }
         if (m_frameObserver) {
             m_frameObserver->statusTextChanged(field);
         }

@@ -3,6 +3,10 @@
 #include "support/shell_fixture.h"
 #include "ui/layout.h"
 #include "ui/user_messages.h"
+#include "ui/worker.h"
+
+#include <atomic>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -72,6 +76,21 @@ TEST_F(ShellWindow, ProgressCountsAreUnsignedAndNeverWrapAt4GiB) {
     EXPECT_EQ(statusText(STATUS_FTP), "4294967295" + suffix);
     post(FTPM_PROGRESS, 5ull * 1024 * 1024 * 1024, 0);
     EXPECT_EQ(statusText(STATUS_FTP), "5368709120" + suffix);
+}
+
+// A worker's last text is sent after the library's last progress post: the text
+// must win, as the messages came in that order.
+TEST_F(ShellWindow, AWorkersTextAfterAProgressPostStays) {
+    std::atomic<bool> sent{false};
+    std::thread worker([&] {
+        platform::postMessage(processValues().ClientWindow, FTPM_PROGRESS, 244, 0);
+        setStatusText(STATUS_FTP, "Downloading a.txt - done");
+        sent = true;
+    });
+    ASSERT_TRUE(waitFor([&] { return sent.load(); }));
+    worker.join();
+    settle();
+    EXPECT_EQ(statusText(STATUS_FTP), "Downloading a.txt - done");
 }
 
 TEST_F(ShellWindow, ClockShowsDateAndTimeInSixteenCharacters) {

@@ -144,6 +144,17 @@ int refuse(std::uint32_t error) {
     return 1;
 }
 
+// An operation of one command whose argument must be given, run in the
+// connection's current directory.
+int simpleOperation(std::string_view host, std::string_view userId, std::string_view password,
+                    std::string_view account, std::string_view verb, std::string_view argument) {
+    if (argument.empty() || !ftp::detail::isSafeCommandText(argument))
+        return refuse(FTP_ERR_REFUSED);
+    return ftp::detail::runOperation(
+        host, userId, password, account, true,
+        [&](OperationContext& context) { return simpleCommand(context, verb, argument); });
+}
+
 bool validTransferType(int transferType) {
     return transferType == FTP_TYPE_ASCII || transferType == FTP_TYPE_BINARY;
 }
@@ -176,11 +187,7 @@ int ftpLoginDirectory(std::string_view host, std::string_view userId, std::strin
 
 int ftpDeleteFile(std::string_view host, std::string_view userId, std::string_view password,
                   std::string_view account, std::string_view fileName) {
-    if (fileName.empty() || !ftp::detail::isSafeCommandText(fileName))
-        return refuse(FTP_ERR_REFUSED);
-    return ftp::detail::runOperation(
-        host, userId, password, account, true,
-        [&](OperationContext& context) { return simpleCommand(context, "DELE", fileName); });
+    return simpleOperation(host, userId, password, account, "DELE", fileName);
 }
 
 int ftpListToFile(std::string_view host, std::string_view userId, std::string_view password,
@@ -269,18 +276,10 @@ int ftpQuote(std::string_view host, std::string_view userId, std::string_view pa
 
 int ftpRemoveDir(std::string_view host, std::string_view userId, std::string_view password,
                  std::string_view account, std::string_view directory) {
-    if (directory.empty() || !ftp::detail::isSafeCommandText(directory))
-        return refuse(FTP_ERR_REFUSED);
-    return ftp::detail::runOperation(
-        host, userId, password, account, true,
-        [&](OperationContext& context) { return simpleCommand(context, "RMD", directory); });
+    return simpleOperation(host, userId, password, account, "RMD", directory);
 }
 
 int ftpSite(std::string_view host, std::string_view userId, std::string_view password,
             std::string_view account, std::string_view commandText) {
-    if (commandText.empty() || !ftp::detail::isSafeCommandText(commandText))
-        return refuse(FTP_ERR_REFUSED);
-    return ftp::detail::runOperation(
-        host, userId, password, account, true,
-        [&](OperationContext& context) { return simpleCommand(context, "SITE", commandText); });
+    return simpleOperation(host, userId, password, account, "SITE", commandText);
 }

@@ -12,22 +12,8 @@ set -euo pipefail
 
 driver=${1:?usage: run_ftp_bench.sh PATH/TO/qorftp_ftp_bench [REPEATS]}
 repeats=${2:-3}
-here=$(cd "$(dirname "$0")" && pwd)
-server_script="$here/../../tests/fixtures/ftp_server.py"
-command -v curl >/dev/null || { echo "curl is missing (apt-get install curl)" >&2; exit 1; }
-/usr/bin/python3 -c 'import pyftpdlib' 2>/dev/null ||
-    { echo "python3-pyftpdlib is missing (apt-get install python3-pyftpdlib)" >&2; exit 1; }
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/qorftp-bench-XXXXXX")
-server_pid=
-cleanup() {
-    if [ -n "$server_pid" ]; then
-        kill "$server_pid" 2>/dev/null || true
-        wait "$server_pid" 2>/dev/null || true
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(cd "$(dirname "$0")" && pwd)/../bench_ftp_server.sh"
+bench_work_dir qorftp-bench
 
 root="$work/root"
 mkdir -p "$root/many" "$work/local"
@@ -36,19 +22,8 @@ head -c $((1024 * 1024 * 1024)) /dev/urandom >"$root/big.bin"
 cp "$root/big.bin" "$work/local/upload.bin"
 (cd "$root/many" && seq -f 'entry-%06g.dat' 1 100000 | xargs touch)
 
-user=bench
-password=$(head -c 16 /dev/urandom | od -An -tx1 | tr -d ' \n')
-export QORFTP_TEST_FTP_PASSWORD="$password"
-export QORFTP_FTP_PASSWORD="$password"
-# The server prints its port once it listens.
-coproc SERVER { exec /usr/bin/python3 "$server_script" --root "$root" --user "$user"; }
-server_pid=$SERVER_PID
-read -r -t 20 port <&"${SERVER[0]}"
-host="127.0.0.1:$port"
-netrc="$work/netrc"
-(umask 077 && printf 'machine 127.0.0.1 login %s password %s\n' "$user" "$password" >"$netrc")
+bench_start_server "$root"
 
-now() { date +%s.%N; }
 # Runs a command and prints its wall-clock seconds.
 timed() {
     local start end
@@ -57,7 +32,6 @@ timed() {
     end=$(now)
     awk -v s="$start" -v e="$end" 'BEGIN { printf "%.3f\n", e - s }'
 }
-min() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b < a) ? b : a }'; }
 
 ours_download() { rm -f "$work/local/dl.bin"; "$driver" "$host" "$user" - get big.bin "$work/local/dl.bin" binary; }
 curl_download() { rm -f "$work/local/dl.bin"; curl -sS --netrc-file "$netrc" -o "$work/local/dl.bin" "ftp://$host/big.bin"; }

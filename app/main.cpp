@@ -1,6 +1,6 @@
 // The qorftp executable: the program with the Qt widgets backend.
 
-#include "app/process_values.h"
+#include "shell/process_values.h"
 #include "app/program.h"
 #include "platform/qt/qt_backend.h"
 

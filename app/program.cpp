@@ -2,11 +2,11 @@
 
 #include "app/frame_tables.h"
 #include "app/options.h"
-#include "app/process_values.h"
+#include "shell/process_values.h"
 #include "platform/termination_signals.h"
 #include "ui/client_window.h"
 #include "ui/shell_lifecycle.h"
-#include "ui/user_messages.h"
+#include "shell/user_messages.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -24,15 +24,9 @@
 //   QORFTP_FTP_REPLY_TIMEOUT_MS    waiting for one complete server reply (default 60000)
 //   QORFTP_FTP_DATA_TIMEOUT_MS     a data connection that moves no byte (default 60000)
 
-#include "platform/messages.h"
-
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-// Sent to the registered window while data moves: mp1 = bytes of the current
-// transfer so far (local file bytes), mp2 = 0. At most about ten per second.
-inline constexpr platform::MsgId FTPM_PROGRESS = 0x13E8;
 
 // Transfer types.
 inline constexpr int FTP_TYPE_ASCII = 1;  // TYPE A: CR LF on the wire, LF in the local file
@@ -137,6 +131,11 @@ int ftpRemoveDir(std::string_view host, std::string_view userId, std::string_vie
 int ftpSite(std::string_view host, std::string_view userId, std::string_view password,
             std::string_view account, std::string_view commandText);
 
-// Makes window the receiver of FTPM_PROGRESS (nullptr: no progress messages).
+// Called on the transferring thread while data moves, with the bytes of the
+// current transfer so far (local file bytes): at most about ten times a second,
+// and once more with the final count. It must not block; nullptr: no reports.
+using FtpProgressCallback = void (*)(std::uint64_t bytesSoFar);
+
+// Sets the progress callback of every transfer that starts afterwards.
 // Always returns 0.
-int ftpRegisterProgressWindow(platform::WindowHandle window);
+int ftpSetProgressCallback(FtpProgressCallback callback);

@@ -1,18 +1,16 @@
 #include "ftp/progress.h"
 
+#include "ftp/ftp_library.h"
+
 #include <atomic>
 
 namespace ftp::detail {
 namespace {
 
-std::atomic<ProgressSink> g_sink{nullptr};
+std::atomic<FtpProgressCallback> g_callback{nullptr};
 constexpr auto reportInterval = std::chrono::milliseconds(100);
 
 } // namespace
-
-void setProgressSink(ProgressSink sink) {
-    g_sink.store(sink);
-}
 
 ProgressTicker::ProgressTicker() : m_lastReport(std::chrono::steady_clock::now()) {}
 
@@ -32,8 +30,13 @@ void ProgressTicker::finish() {
 
 void ProgressTicker::report() {
     m_reported = m_total;
-    if (const ProgressSink sink = g_sink.load(std::memory_order_relaxed))
-        sink(m_total);
+    if (const FtpProgressCallback callback = g_callback.load(std::memory_order_relaxed))
+        callback(m_total);
 }
 
 } // namespace ftp::detail
+
+int ftpSetProgressCallback(FtpProgressCallback callback) {
+    ftp::detail::g_callback.store(callback);
+    return 0;
+}

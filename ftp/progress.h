@@ -1,18 +1,12 @@
 #pragma once
 // Progress of the running transfer. The transfer loops feed a ticker; the
-// ticker hands the count to the sink at most every 100 ms. The sink is set by
-// the window registration, kept apart so that the library links without the
-// window system when no window is registered.
+// ticker hands the count to the callback set by ftpSetProgressCallback() at
+// most every 100 ms.
 
 #include <chrono>
 #include <cstdint>
 
 namespace ftp::detail {
-
-using ProgressSink = void (*)(std::uint64_t bytesSoFar);
-
-// nullptr: no progress reports.
-void setProgressSink(ProgressSink sink);
 
 class ProgressTicker {
   public:

@@ -1,7 +1,7 @@
 // libFuzzer target: any bytes as a listing file, read and parsed line by line.
 // Every entry that comes out must carry a name that may become a record.
 
-#include "ftp/workers/listing_parser.h"
+#include "remote/listing_parser.h"
 
 #include <cstdint>
 #include <cstdio>

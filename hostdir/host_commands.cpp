@@ -1,11 +1,12 @@
+#include "shell/command_ids.h"
 #include "hostdir/host_commands.h"
 
-#include "app/process_values.h"
+#include "shell/process_values.h"
 #include "hostdir/host_dialogs.h"
 #include "hostdir/host_lookup.h"
 #include "platform/dialog.h"
 #include "platform/toolkit.h"
-#include "ui/user_messages.h"
+#include "shell/user_messages.h"
 
 namespace {
 

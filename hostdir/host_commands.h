@@ -2,16 +2,10 @@
 // Commands of the host directory. Each works on the selected entry of the host
 // tree and does nothing when there is none.
 
-#include "ui/main_window_data.h"
+#include "shell/main_window_data.h"
 
 #include <cstdint>
 
-inline constexpr std::uint32_t CMD_NEW_GROUP = 0x409;
-inline constexpr std::uint32_t CMD_EDIT_HOST_ENTRY = 0x40A;
-inline constexpr std::uint32_t CMD_DELETE_HOST_ENTRY = 0x40B;
-inline constexpr std::uint32_t CMD_OPEN_HOST = 0x40C;
-inline constexpr std::uint32_t CMD_NEW_HOST = 0x40D;
-inline constexpr std::uint32_t CMD_SET_HOST_LOCAL_DIR = 0x46B;
 
 // Question asked before a delete while SecurityOn is set.
 inline constexpr std::uint32_t STR_DELETE_HOST_ENTRY = 0x464;

@@ -1,13 +1,14 @@
+#include "shell/command_ids.h"
 #include "hostdir/host_dialogs.h"
 
-#include "app/process_values.h"
+#include "shell/process_values.h"
 #include "hostdir/host_commands.h"
 #include "hostdir/host_lookup.h"
 #include "hostdir/host_record.h"
 #include "platform/dialog.h"
 #include "platform/toolkit.h"
-#include "ui/dialog_header.h"
-#include "ui/main_window_data.h"
+#include "shell/dialog_header.h"
+#include "shell/main_window_data.h"
 
 #include <algorithm>
 #include <array>

@@ -1,11 +1,11 @@
 #include "hostdir/host_directory_files.h"
 
-#include "app/process_values.h"
+#include "shell/process_values.h"
 #include "hostdir/host_lookup.h"
 #include "platform/atomic_file.h"
 #include "platform/window_system.h"
-#include "ui/user_messages.h"
-#include "ui/worker.h"
+#include "shell/user_messages.h"
+#include "shell/worker.h"
 
 #include <algorithm>
 #include <fstream>

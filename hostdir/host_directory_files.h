@@ -2,7 +2,7 @@
 // Loading the host tree from its two files and saving it back.
 
 #include "hostdir/host_files.h"
-#include "ui/main_window_data.h"
+#include "shell/main_window_data.h"
 
 #include <vector>
 

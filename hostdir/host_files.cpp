@@ -1,6 +1,6 @@
 #include "hostdir/host_files.h"
 
-#include "hostdir/text_field_codec.h"
+#include "shell/text_field_codec.h"
 #include "settings/protected_password.h"
 
 #include <algorithm>

@@ -1,11 +1,11 @@
 #include "local/drive_scan.h"
 
-#include "app/process_values.h"
+#include "shell/process_values.h"
 #include "local/local_strings.h"
 #include "local/tree_walk.h"
 #include "local/volumes.h"
-#include "ui/user_messages.h"
-#include "ui/worker.h"
+#include "shell/user_messages.h"
+#include "shell/worker.h"
 
 #include <memory>
 #include <string>

@@ -3,7 +3,7 @@
 // built once at start-up on a worker.
 
 #include "local/records.h"
-#include "ui/main_window_data.h"
+#include "shell/main_window_data.h"
 
 // Worker of UM_REFRESH view code 3.
 void scanLocalDrives(MainWindowData* data);

@@ -1,10 +1,10 @@
 #include "local/local_commands.h"
 
-#include "app/process_values.h"
+#include "shell/process_values.h"
 #include "local/local_strings.h"
 #include "local/records.h"
-#include "ui/user_messages.h"
-#include "ui/worker.h"
+#include "shell/user_messages.h"
+#include "shell/worker.h"
 
 #include <string>
 #include <unistd.h>

@@ -3,14 +3,10 @@
 // delete directory (0x4AF), delete files (0x3EA) and refresh (0x402).
 
 #include "platform/messages.h"
-#include "ui/main_window_data.h"
+#include "shell/main_window_data.h"
 
 #include <cstdint>
 
-inline constexpr std::uint32_t CMD_NEW_DIRECTORY = 0x46C;
-inline constexpr std::uint32_t CMD_DELETE_DIRECTORY = 0x4AF;
-inline constexpr std::uint32_t CMD_DELETE_LOCAL_FILES = 0x3EA;
-inline constexpr std::uint32_t CMD_REFRESH_LOCAL_FILES = 0x402;
 
 // The new-directory dialog and its name field.
 inline constexpr std::uint32_t DLG_NEW_DIRECTORY = 0x46D;

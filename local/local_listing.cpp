@@ -2,8 +2,8 @@
 
 #include "local/local_strings.h"
 #include "platform/window_system.h"
-#include "ui/user_messages.h"
-#include "ui/worker.h"
+#include "shell/user_messages.h"
+#include "shell/worker.h"
 
 #include <cstring>
 #include <dirent.h>

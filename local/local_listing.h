@@ -3,7 +3,7 @@
 
 #include "local/record_batch.h"
 #include "local/records.h"
-#include "ui/main_window_data.h"
+#include "shell/main_window_data.h"
 
 #include <ctime>
 #include <string>

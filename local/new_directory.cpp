@@ -1,11 +1,11 @@
-#include "app/process_values.h"
+#include "shell/process_values.h"
 #include "local/local_commands.h"
 #include "local/local_strings.h"
 #include "local/records.h"
 #include "local/tree_walk.h"
 #include "platform/dialog.h"
-#include "ui/dialog_header.h"
-#include "ui/user_messages.h"
+#include "shell/dialog_header.h"
+#include "shell/user_messages.h"
 
 #include <string>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
 #include "local/view_commands.h"
 
-#include "app/process_values.h"
+#include "shell/process_values.h"
 #include "platform/toolkit.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // Commands that change only what the panes show: collapse or expand a whole tree,
 // select or deselect every file of a list, and the frame's own settings.
 
-#include "ui/main_window_data.h"
+#include "shell/main_window_data.h"
 
 void collapseLocalTree(MainWindowData* data);
 void collapseHostTree(MainWindowData* data);

@@ -3,10 +3,10 @@
 
 #include "settings/settings_commands.h"
 
-#include "app/process_values.h"
+#include "shell/process_values.h"
 #include "platform/dialog.h"
 #include "platform/toolkit.h"
-#include "ui/dialog_header.h"
+#include "shell/dialog_header.h"
 
 #include <cstring>
 

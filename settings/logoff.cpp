@@ -1,8 +1,8 @@
 #include "settings/settings_commands.h"
 
 #include "ftp/ftp_library.h"
-#include "ui/user_messages.h"
-#include "ui/worker.h"
+#include "shell/user_messages.h"
+#include "shell/worker.h"
 
 namespace {
 constexpr std::uint32_t LogoffText = 0x49F;

@@ -1,6 +1,6 @@
 #include "settings/settings.h"
 
-#include "app/process_values.h"
+#include "shell/process_values.h"
 #include "settings/protected_password.h"
 
 #include <cstring>

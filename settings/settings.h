@@ -2,7 +2,8 @@
 // The nine user settings: read from the profile once at start-up (with the menu
 // check marks), changed in memory during the run, written back when the window closes.
 
-#include "ui/main_window_data.h"
+#include "shell/command_ids.h"
+#include "shell/main_window_data.h"
 
 #include <cstdint>
 
@@ -11,11 +12,11 @@ struct SettingItems {
     std::uint32_t on;
     std::uint32_t off;
 };
-inline constexpr SettingItems SECURITY_ITEMS{0x3FF, 0x400};
-inline constexpr SettingItems AUTOMATIC_LOGOFF_ITEMS{0x4AC, 0x4AD};
-inline constexpr SettingItems KEEP_GROUPS_ITEMS{0x3FC, 0x3FD};
-inline constexpr SettingItems GET_UNIQUE_ITEMS{0x489, 0x488};
-inline constexpr SettingItems PUT_UNIQUE_ITEMS{0x486, 0x485};
+inline constexpr SettingItems SECURITY_ITEMS{CMD_SECURITY_ON, CMD_SECURITY_OFF};
+inline constexpr SettingItems AUTOMATIC_LOGOFF_ITEMS{CMD_AUTOMATIC_LOGOFF_ON, CMD_AUTOMATIC_LOGOFF_OFF};
+inline constexpr SettingItems KEEP_GROUPS_ITEMS{CMD_KEEP_GROUPS_ON, CMD_KEEP_GROUPS_OFF};
+inline constexpr SettingItems GET_UNIQUE_ITEMS{CMD_GET_UNIQUE_ON, CMD_GET_UNIQUE_OFF};
+inline constexpr SettingItems PUT_UNIQUE_ITEMS{CMD_PUT_UNIQUE_ON, CMD_PUT_UNIQUE_OFF};
 
 // Reads the settings from the profile (missing keys keep their defaults) and sets
 // the check marks of the menu.

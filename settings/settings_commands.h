@@ -1,7 +1,7 @@
 #pragma once
 // Commands of the settings: the on/off toggles, the defaults dialog and log off.
 
-#include "ui/main_window_data.h"
+#include "shell/main_window_data.h"
 
 void keepGroupsOn(MainWindowData* data);
 void keepGroupsOff(MainWindowData* data);

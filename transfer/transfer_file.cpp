@@ -1,6 +1,6 @@
 #include "transfer/transfer_file.h"
 
-#include "hostdir/text_field_codec.h"
+#include "shell/text_field_codec.h"
 #include "platform/atomic_file.h"
 #include "platform/toolkit.h"
 #include "settings/protected_password.h"

@@ -3,7 +3,7 @@
 // queued transfer, ten ";"-separated fields, read at start-up and written at close.
 
 #include "transfer/transfer_item.h"
-#include "ui/main_window_data.h"
+#include "shell/main_window_data.h"
 
 #include <optional>
 #include <string>

@@ -26,10 +26,3 @@ static_assert(std::is_trivially_copyable_v<TransferItem>);
 inline constexpr std::uint8_t TRANSFER_UPLOAD = 0;
 inline constexpr std::uint8_t TRANSFER_DOWNLOAD = 1;
 inline constexpr std::size_t TRANSFER_KEY_OFFSET = offsetof(TransferItem, Sequence);
-
-// An entry of the directory cache: where the connection of a login was last moved.
-struct DirectoryCacheEntry {
-    char Key[260] = {};
-    char Directory[260] = {};
-};
-static_assert(std::is_trivially_copyable_v<DirectoryCacheEntry>);

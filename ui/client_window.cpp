@@ -1,16 +1,15 @@
 #include "ui/client_window.h"
 
-#include "app/process_values.h"
-#include "ftp/ftp_library.h"
+#include "shell/process_values.h"
 #include "platform/toolkit.h"
 #include "platform/window_system.h"
 #include "ui/commands.h"
 #include "ui/container_control.h"
 #include "ui/layout.h"
-#include "ui/main_window_data.h"
+#include "shell/main_window_data.h"
 #include "ui/shell_lifecycle.h"
-#include "ui/status_texts.h"
-#include "ui/user_messages.h"
+#include "shell/status_texts.h"
+#include "shell/user_messages.h"
 
 #include <cstring>
 #include <ctime>
@@ -52,11 +51,6 @@ void onRefresh(MsgParam viewCode) {
 void showClock() { setStatusText(STATUS_CLOCK, clockText(std::time(nullptr))); }
 
 } // namespace
-
-MainWindowData* mainWindowData() {
-    Frame* frame = processValues().FrameWindow;
-    return frame ? static_cast<MainWindowData*>(frame->userPointer()) : nullptr;
-}
 
 MsgParam clientWindowProc(WindowHandle window, MsgId id, MsgParam mp1, MsgParam mp2) {
     switch (id) {

@@ -1,11 +1,12 @@
 // One row per command: the id and the function that carries it out. Each area
 // declares its handlers in its own header.
 
+#include "shell/command_ids.h"
 #include "ui/commands.h"
 
-#include "ftp/workers/download.h"
-#include "ftp/workers/editor.h"
-#include "ftp/workers/upload.h"
+#include "remote/download.h"
+#include "remote/editor.h"
+#include "remote/upload.h"
 #include "hostdir/host_commands.h"
 #include "local/local_commands.h"
 #include "local/view_commands.h"
@@ -24,36 +25,36 @@ struct CommandRow {
 
 constexpr CommandRow CommandTable[] = {
     // View and selection
-    {0x3F1, collapseLocalTree},
-    {0x3F2, collapseHostTree},
-    {0x3F4, expandLocalTree},
-    {0x3F5, expandHostTree},
-    {0x466, selectAllLocalFiles},
-    {0x467, deselectAllLocalFiles},
-    {0x469, selectAllRemoteFiles},
-    {0x46A, deselectAllRemoteFiles},
-    {0x4AA, frameServiceCommand},
+    {CMD_COLLAPSE_LOCAL_TREE, collapseLocalTree},
+    {CMD_COLLAPSE_HOST_TREE, collapseHostTree},
+    {CMD_EXPAND_LOCAL_TREE, expandLocalTree},
+    {CMD_EXPAND_HOST_TREE, expandHostTree},
+    {CMD_SELECT_ALL_LOCAL_FILES, selectAllLocalFiles},
+    {CMD_DESELECT_ALL_LOCAL_FILES, deselectAllLocalFiles},
+    {CMD_SELECT_ALL_REMOTE_FILES, selectAllRemoteFiles},
+    {CMD_DESELECT_ALL_REMOTE_FILES, deselectAllRemoteFiles},
+    {CMD_FRAME_SERVICE, frameServiceCommand},
     // Settings
-    {0x3FC, keepGroupsOn},
-    {0x3FD, keepGroupsOff},
-    {0x3FF, securityOn},
-    {0x400, securityOff},
-    {0x485, putUniqueOff},
-    {0x486, putUniqueOn},
-    {0x488, getUniqueOff},
-    {0x489, getUniqueOn},
-    {0x4AC, automaticLogoffOn},
-    {0x4AD, automaticLogoffOff},
-    {0x478, openDefaultsDialog},
-    {0x483, logOff},
+    {CMD_KEEP_GROUPS_ON, keepGroupsOn},
+    {CMD_KEEP_GROUPS_OFF, keepGroupsOff},
+    {CMD_SECURITY_ON, securityOn},
+    {CMD_SECURITY_OFF, securityOff},
+    {CMD_PUT_UNIQUE_OFF, putUniqueOff},
+    {CMD_PUT_UNIQUE_ON, putUniqueOn},
+    {CMD_GET_UNIQUE_OFF, getUniqueOff},
+    {CMD_GET_UNIQUE_ON, getUniqueOn},
+    {CMD_AUTOMATIC_LOGOFF_ON, automaticLogoffOn},
+    {CMD_AUTOMATIC_LOGOFF_OFF, automaticLogoffOff},
+    {CMD_DEFAULTS_DIALOG, openDefaultsDialog},
+    {CMD_LOG_OFF, logOff},
     // Help and About
-    {0x3F7, showAbout},
-    {0x3F8, showHelp},
+    {CMD_ABOUT, showAbout},
+    {CMD_HELP, showHelp},
     // Local files
-    {0x46C, newDirectoryCommand},
-    {0x4AF, deleteDirectoryCommand},
-    {0x3EA, deleteLocalFilesCommand},
-    {0x402, refreshLocalFilesCommand},
+    {CMD_NEW_DIRECTORY, newDirectoryCommand},
+    {CMD_DELETE_DIRECTORY, deleteDirectoryCommand},
+    {CMD_DELETE_LOCAL_FILES, deleteLocalFilesCommand},
+    {CMD_REFRESH_LOCAL_FILES, refreshLocalFilesCommand},
     // Host directory
     {CMD_NEW_GROUP, newHostGroup},
     {CMD_EDIT_HOST_ENTRY, editHostEntry},

@@ -3,8 +3,8 @@
 // menu or tool-bar command. A command the table does not list goes to the
 // toolkit's default window procedure.
 
-#include "ui/main_window_data.h"
-#include "ui/worker.h"
+#include "shell/main_window_data.h"
+#include "shell/worker.h"
 
 #include <cstdint>
 

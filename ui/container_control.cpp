@@ -5,15 +5,16 @@
 
 #include "ui/container_control.h"
 
-#include "app/process_values.h"
+#include "shell/command_ids.h"
+#include "shell/process_values.h"
 #include "hostdir/host_record.h"
 #include "local/records.h"
 #include "platform/backend.h"
 #include "platform/toolkit.h"
 #include "platform/window_system.h"
 #include "ui/client_window.h"
-#include "ui/main_window_data.h"
-#include "ui/user_messages.h"
+#include "shell/main_window_data.h"
+#include "shell/user_messages.h"
 
 #include <initializer_list>
 
@@ -21,17 +22,6 @@ using namespace platform;
 
 namespace {
 
-constexpr std::uint32_t CmdUpload = 0x3EB;
-constexpr std::uint32_t CmdDownload = 0x3EE;
-constexpr std::uint32_t CmdListLocal = 0x402;
-constexpr std::uint32_t CmdDeleteDirectory = 0x4AF;
-constexpr std::uint32_t CmdNewGroup = 0x409;
-constexpr std::uint32_t CmdEdit = 0x40A;
-constexpr std::uint32_t CmdDelete = 0x40B;
-constexpr std::uint32_t CmdOpenHost = 0x40C;
-constexpr std::uint32_t CmdNewHost = 0x40D;
-constexpr std::uint32_t CmdSetLocalDirectory = 0x46B;
-constexpr std::uint32_t CmdRemoveRemoteDirectory = 0x49D;
 
 // What a notification is about.
 struct Event {
@@ -128,9 +118,9 @@ Answer onLocalTree(const Event& e) {
         if (target) {
             const bool drive = static_cast<const LocalDirRecord*>(e.record)->kind() == LOCAL_DRIVE;
             if (drive) {
-                popUp(e, MENU_LOCAL_TREE, {CmdDeleteDirectory}, CmdListLocal);
+                popUp(e, MENU_LOCAL_TREE, {CMD_DELETE_DIRECTORY}, CMD_REFRESH_LOCAL_FILES);
             } else {
-                popUp(e, MENU_LOCAL_TREE, {}, CmdListLocal);
+                popUp(e, MENU_LOCAL_TREE, {}, CMD_REFRESH_LOCAL_FILES);
             }
         }
         return std::nullopt;
@@ -143,7 +133,7 @@ Answer onLocalTree(const Event& e) {
         if (e.data->DragSource == ID_REMOTEFILES && target) {
             e.container->setSelected(e.record, true);
             postToClient(UM_REFRESH, VIEW_LOCAL_FILES, 0);
-            postCommand(CmdDownload);
+            postCommand(CMD_DOWNLOAD);
         }
         return std::nullopt;
     case CN_ENTER:
@@ -167,18 +157,18 @@ void hostMenu(const Event& e) {
     switch (host->kind) {
     case HOST_TOP_GROUP:
         popUp(e, MENU_HOST_TREE,
-              {CmdSetLocalDirectory, CmdNewHost, CmdEdit, CmdDelete, CmdOpenHost, CmdRemoveRemoteDirectory},
-              CmdNewGroup);
+              {CMD_SET_HOST_LOCAL_DIR, CMD_NEW_HOST, CMD_EDIT_HOST_ENTRY, CMD_DELETE_HOST_ENTRY, CMD_OPEN_HOST, CMD_REMOVE_REMOTE_DIRECTORY},
+              CMD_NEW_GROUP);
         break;
     case HOST_SUBGROUP:
-        popUp(e, MENU_HOST_TREE, {CmdSetLocalDirectory, CmdOpenHost, CmdRemoveRemoteDirectory}, CmdNewHost);
+        popUp(e, MENU_HOST_TREE, {CMD_SET_HOST_LOCAL_DIR, CMD_OPEN_HOST, CMD_REMOVE_REMOTE_DIRECTORY}, CMD_NEW_HOST);
         break;
     default:
         // A host takes the selected local directory only while one is selected.
         if (isDriveOrDirectory(e.data->LocalTree->firstSelected())) {
-            popUp(e, MENU_HOST_TREE, {CmdNewGroup}, CmdOpenHost);
+            popUp(e, MENU_HOST_TREE, {CMD_NEW_GROUP}, CMD_OPEN_HOST);
         } else {
-            popUp(e, MENU_HOST_TREE, {CmdSetLocalDirectory, CmdNewGroup}, CmdOpenHost);
+            popUp(e, MENU_HOST_TREE, {CMD_SET_HOST_LOCAL_DIR, CMD_NEW_GROUP}, CMD_OPEN_HOST);
         }
         break;
     }
@@ -200,12 +190,12 @@ Answer onHostTree(const Event& e) {
     case CN_DROP:
         if (e.data->DragSource == ID_LOCALFILES && isHost(e.record)) {
             e.container->setSelected(e.record, true);
-            postCommand(CmdUpload);
+            postCommand(CMD_UPLOAD);
         }
         return std::nullopt;
     case CN_ENTER:
         if (isHost(e.record)) {
-            postCommand(CmdOpenHost);
+            postCommand(CMD_OPEN_HOST);
         }
         return std::nullopt;
     case CN_REALLOCPSZ:
@@ -240,10 +230,10 @@ MsgParam onContainerControl(WindowHandle window, MsgParam mp1, MsgParam mp2) {
     Answer answer;
     switch (e.containerId) {
     case ID_LOCALFILES:
-        answer = onFileList(e, MENU_LOCAL_FILES, CmdUpload, ID_REMOTEFILES, CmdDownload);
+        answer = onFileList(e, MENU_LOCAL_FILES, CMD_UPLOAD, ID_REMOTEFILES, CMD_DOWNLOAD);
         break;
     case ID_REMOTEFILES:
-        answer = onFileList(e, MENU_REMOTE_FILES, CmdDownload, ID_LOCALFILES, CmdUpload);
+        answer = onFileList(e, MENU_REMOTE_FILES, CMD_DOWNLOAD, ID_LOCALFILES, CMD_UPLOAD);
         break;
     case ID_LOCALTREE:
         answer = onLocalTree(e);

@@ -1,8 +1,8 @@
 #include "ui/help_about.h"
 
-#include "app/process_values.h"
+#include "shell/process_values.h"
 #include "platform/dialog.h"
-#include "ui/dialog_header.h"
+#include "shell/dialog_header.h"
 
 namespace {
 

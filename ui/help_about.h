@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/main_window_data.h"
+#include "shell/main_window_data.h"
 
 // Command 0x3F8: the main help panel.
 void showHelp(MainWindowData* data);

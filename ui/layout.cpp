@@ -1,6 +1,6 @@
 #include "ui/layout.h"
 
-#include "ui/main_window_data.h"
+#include "shell/main_window_data.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 
 #include "ui/commands.h"
 
-#include "ftp/workers/remote_listing.h"
+#include "remote/remote_listing.h"
 #include "hostdir/host_directory_files.h"
 #include "local/drive_scan.h"
 #include "local/local_listing.h"
-#include "ui/user_messages.h"
+#include "shell/user_messages.h"
 
 WorkerFunction refreshWorker(std::uint64_t viewCode) {
     switch (viewCode) {

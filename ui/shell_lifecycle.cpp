@@ -1,17 +1,18 @@
 #include "ui/shell_lifecycle.h"
 
-#include "app/process_values.h"
-#include "ftp/ftp_library.h"
+#include "shell/process_values.h"
 #include "hostdir/host_directory_files.h"
 #include "local/columns.h"
 #include "platform/toolkit.h"
+#include "remote/directory_cache.h"
 #include "platform/window_system.h"
 #include "settings/settings.h"
 #include "settings/settings_commands.h"
+#include "shell/ftp_progress.h"
 #include "transfer/transfer_file.h"
 #include "ui/layout.h"
-#include "ui/user_messages.h"
-#include "ui/worker.h"
+#include "shell/user_messages.h"
+#include "shell/worker.h"
 
 using namespace platform;
 
@@ -62,7 +63,7 @@ void initializeShell(MainWindowData* data, WindowHandle client) {
     data->LocalFiles = createFileList(client, ID_LOCALFILES, layout.localFiles, localFileColumns, data->LocalTitle);
 
     readSettings(data);
-    ftpRegisterProgressWindow(client);
+    registerFtpProgressWindow(client);
     postMessage(client, UM_REFRESH, VIEW_HOST_DIRECTORY, 0);
     postMessage(client, UM_REFRESH, VIEW_LOCAL_DRIVES, 0);
 

@@ -2,7 +2,7 @@
 // The deferred initialisation of the client window and its closing sequence.
 
 #include "platform/window.h"
-#include "ui/main_window_data.h"
+#include "shell/main_window_data.h"
 
 #include <chrono>
 

@@ -7,13 +7,13 @@
 //
 // The password comes from QORFTP_FTP_PASSWORD (kept out of the process list).
 
-#include "app/process_values.h"
+#include "shell/process_values.h"
 #include "app/program.h"
 #include "hostdir/host_record.h"
 #include "platform/window_system.h"
-#include "ui/main_window_data.h"
-#include "ui/user_messages.h"
-#include "ui/worker.h"
+#include "shell/main_window_data.h"
+#include "shell/user_messages.h"
+#include "shell/worker.h"
 
 #ifdef QORFTP_BENCH_QT
 #include "platform/qt/qt_backend.h"

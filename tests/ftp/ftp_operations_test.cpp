@@ -227,14 +227,14 @@ TEST_F(FtpOperations, ProgressCountsTheBytesOfTheTransfer) {
     static std::mutex mutex;
     static std::vector<std::uint64_t> reports;
     reports.clear();
-    ftp::detail::setProgressSink([](std::uint64_t bytes) {
+    ftpSetProgressCallback([](std::uint64_t bytes) {
         std::lock_guard lock(mutex);
         reports.push_back(bytes);
     });
     const std::string bytes = randomBytes(6 * 1024 * 1024, 2);
     writeFile(remote("p.bin"), bytes);
     const int result = m_login.get(local("p.bin"), "p.bin");
-    ftp::detail::setProgressSink(nullptr);
+    ftpSetProgressCallback(nullptr);
     ASSERT_EQ(result, 0);
     std::lock_guard lock(mutex);
     ASSERT_FALSE(reports.empty());

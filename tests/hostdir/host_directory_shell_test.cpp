@@ -3,9 +3,9 @@
 
 #include "host_shell_support.h"
 
-#include "app/process_values.h"
+#include "shell/process_values.h"
 #include "hostdir/host_directory_files.h"
-#include "ui/user_messages.h"
+#include "shell/user_messages.h"
 
 #include <filesystem>
 

@@ -4,7 +4,7 @@
 
 #include "hostdir/host_directory_files.h"
 #include "hostdir/host_lookup.h"
-#include "ui/main_window_data.h"
+#include "shell/main_window_data.h"
 
 #include <csignal>
 #include <filesystem>

@@ -1,6 +1,7 @@
 // The local side in a running shell: the start-up scan, listings and the local commands.
 
-#include "app/process_values.h"
+#include "shell/command_ids.h"
+#include "shell/process_values.h"
 #include "local/drive_scan.h"
 #include "local/local_commands.h"
 #include "local/local_test_support.h"
@@ -8,8 +9,8 @@
 #include "platform/dialog.h"
 #include "platform/toolkit.h"
 #include "support/shell_fixture.h"
-#include "ui/user_messages.h"
-#include "ui/worker.h"
+#include "shell/user_messages.h"
+#include "shell/worker.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "ftp/workers/listing_parser.h"
-#include "ftp/workers/remote_listing.h"
+#include "remote/listing_parser.h"
+#include "remote/remote_listing.h"
 
 #include <gtest/gtest.h>
 

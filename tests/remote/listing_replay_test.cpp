@@ -2,7 +2,7 @@
 // parser in every build, so that the guarantees the fuzzer checks hold in CI
 // even where no fuzzer runs.
 
-#include "ftp/workers/listing_parser.h"
+#include "remote/listing_parser.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "remote/remote_fixture.h"
 
-#include "app/process_values.h"
+#include "shell/process_values.h"
 #include "platform/window_system.h"
-#include "ui/user_messages.h"
+#include "shell/user_messages.h"
 
 #include <cstdlib>
 #include <fstream>

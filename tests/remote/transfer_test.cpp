@@ -1,9 +1,10 @@
+#include "shell/command_ids.h"
 #include "remote/remote_fixture.h"
 
-#include "app/process_values.h"
+#include "shell/process_values.h"
 #include "ftp/ftp_library.h"
-#include "ftp/workers/remote_strings.h"
-#include "ui/user_messages.h"
+#include "remote/remote_strings.h"
+#include "shell/user_messages.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "support/shell_fixture.h"
 
-#include "app/process_values.h"
+#include "shell/process_values.h"
 #include "app/program.h"
-#include "ui/worker.h"
+#include "shell/worker.h"
 
 #include <QCoreApplication>
 

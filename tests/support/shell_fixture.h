@@ -11,7 +11,7 @@
 
 #include "platform/testing/test_backend.h"
 #include "platform/window_system.h"
-#include "ui/main_window_data.h"
+#include "shell/main_window_data.h"
 
 #include <cstdio>
 

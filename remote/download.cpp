@@ -1,0 +1,99 @@
+#include "remote/download.h"
+
+#include "ftp/ftp_library.h"
+#include "remote/editor.h"
+#include "remote/listing_parser.h"
+#include "remote/remote_strings.h"
+#include "remote/transfer_selection.h"
+#include "shell/user_messages.h"
+#include "shell/worker.h"
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+bool canBeOpened(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
+void fetchAll(MainWindowData* data) {
+    WorkerScope scope(data, STATUS_FTP, STR_DOWNLOADING);
+    const TransferSelection selection = readTransferSelection(data, data->RemoteFiles);
+    if (!selection.host || !selection.localDirectory || selection.fileNames.empty()) {
+        return;
+    }
+    const HostFields& host = *selection.host;
+    const int type = host.transferMode != 0 ? FTP_TYPE_BINARY : FTP_TYPE_ASCII;
+    for (const std::string& name : selection.fileNames) {
+        scope.begin(name);
+        // A name from the server never becomes a path elsewhere than in the directory.
+        if (!isAcceptableRemoteName(name)) {
+            scope.fail();
+            return;
+        }
+        std::string localPath = localFilePath(*selection.localDirectory, name);
+        bool placeholder = false;
+        if (data->GetUnique.load() != 0 && canBeOpened(localPath)) {
+            const auto unique = createUniqueFile(*selection.localDirectory, name);
+            if (!unique) {
+                scope.fail();
+                return;
+            }
+            localPath = *unique;
+            placeholder = true;
+        }
+        if (ftpGet(host.hostName, host.userId, host.password, host.account, localPath, name, "w",
+                   type) != 0) {
+            const std::uint32_t error = ftpErrorCode();
+            if (placeholder) {
+                ::unlink(localPath.c_str()); // the empty file only held the name
+            }
+            scope.failFtp(error);
+            return;
+        }
+        scope.succeed();
+        if (data->EditAfterDownload.load() != 0) {
+            openInEditor(localPath);
+        }
+    }
+}
+
+} // namespace
+
+std::optional<std::string> createUniqueFile(std::string_view directory, std::string_view name) {
+    // The extension stays, so that the editor or the desktop still knows the kind.
+    const std::size_t dot = name.rfind('.');
+    const bool hasExtension = dot != std::string_view::npos && dot > 0;
+    const std::string_view stem = hasExtension ? name.substr(0, dot) : name;
+    const std::string_view extension = hasExtension ? name.substr(dot) : std::string_view();
+    std::string pattern =
+        localFilePath(directory, std::string(stem) + "-XXXXXX" + std::string(extension));
+    const int fd = ::mkstemps(pattern.data(), static_cast<int>(extension.size()));
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    ::close(fd);
+    return pattern;
+}
+
+void downloadFiles(MainWindowData* data) {
+    fetchAll(data);
+    data->EditAfterDownload = 0;
+    postToClient(UM_REFRESH, VIEW_LOCAL_FILES);
+}
+
+void downloadCommand(MainWindowData* data) {
+    startWorker(downloadFiles, data);
+}
+
+void downloadAndEditCommand(MainWindowData* data) {
+    data->EditAfterDownload = 1;
+    startWorker(downloadFiles, data);
+}

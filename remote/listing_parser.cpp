@@ -1,0 +1,272 @@
+#include "remote/listing_parser.h"
+
+#include <array>
+#include <charconv>
+#include <cstring>
+
+namespace {
+
+constexpr std::array<std::string_view, 12> MonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+// The white space that separates the fields of a line.
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+void stripTrailingBlanks(std::string_view& text) {
+    while (!text.empty() && text.back() == ' ') {
+        text.remove_suffix(1);
+    }
+}
+
+std::string_view nextToken(std::string_view& rest) {
+    std::size_t start = 0;
+    while (start < rest.size() && isSpace(rest[start])) {
+        ++start;
+    }
+    std::size_t end = start;
+    while (end < rest.size() && !isSpace(rest[end])) {
+        ++end;
+    }
+    const std::string_view token = rest.substr(start, end - start);
+    rest.remove_prefix(end);
+    return token;
+}
+
+// Digits only, and the whole token: "1," in the size column is no size.
+bool parseNumber(std::string_view token, std::uint64_t& value) {
+    if (token.empty()) {
+        return false;
+    }
+    const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
+    return error == std::errc() && end == token.data() + token.size() && token.front() != '-' &&
+           token.front() != '+';
+}
+
+// A line that starts with a type letter and nine permission characters is an
+// entry of the listing, whatever it ends with.
+bool looksLikeEntry(std::string_view line) {
+    constexpr std::string_view types = "-bcdlpsD";
+    constexpr std::string_view permissions = "rwxsStTlL-";
+    if (line.size() < 10 || types.find(line[0]) == std::string_view::npos) {
+        return false;
+    }
+    for (std::size_t i = 1; i < 10; ++i) {
+        if (permissions.find(line[i]) == std::string_view::npos) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The fields of an entry line: permissions, link count, owner, group, size,
+// month, day, then a time of day or a year, then the name with its inner blanks.
+struct EntryFields {
+    std::uint64_t size = 0;
+    std::string_view month;
+    std::uint64_t day = 0;
+    bool hasTime = false;
+    std::uint64_t hoursOrYear = 0;
+    std::uint64_t minutes = 0;
+    std::string_view rest;
+};
+
+bool fitsField(std::string_view token) {
+    return !token.empty() && token.size() <= ListingTextLimit;
+}
+
+// Nothing when a field is missing or malformed: a device line ("1, 3" in the
+// size column) or a cut line fills no pattern.
+std::optional<EntryFields> splitEntry(std::string_view line) {
+    EntryFields fields;
+    std::string_view rest = line;
+    for (int i = 0; i < 4; ++i) { // permissions, link count, owner, group
+        if (!fitsField(nextToken(rest))) {
+            return std::nullopt;
+        }
+    }
+    if (!parseNumber(nextToken(rest), fields.size)) {
+        return std::nullopt;
+    }
+    fields.month = nextToken(rest);
+    if (!fitsField(fields.month) || !parseNumber(nextToken(rest), fields.day)) {
+        return std::nullopt;
+    }
+    // The field after the day decides between a time of day and a year; a colon
+    // elsewhere in the line (a name such as "a:b") does not.
+    const std::string_view timeOrYear = nextToken(rest);
+    const std::size_t colon = timeOrYear.find(':');
+    if (colon == std::string_view::npos) {
+        if (!parseNumber(timeOrYear, fields.hoursOrYear)) {
+            return std::nullopt;
+        }
+    } else {
+        fields.hasTime = true;
+        if (!parseNumber(timeOrYear.substr(0, colon), fields.hoursOrYear) ||
+            !parseNumber(timeOrYear.substr(colon + 1), fields.minutes)) {
+            return std::nullopt;
+        }
+    }
+    std::size_t start = 0;
+    while (start < rest.size() && isSpace(rest[start])) {
+        ++start;
+    }
+    fields.rest = rest.substr(start);
+    if (fields.rest.empty()) {
+        return std::nullopt;
+    }
+    return fields;
+}
+
+std::optional<ListingEntry> directoryEntry(std::string_view name) {
+    if (!isAcceptableRemoteName(name)) {
+        return std::nullopt;
+    }
+    ListingEntry entry;
+    entry.kind = ListingEntry::Kind::Directory;
+    entry.name = std::string(name);
+    return entry;
+}
+
+std::uint8_t monthNumber(std::string_view month) {
+    for (std::size_t i = 0; i < MonthNames.size(); ++i) {
+        if (MonthNames[i] == month) {
+            return static_cast<std::uint8_t>(i + 1);
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+bool isAcceptableRemoteName(std::string_view name) {
+    if (name.empty() || name.size() > ListingTextLimit || name == "." || name == "..") {
+        return false;
+    }
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '/' || byte < 0x20 || byte == 0x7F) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<ListingEntry> ListingParser::parseLine(std::string_view line) {
+    std::string_view text = line;
+    stripTrailingBlanks(text);
+    if (text.size() <= 2) {
+        return std::nullopt;
+    }
+    std::string_view body = text;
+    if (body.back() == '\n') {
+        body.remove_suffix(1);
+    }
+
+    // A header line of a recursive listing names a directory: "sub:".
+    if (!body.empty() && body.back() == ':' && !looksLikeEntry(body)) {
+        std::string_view name = body.substr(0, body.size() - 1);
+        stripTrailingBlanks(name);
+        m_headerSeen = true;
+        return directoryEntry(name);
+    }
+    if (m_headerSeen) {
+        return std::nullopt;
+    }
+
+    stripTrailingBlanks(body);
+    if (body.find("->") != std::string_view::npos) {
+        // A symbolic link counts as a directory whatever it points to; its name is
+        // the part before the arrow, with its inner blanks.
+        const auto fields = splitEntry(body);
+        if (!fields) {
+            return std::nullopt;
+        }
+        std::size_t arrow = fields->rest.find(" -> ");
+        if (arrow == std::string_view::npos) {
+            arrow = fields->rest.find("->");
+        }
+        std::string_view name = fields->rest.substr(0, arrow);
+        stripTrailingBlanks(name);
+        if (name.empty() || name.front() == '.') {
+            return std::nullopt;
+        }
+        return directoryEntry(name);
+    }
+    if (body.front() == 'd') {
+        const auto fields = splitEntry(body);
+        if (!fields || fields->rest.front() == '.') {
+            return std::nullopt;
+        }
+        return directoryEntry(fields->rest);
+    }
+    if (body.starts_with("total") || body.front() == '.') {
+        return std::nullopt;
+    }
+
+    const auto fields = splitEntry(body);
+    if (!fields || fields->rest.front() == '.' || !isAcceptableRemoteName(fields->rest)) {
+        return std::nullopt;
+    }
+    ListingEntry entry;
+    entry.name = std::string(fields->rest);
+    entry.size = fields->size;
+    entry.date.day = static_cast<std::uint8_t>(fields->day);
+    entry.date.month = monthNumber(fields->month);
+    if (fields->hasTime) {
+        entry.date.year = m_currentYear;
+        entry.time.hours = static_cast<std::uint8_t>(fields->hoursOrYear);
+        entry.time.minutes = static_cast<std::uint8_t>(fields->minutes);
+    } else {
+        entry.date.year = static_cast<std::uint16_t>(fields->hoursOrYear);
+    }
+    return entry;
+}
+
+ListingLineReader::ListingLineReader(std::FILE* file) : m_file(file), m_buffer(64 * 1024) {}
+
+bool ListingLineReader::fill() {
+    if (!m_file) {
+        return false;
+    }
+    m_position = 0;
+    m_end = std::fread(m_buffer.data(), 1, m_buffer.size(), m_file);
+    return m_end > 0;
+}
+
+bool ListingLineReader::next(std::string& line) {
+    line.clear();
+    bool tooLong = false;
+    for (;;) {
+        if (m_position == m_end && !fill()) {
+            // The last line may lack its line end.
+            if (tooLong || line.empty()) {
+                return false;
+            }
+            return true;
+        }
+        const char* start = m_buffer.data() + m_position;
+        const std::size_t available = m_end - m_position;
+        const void* newline = std::memchr(start, '\n', available);
+        const std::size_t take =
+            newline ? static_cast<std::size_t>(static_cast<const char*>(newline) - start) + 1
+                    : available;
+        m_position += take;
+        if (!tooLong) {
+            const std::size_t textLength = line.size() + take - (newline ? 1 : 0);
+            if (textLength > ListingLineLimit) {
+                tooLong = true;
+                line.clear();
+            } else {
+                line.append(start, take);
+            }
+        }
+        if (newline) {
+            if (!tooLong) {
+                return true;
+            }
+            tooLong = false; // skip the over-long line and go on with the next one
+        }
+    }
+}

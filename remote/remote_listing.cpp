@@ -1,0 +1,214 @@
+#include "remote/remote_listing.h"
+
+#include "shell/process_values.h"
+#include "ftp/ftp_library.h"
+#include "remote/directory_cache.h"
+#include "remote/listing_parser.h"
+#include "remote/remote_strings.h"
+#include "hostdir/host_lookup.h"
+#include "local/records.h"
+#include "platform/window_system.h"
+#include "shell/user_messages.h"
+#include "shell/worker.h"
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <unistd.h>
+#include <unordered_set>
+#include <vector>
+
+namespace {
+
+// Records handed to the window thread per trip: a large directory costs a few
+// trips instead of one per line.
+constexpr std::size_t FileBatchSize = 2048;
+constexpr std::size_t DirectoryBatchSize = 256;
+
+// The entry the listing started from. The pointer is only compared and used on
+// the window thread, after checking that the entry is still in the tree.
+struct ListedEntry {
+    HostRecord* record = nullptr;
+    HostFields fields;
+};
+
+struct PendingDirectory {
+    std::string name;
+    std::string path;
+};
+
+void collectPaths(platform::Container* tree, platform::ContainerRecord* parent,
+                  const std::string& hostName, std::unordered_set<std::string>& paths) {
+    for (platform::ContainerRecord* child = tree->firstChild(parent); child;
+         child = tree->nextRecord(child)) {
+        if (const HostRecord* entry = asHostRecord(child); entry && entry->hostName == hostName) {
+            paths.insert(entry->remoteDir);
+        }
+        collectPaths(tree, child, hostName, paths);
+    }
+}
+
+// Adds the directories not yet in the tree (by host name and path, anywhere in
+// it) below the listed entry, as long as that entry is still there and unchanged.
+void insertDirectories(platform::Container* tree, const ListedEntry& listed,
+                       std::vector<PendingDirectory>& pending) {
+    if (pending.empty() || !tree) {
+        pending.clear();
+        return;
+    }
+    platform::onWindowThread([&] {
+        HostRecord* parent = listed.record;
+        if (!tree->contains(parent) || parent->hostName != listed.fields.hostName ||
+            parent->remoteDir != listed.fields.remoteDir) {
+            return;
+        }
+        std::unordered_set<std::string> known;
+        collectPaths(tree, nullptr, listed.fields.hostName, known);
+        for (PendingDirectory& directory : pending) {
+            if (!known.insert(directory.path).second) {
+                continue;
+            }
+            auto record = std::make_unique<HostRecord>();
+            static_cast<HostFields&>(*record) = listed.fields;
+            record->kind = HOST_ENTRY;
+            record->autoAdded = 1;
+            record->name = std::move(directory.name);
+            record->remoteDir = std::move(directory.path);
+            tree->insertRecord(std::move(record), parent, false);
+        }
+    });
+    pending.clear();
+}
+
+void insertFiles(platform::Container* files, std::vector<platform::PendingInsert>& pending) {
+    if (!pending.empty()) {
+        files->insertRecords(std::move(pending), false);
+        pending.clear();
+    }
+}
+
+std::uint16_t currentYear() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    return static_cast<std::uint16_t>(local.tm_year + 1900);
+}
+
+// Reads the listing file into the two containers.
+void parseListing(std::FILE* file, MainWindowData* data, const ListedEntry& listed) {
+    ListingParser parser(currentYear());
+    ListingLineReader reader(file);
+    std::vector<platform::PendingInsert> files;
+    std::vector<PendingDirectory> directories;
+    std::string line;
+    while (reader.next(line)) {
+        std::optional<ListingEntry> entry = parser.parseLine(line);
+        if (!entry) {
+            continue;
+        }
+        if (entry->kind == ListingEntry::Kind::Directory) {
+            std::string path = remoteSubdirectoryPath(listed.fields.remoteDir, entry->name);
+            // A path that does not fit the entry's field is left out, never cut
+            // into the path of another directory.
+            if (path.size() <= HostTextLimit) {
+                directories.push_back({std::move(entry->name), std::move(path)});
+            }
+            if (directories.size() >= DirectoryBatchSize) {
+                insertDirectories(data->HostTree, listed, directories);
+            }
+            continue;
+        }
+        auto record = std::make_unique<FileRecord>();
+        record->name = std::move(entry->name);
+        record->size = entry->size;
+        record->date = entry->date;
+        record->time = entry->time;
+        files.push_back({std::move(record), nullptr});
+        if (files.size() >= FileBatchSize) {
+            insertFiles(data->RemoteFiles, files);
+        }
+    }
+    insertFiles(data->RemoteFiles, files);
+    insertDirectories(data->HostTree, listed, directories);
+}
+
+// A fresh listing file, created exclusively in the temporary directory; empty
+// when none could be made.
+std::string makeListingFile() {
+    std::error_code error;
+    std::string pattern =
+        (std::filesystem::temp_directory_path(error) / "qorftp-listing-XXXXXX").string();
+    if (error) {
+        pattern = "/tmp/qorftp-listing-XXXXXX";
+    }
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0) {
+        return {};
+    }
+    ::close(fd);
+    return pattern;
+}
+
+} // namespace
+
+std::string remoteSubdirectoryPath(std::string_view remoteDir, std::string_view name) {
+    std::string path(remoteDir);
+    if (!path.empty() && path.back() != '/') {
+        path += '/';
+    }
+    path += name;
+    return path;
+}
+
+void listRemoteDirectory(MainWindowData* data) {
+    WorkerScope scope(data, STATUS_FTP, STR_REMOTE_LISTING);
+    scope.begin("");
+    data->RemoteFiles->removeAll();
+
+    std::optional<ListedEntry> listed;
+    platform::onWindowThread([&] {
+        if (HostRecord* entry = selectedHostRecord(data->HostTree)) {
+            listed = ListedEntry{entry, entry->fields()};
+            // The title buffer is read by every paint, so it is written here.
+            const std::string title = limitHostText(entry->hostName + "::" + entry->remoteDir);
+            std::memcpy(data->RemoteTitle, title.c_str(), title.size() + 1);
+            data->RemoteFiles->setTitle(data->RemoteTitle);
+        }
+    });
+
+    bool failed = false;
+    if (listed) {
+        const HostFields& host = listed->fields;
+        if (enterRemoteDirectory(host.hostName, host.userId, host.password, host.account,
+                                 host.remoteDir, data) != 0) {
+            scope.failFtp(ftpErrorCode());
+            failed = true;
+        }
+        const std::string listingFile = failed ? std::string() : makeListingFile();
+        if (!failed && listingFile.empty()) {
+            scope.fail(); // no temporary file: nothing to list into
+            failed = true;
+        }
+        if (!failed) {
+            if (ftpListToFile(host.hostName, host.userId, host.password, host.account, listingFile,
+                              host.filePattern) != 0) {
+                scope.failFtp(ftpErrorCode());
+                failed = true;
+            } else if (std::FILE* file = std::fopen(listingFile.c_str(), "rb")) {
+                parseListing(file, data, *listed);
+                std::fclose(file);
+            }
+            if (!processValues().KeepListingFile) {
+                std::remove(listingFile.c_str());
+            }
+        }
+    }
+
+    data->RemoteFiles->invalidate();
+    data->HostTree->invalidate();
+    if (!failed) {
+        scope.succeed();
+    }
+}

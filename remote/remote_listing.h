@@ -1,0 +1,16 @@
+#pragma once
+// RemoteFiles' fill: the files of the remote directory of the entry selected in
+// the host tree; the directories of that listing join the host tree below it.
+
+#include "hostdir/host_record.h"
+#include "shell/main_window_data.h"
+
+#include <string>
+#include <string_view>
+
+// Worker of UM_REFRESH view code 2.
+void listRemoteDirectory(MainWindowData* data);
+
+// The remote path of a subdirectory of an entry: its directory, "/" and the name
+// (an empty directory gives the name alone, one that ends with "/" no second one).
+std::string remoteSubdirectoryPath(std::string_view remoteDir, std::string_view name);

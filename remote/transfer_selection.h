@@ -1,0 +1,28 @@
+#pragma once
+// What a transfer works on, copied on the window thread when it starts: the
+// selected host entry, the selected local directory and the names of the
+// selected files. The worker then runs from these copies while the user goes on
+// changing the panes.
+
+#include "hostdir/host_record.h"
+#include "shell/main_window_data.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct TransferSelection {
+    std::optional<HostFields> host;
+    std::optional<std::string> localDirectory; // a volume or a directory, never the tree's root
+    std::vector<std::string> fileNames;        // in container order
+};
+
+// From any thread. `files` is the container whose selected records are taken.
+TransferSelection readTransferSelection(MainWindowData* data, platform::Container* files);
+
+// The selected local directory's path, on the window thread.
+std::optional<std::string> selectedLocalDirectory(MainWindowData* data);
+
+// The local path of a file: the directory, "/" unless it ends with one, the name.
+std::string localFilePath(std::string_view directory, std::string_view name);

@@ -1,0 +1,34 @@
+#include "shell/status_texts.h"
+
+#include "shell/process_values.h"
+#include "platform/toolkit.h"
+
+namespace {
+
+constexpr std::uint32_t ProgressSuffix = 0x43A;
+
+struct ErrorRow {
+    std::uint64_t code;
+    std::uint32_t stringId;
+};
+
+// Looked up from the first row down.
+constexpr ErrorRow ErrorTable[] = {
+    {6, 0x442}, {9, 0x443}, {4, 0x444}, {8, 0x445}, {2, 0x44A},  {7, 0x44B},
+    {5, 0x44C}, {11, 0x44D}, {12, 0x44E}, {10, 0x44F}, {1, 0x450}, {3, 0x451},
+};
+
+} // namespace
+
+std::uint32_t ftpErrorStringId(std::uint64_t errorCode) {
+    for (const ErrorRow& row : ErrorTable) {
+        if (row.code == errorCode) {
+            return row.stringId;
+        }
+    }
+    return 0;
+}
+
+std::string progressText(std::uint64_t count) { return std::to_string(count) + loadString(ProgressSuffix); }
+
+std::string clockText(std::time_t now) { return platform::ToolkitDateTimeText(now).substr(0, 16); }

@@ -1,0 +1,37 @@
+#pragma once
+// Messages of the client window beyond the window system's own.
+
+#include "platform/messages.h"
+
+inline constexpr platform::MsgId UM_INIT = 0x1438;
+inline constexpr platform::MsgId UM_REFRESH = 0x144D;
+inline constexpr platform::MsgId UM_LAYOUT = 0x144E;
+inline constexpr platform::MsgId UM_FTPERROR = 0x144F;
+
+// Posted to the registered window while FTP data moves: mp1 = bytes of the
+// current transfer so far (local file bytes), mp2 = 0.
+inline constexpr platform::MsgId FTPM_PROGRESS = 0x13E8;
+
+// View codes of UM_REFRESH: which pane to fill.
+inline constexpr platform::MsgParam VIEW_LOCAL_FILES = 1;
+inline constexpr platform::MsgParam VIEW_REMOTE_FILES = 2;
+inline constexpr platform::MsgParam VIEW_LOCAL_DRIVES = 3;
+inline constexpr platform::MsgParam VIEW_HOST_DIRECTORY = 4;
+
+// The clock's timer.
+inline constexpr std::uint32_t CLOCK_TIMER_ID = 2;
+inline constexpr int CLOCK_INTERVAL_MS = 60000;
+
+// Status line fields.
+inline constexpr int STATUS_LOCAL = 1;
+inline constexpr int STATUS_FTP = 2;
+inline constexpr int STATUS_CLOCK = 3;
+
+// Strings of the status texts.
+inline constexpr std::uint32_t STR_SUCCESS = 0x43C;
+inline constexpr std::uint32_t STR_FAILURE = 0x43B;
+inline constexpr std::uint32_t STR_TITLE = 0x454;
+
+// Posts a message to the client window.
+bool postToClient(platform::MsgId id, platform::MsgParam mp1 = 0, platform::MsgParam mp2 = 0);
+platform::MsgParam sendToClient(platform::MsgId id, platform::MsgParam mp1 = 0, platform::MsgParam mp2 = 0);

@@ -1,0 +1,82 @@
+#include "shell/worker.h"
+
+#include "shell/process_values.h"
+#include "platform/toolkit.h"
+#include "shell/user_messages.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+std::mutex g_mutex;
+std::condition_variable g_idle;
+int g_running = 0;
+
+} // namespace
+
+void startWorker(WorkerFunction worker, MainWindowData* data) {
+    {
+        std::lock_guard lock(g_mutex);
+        ++g_running;
+    }
+    // Detached: the shut-down waits on the count, never on a thread handle.
+    std::thread([worker, data] {
+        worker(data);
+        std::lock_guard lock(g_mutex);
+        if (--g_running == 0) {
+            g_idle.notify_all();
+        }
+    }).detach();
+}
+
+bool waitForWorkers(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(g_mutex);
+    return g_idle.wait_for(lock, timeout, [] { return g_running == 0; });
+}
+
+int runningWorkers() {
+    std::lock_guard lock(g_mutex);
+    return g_running;
+}
+
+void setStatusText(int field, std::string_view text) {
+    if (platform::Frame* frame = processValues().FrameWindow) {
+        frame->setStatusText(field, text);
+    }
+}
+
+WorkerScope::WorkerScope(MainWindowData* data, int field, std::uint32_t prefixId)
+    : m_data(data), m_field(field), m_prefix(loadString(prefixId)), m_success(loadString(STR_SUCCESS)),
+      m_failure(loadString(STR_FAILURE)) {
+    sendToClient(platform::TKM_SETBUSY, 1, 0);
+}
+
+WorkerScope::~WorkerScope() { sendToClient(platform::TKM_SETBUSY, 0, 0); }
+
+void WorkerScope::begin(std::string_view name) {
+    m_text = m_prefix;
+    m_text += name;
+    setStatusText(m_field, m_text);
+}
+
+void WorkerScope::succeed() {
+    m_text += m_success;
+    setStatusText(m_field, m_text);
+}
+
+void WorkerScope::fail() {
+    m_text += m_failure;
+    setStatusText(m_field, m_text);
+}
+
+void WorkerScope::failFtp(std::uint32_t errorCode) {
+    fail();
+    postToClient(UM_FTPERROR, errorCode, 0);
+}
+
+void WorkerScope::show(std::string_view text) {
+    m_text = std::string(text);
+    setStatusText(m_field, m_text);
+}

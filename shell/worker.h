@@ -1,0 +1,56 @@
+#pragma once
+// The worker skeleton: every blocking job (FTP calls, scans, listings) runs on a
+// thread of its own, announces itself busy while it runs, and reports its items
+// in the status line as prefix + name + success or failure suffix.
+
+#include "shell/main_window_data.h"
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+using WorkerFunction = void (*)(MainWindowData* data);
+
+// Starts the worker on a new thread with the data as its only argument. Workers
+// are counted so that the shut-down can wait for them.
+void startWorker(WorkerFunction worker, MainWindowData* data);
+
+// Waits until no worker runs; false when the time ran out first.
+bool waitForWorkers(std::chrono::milliseconds timeout);
+int runningWorkers();
+
+// Busy on at construction, off at destruction; status texts in one field.
+class WorkerScope {
+public:
+    // field: STATUS_LOCAL for local work, STATUS_FTP for FTP work.
+    WorkerScope(MainWindowData* data, int field, std::uint32_t prefixId);
+    ~WorkerScope();
+    WorkerScope(const WorkerScope&) = delete;
+    WorkerScope& operator=(const WorkerScope&) = delete;
+
+    // Shows prefix + name.
+    void begin(std::string_view name);
+    // Appends the success or failure suffix to the current text and shows it.
+    void succeed();
+    void fail();
+    // fail(), then posts UM_FTPERROR with the library's error code.
+    void failFtp(std::uint32_t errorCode);
+    // Shows an arbitrary text in the worker's field.
+    void show(std::string_view text);
+
+    const std::string& text() const { return m_text; }
+    const std::string& prefix() const { return m_prefix; }
+    MainWindowData* data() const { return m_data; }
+
+private:
+    MainWindowData* m_data;
+    int m_field;
+    std::string m_prefix;
+    std::string m_success;
+    std::string m_failure;
+    std::string m_text;
+};
+
+// Sets a status field's text from any thread (the text is copied).
+void setStatusText(int field, std::string_view text);

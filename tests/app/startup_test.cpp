@@ -1,0 +1,82 @@
+#include "shell/process_values.h"
+#include "app/program.h"
+#include "platform/testing/test_backend.h"
+#include "platform/profile.h"
+#include "support/shell_fixture.h"
+#include "ui/shell_lifecycle.h"
+#include "shell/worker.h"
+
+#include <csignal>
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+TEST(Startup, MissingResourceModuleEndsQuietlyWithoutTouchingTheProfile) {
+    ensureTestApplication();
+    std::string pattern = (std::filesystem::temp_directory_path() / "qorftp-start-XXXXXX").string();
+    const std::string dir = ::mkdtemp(pattern.data());
+    const std::string savedResources = std::getenv("QORFTP_RESOURCES") ? std::getenv("QORFTP_RESOURCES") : "";
+    ::setenv("QORFTP_RESOURCES", (dir + "/missing.rcc").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
+    processValues() = ProcessValues{};
+
+    platform::TestBackend backend;
+    const char* argv[] = {"qorftp", "/T", nullptr};
+    EXPECT_EQ(runProgram(2, argv, backend, dir), 0);
+    EXPECT_EQ(backend.framesShown, 0);
+    EXPECT_FALSE(std::filesystem::exists(dir + "/config")) << "the profile was touched";
+
+    ::setenv("QORFTP_RESOURCES", savedResources.c_str(), 1);
+    std::filesystem::remove_all(dir);
+}
+
+class Shutdown : public ShellFixture {};
+
+TEST_F(Shutdown, LogoffCommandReportsInTheFtpFieldAndKeepsRunning) {
+    command(0x483);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(statusText(2), loadString(0x49F) + loadString(0x43C));
+    EXPECT_EQ(data->Closing, 0u);
+    EXPECT_FALSE(platform::WindowSystem::instance().loopEnded());
+}
+
+TEST_F(Shutdown, ClosingRunsTheLogoffWorkerWhichEndsTheLoop) {
+    closeWindow(); // returns only once the logoff worker's WM_QUIT ended the loop
+    EXPECT_TRUE(platform::WindowSystem::instance().loopEnded());
+    EXPECT_EQ(data->Closing, 1u);
+    EXPECT_EQ(statusText(2), loadString(0x49F) + loadString(0x43C));
+    EXPECT_TRUE(std::filesystem::exists(profilePath()));
+    // A send from a late worker no longer blocks.
+    std::thread late([] { platform::sendMessage(processValues().ClientWindow, platform::TKM_SETBUSY, 1, 0); });
+    late.join();
+}
+
+TEST_F(Shutdown, TerminationSignalClosesInTheUsualOrder) {
+    std::strcpy(data->UserId, "kept");
+    ASSERT_EQ(::raise(SIGTERM), 0);
+    runUntilQuit(); // the signal's WM_CLOSE starts the logoff, whose WM_QUIT ends the loop
+    EXPECT_EQ(data->Closing, 1u);
+    auto profile = platform::Profile::open(profilePath());
+    EXPECT_EQ(profile->queryString("QORFtp", "UserId").value_or(""), "kept");
+}
+
+void sleepingWorker(MainWindowData*) { std::this_thread::sleep_for(std::chrono::milliseconds(300)); }
+
+TEST_F(Shutdown, ListsAreFreedOnlyOnceNoWorkerCanUseThem) {
+    closeWindow();
+    startWorker(sleepingWorker, data);
+    EXPECT_FALSE(releaseLists(data, std::chrono::milliseconds(10)));
+    EXPECT_NE(data->TransferList, nullptr) << "freed while a worker still runs";
+    EXPECT_TRUE(releaseLists(data, std::chrono::seconds(10)));
+    EXPECT_EQ(data->TransferList, nullptr);
+    EXPECT_EQ(data->DirectoryCache, nullptr);
+}
+
+} // namespace

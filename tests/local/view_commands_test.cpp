@@ -1,0 +1,97 @@
+#include "shell/process_values.h"
+#include "local/records.h"
+#include "platform/profile.h"
+#include "support/shell_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using platform::ContainerRecord;
+
+class ViewCommands : public ShellFixture {
+protected:
+    std::vector<ContainerRecord*> fillFiles(platform::Container* list, int count) {
+        std::vector<ContainerRecord*> records;
+        for (int i = 0; i < count; ++i) {
+            auto record = std::make_unique<FileRecord>();
+            record->name = "file" + std::to_string(i);
+            records.push_back(list->insertRecord(std::move(record), nullptr, false));
+        }
+        list->invalidate();
+        return records;
+    }
+};
+
+TEST_F(ViewCommands, SelectAndDeselectAllVisitEveryFile) {
+    const struct {
+        platform::Container* MainWindowData::*list;
+        std::uint32_t selectAll;
+        std::uint32_t deselectAll;
+    } lists[] = {{&MainWindowData::LocalFiles, 0x466, 0x467}, {&MainWindowData::RemoteFiles, 0x469, 0x46A}};
+    for (const auto& l : lists) {
+        platform::Container* list = data->*l.list;
+        command(l.selectAll); // on an empty list: nothing to do
+        EXPECT_EQ(list->firstSelected(), nullptr);
+        const auto records = fillFiles(list, 3);
+        list->setSelected(records[1], true);
+        command(l.selectAll);
+        EXPECT_EQ(list->selectedRecords(), records);
+        command(l.deselectAll);
+        EXPECT_EQ(list->firstSelected(), nullptr);
+        command(l.deselectAll);
+        EXPECT_EQ(list->firstSelected(), nullptr);
+    }
+}
+
+TEST_F(ViewCommands, ExpandAndCollapseEveryParentOfATree) {
+    platform::Container* tree = data->LocalTree;
+    tree->removeAll();
+    auto* root = tree->insertRecord(std::make_unique<LocalDirRecord>("root", "", LOCAL_ROOT), nullptr, true);
+    auto* volume = tree->insertRecord(std::make_unique<LocalDirRecord>("/", "/", LOCAL_DRIVE), root, false);
+    auto* dir = tree->insertRecord(std::make_unique<LocalDirRecord>("a", "/a", LOCAL_DIRECTORY), volume, false);
+    auto* leaf = tree->insertRecord(std::make_unique<LocalDirRecord>("b", "/a/b", LOCAL_DIRECTORY), dir, false);
+    tree->invalidate();
+
+    command(0x3F4);
+    EXPECT_TRUE(root->isExpanded());
+    EXPECT_TRUE(volume->isExpanded());
+    EXPECT_TRUE(dir->isExpanded());
+    EXPECT_FALSE(leaf->isExpanded()) << "a record without children is no parent";
+    command(0x3F1);
+    EXPECT_FALSE(root->isExpanded());
+    EXPECT_FALSE(dir->isExpanded());
+
+    // The host tree commands act on the host tree only.
+    command(0x3F4);
+    command(0x3F2);
+    EXPECT_TRUE(root->isExpanded());
+}
+
+TEST_F(ViewCommands, FrameServiceDialogHidesTheToolBar) {
+    platform::Frame* frame = processValues().FrameWindow;
+    ASSERT_TRUE(frame->toolBarShown());
+    backend.queueDialogScript([](platform::Dialog& dialog) {
+        dialog.click(0x7F10); // the tool-bar check box
+        dialog.click(platform::DID_OK);
+    });
+    command(0x4AA);
+    EXPECT_FALSE(frame->toolBarShown());
+    EXPECT_TRUE(frame->statusLineShown());
+
+    // The tool bar's own command moves a row off the bar; both are remembered.
+    backend.queueDialogScript([](platform::Dialog& dialog) {
+        dialog.click(0x7F20 + 1); // row 2, log off: on the bar until now
+        dialog.click(platform::DID_OK);
+    });
+    command(2);
+    EXPECT_EQ(frame->toolBar()[1].flag, 0);
+    closeWindow();
+    auto profile = platform::Profile::open(profilePath());
+    std::uint32_t shown = 1;
+    profile->queryData("QORFtp", "ToolBarShown", &shown, 4);
+    EXPECT_EQ(shown, 0u);
+    EXPECT_EQ(profile->queryString("QORFtp", "ToolBarRows").value_or("").substr(0, 3), "001") << "row 2 left the bar";
+}
+
+} // namespace

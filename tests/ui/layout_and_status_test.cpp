@@ -1,0 +1,147 @@
+#include "shell/process_values.h"
+#include "ftp/ftp_library.h"
+#include "support/shell_fixture.h"
+#include "ui/layout.h"
+#include "shell/user_messages.h"
+#include "shell/worker.h"
+
+#include <atomic>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+using platform::Rect;
+
+namespace {
+
+TEST(Layout, CellsOfA301By201Client) {
+    const PaneLayout layout = computeLayout(301, 201);
+    EXPECT_EQ(layout.hostTreeFrame, (Rect{0, 100, 100, 100}));
+    EXPECT_EQ(layout.hostTree, (Rect{1, 101, 98, 98}));
+    EXPECT_EQ(layout.remoteFilesFrame, (Rect{100, 100, 200, 100}));
+    EXPECT_EQ(layout.remoteFiles, (Rect{101, 101, 198, 98}));
+    EXPECT_EQ(layout.localTreeFrame, (Rect{0, 0, 100, 100}));
+    EXPECT_EQ(layout.localTree, (Rect{1, 1, 98, 98}));
+    EXPECT_EQ(layout.localFilesFrame, (Rect{100, 0, 200, 100}));
+    EXPECT_EQ(layout.localFiles, (Rect{101, 1, 198, 98}));
+    // Column x = 300 and row y = 200 stay uncovered.
+    EXPECT_EQ(layout.remoteFilesFrame.x + layout.remoteFilesFrame.cx, 300);
+    EXPECT_EQ(layout.hostTreeFrame.y + layout.hostTreeFrame.cy, 200);
+}
+
+class ShellWindow : public ShellFixture {};
+
+TEST_F(ShellWindow, ResizeLaysOutThePanesUnlessTheToolkitLocksLayout) {
+    platform::Window* client = processValues().ClientWindow;
+    client->setRect({0, 0, 301, 201});
+    post(platform::WM_SIZE, 0, 0);
+    ASSERT_TRUE(waitFor([&] { return data->LocalFiles->rect() == Rect{101, 1, 198, 98}; }));
+    EXPECT_EQ(data->HostTree->rect(), (Rect{1, 101, 98, 98}));
+    EXPECT_EQ(data->RemoteFilesFrame->rect(), (Rect{100, 100, 200, 100}));
+
+    processValues().LayoutWord = 1;
+    client->setRect({0, 0, 600, 400});
+    post(UM_LAYOUT, 0, 0);
+    settle();
+    EXPECT_EQ(data->LocalFiles->rect(), (Rect{101, 1, 198, 98})) << "layout ran while locked";
+    processValues().LayoutWord = 0;
+    post(UM_LAYOUT, 0, 0);
+    EXPECT_EQ(data->LocalFiles->rect(), (Rect{201, 1, 398, 198}));
+}
+
+TEST_F(ShellWindow, FtpErrorCodesShowTheirTextsAndUnknownCodesKeepTheLast) {
+    const struct {
+        std::uint64_t code;
+        std::uint32_t stringId;
+    } table[] = {{6, 0x442}, {9, 0x443}, {4, 0x444}, {8, 0x445}, {2, 0x44A}, {7, 0x44B},
+                 {5, 0x44C}, {11, 0x44D}, {12, 0x44E}, {10, 0x44F}, {1, 0x450}, {3, 0x451}};
+    for (const auto& row : table) {
+        post(UM_FTPERROR, row.code, 0);
+        const std::string expected = loadString(row.stringId);
+        EXPECT_FALSE(expected.empty()) << "string " << row.stringId << " has no text";
+        EXPECT_EQ(statusText(STATUS_FTP), expected) << "code " << row.code;
+    }
+    platform::Frame* frame = processValues().FrameWindow;
+    frame->setStatusText(STATUS_FTP, "worker text - failed");
+    for (std::uint64_t code : {0ull, 13ull, 0x100000006ull}) {
+        post(UM_FTPERROR, code, 0);
+        EXPECT_EQ(statusText(STATUS_FTP), "worker text - failed") << "code " << code;
+    }
+}
+
+TEST_F(ShellWindow, ProgressCountsAreUnsignedAndNeverWrapAt4GiB) {
+    const std::string suffix = loadString(0x43A);
+    ASSERT_FALSE(suffix.empty());
+    post(FTPM_PROGRESS, 4294967295ull, 0);
+    EXPECT_EQ(statusText(STATUS_FTP), "4294967295" + suffix);
+    post(FTPM_PROGRESS, 5ull * 1024 * 1024 * 1024, 0);
+    EXPECT_EQ(statusText(STATUS_FTP), "5368709120" + suffix);
+}
+
+// A worker's last text is sent after the library's last progress post: the text
+// must win, as the messages came in that order.
+TEST_F(ShellWindow, AWorkersTextAfterAProgressPostStays) {
+    std::atomic<bool> sent{false};
+    std::thread worker([&] {
+        platform::postMessage(processValues().ClientWindow, FTPM_PROGRESS, 244, 0);
+        setStatusText(STATUS_FTP, "Downloading a.txt - done");
+        sent = true;
+    });
+    ASSERT_TRUE(waitFor([&] { return sent.load(); }));
+    worker.join();
+    settle();
+    EXPECT_EQ(statusText(STATUS_FTP), "Downloading a.txt - done");
+}
+
+TEST_F(ShellWindow, ClockShowsDateAndTimeInSixteenCharacters) {
+    const std::string clock = statusText(3);
+    ASSERT_EQ(clock.size(), 16u);
+    EXPECT_EQ(clock[4], '-');
+    EXPECT_EQ(clock[10], ' ');
+    EXPECT_EQ(clock[13], ':');
+    processValues().FrameWindow->setStatusText(3, "");
+    post(platform::WM_TIMER, CLOCK_TIMER_ID, 0);
+    EXPECT_EQ(statusText(3).size(), 16u);
+}
+
+TEST_F(ShellWindow, BusyCountFollowsOverlappingWorkers) {
+    platform::Frame* frame = processValues().FrameWindow;
+    ASSERT_EQ(frame->busyCount(), 0);
+    post(platform::TKM_SETBUSY, 1, 0);
+    post(platform::TKM_SETBUSY, 1, 0);
+    EXPECT_EQ(frame->busyCount(), 2);
+    post(platform::TKM_SETBUSY, 0, 0);
+    EXPECT_EQ(frame->busyCount(), 1);
+    post(platform::TKM_SETBUSY, 0, 0);
+    EXPECT_EQ(frame->busyCount(), 0);
+}
+
+TEST_F(ShellWindow, HelpAndAboutOpenTheirPanelAndDialog) {
+    command(0x3F8);
+    ASSERT_EQ(backend.helpPanelsShown.size(), 1u);
+    EXPECT_EQ(backend.helpPanelsShown[0], 1000u);
+    EXPECT_FALSE(processValues().ResourceModule->helpPanel(1000).empty());
+    for (std::uint32_t panel : {0x40Fu, 0x410u, 0x411u, 0x412u}) {
+        EXPECT_FALSE(processValues().ResourceModule->helpPanel(panel).empty()) << "panel " << panel;
+    }
+    backend.queueDialogScript([](platform::Dialog& dialog) { dialog.click(platform::DID_OK); });
+    command(0x3F7);
+    ASSERT_EQ(backend.dialogsShown.size(), 1u);
+    EXPECT_EQ(backend.dialogsShown[0], 0x42Eu);
+}
+
+TEST_F(ShellWindow, TitleAndPanesAfterInit) {
+    EXPECT_EQ(processValues().FrameWindow->text(), "QORFtp");
+    EXPECT_EQ(data->LocalFiles->id(), 0x40Fu);
+    EXPECT_EQ(data->RemoteFiles->id(), 0x410u);
+    EXPECT_EQ(data->LocalTree->id(), 0x411u);
+    EXPECT_EQ(data->HostTree->id(), 0x412u);
+    EXPECT_TRUE(data->RemoteFiles->style().multipleSelection);
+    EXPECT_FALSE(data->HostTree->style().multipleSelection);
+    EXPECT_EQ(data->LocalFiles->columns().size(), 4u);
+    EXPECT_EQ(data->LocalFiles->columns()[0].title, loadString(0x441));
+    EXPECT_EQ(processValues().FrameWindow->toolBar().size(), 29u);
+    EXPECT_EQ(backend.framesShown, 1);
+}
+
+} // namespace

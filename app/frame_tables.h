@@ -9,4 +9,5 @@ inline constexpr std::size_t TOOLBAR_ROWS = 29;
 inline constexpr std::size_t STATUS_FIELDS = 3;
 
 std::array<platform::ToolBarEntry, TOOLBAR_ROWS> toolBarTable();
-std::array<platform::StatusFieldDef, STATUS_FIELDS> statusLineTable(const platform::ResourceModule* module);
+std::array<platform::StatusFieldDef, STATUS_FIELDS>
+statusLineTable(const platform::ResourceModule* module);

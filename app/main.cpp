@@ -1,8 +1,8 @@
 // The qorftp executable: the program with the Qt widgets backend.
 
-#include "shell/process_values.h"
 #include "app/program.h"
 #include "platform/qt/qt_backend.h"
+#include "shell/process_values.h"
 
 #include <QApplication>
 #include <QSessionManager>

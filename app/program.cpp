@@ -2,11 +2,11 @@
 
 #include "app/frame_tables.h"
 #include "app/options.h"
-#include "shell/process_values.h"
 #include "platform/termination_signals.h"
+#include "shell/process_values.h"
+#include "shell/user_messages.h"
 #include "ui/client_window.h"
 #include "ui/shell_lifecycle.h"
-#include "shell/user_messages.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -71,7 +71,8 @@ bool Program::start(int argc, const char* const* argv) {
     m_frame->setStatusFields(statusFields.data(), statusFields.size());
 
     const std::string title = m_module->loadString(STR_TITLE);
-    m_helpCreated = ToolkitHelp(m_module.get(), title.c_str(), "QORFTP.HLP", m_frame.get(), &m_help, 1, HelpTableId);
+    m_helpCreated = ToolkitHelp(m_module.get(), title.c_str(), "QORFTP.HLP", m_frame.get(), &m_help,
+                                1, HelpTableId);
     if (!m_helpCreated) {
         return false;
     }
@@ -118,7 +119,8 @@ int Program::finish() {
     return 0;
 }
 
-int runProgram(int argc, const char* const* argv, Backend& backend, const std::string& executableDir) {
+int runProgram(int argc, const char* const* argv, Backend& backend,
+               const std::string& executableDir) {
     Program program(backend, executableDir);
     if (program.start(argc, argv)) {
         program.runLoop();

@@ -12,7 +12,7 @@
 #include <string>
 
 class Program {
-public:
+  public:
     // The caller has created the Qt application object and the backend;
     // executableDir is where QORFtp.rcc is looked for.
     Program(platform::Backend& backend, std::string executableDir);
@@ -28,7 +28,7 @@ public:
 
     platform::WindowSystem* windowSystem() const { return m_windowSystem.get(); }
 
-private:
+  private:
     platform::Backend& m_backend;
     std::string m_executableDir;
     std::unique_ptr<platform::ResourceModule> m_module;
@@ -40,4 +40,5 @@ private:
 };
 
 // The whole program in one call.
-int runProgram(int argc, const char* const* argv, platform::Backend& backend, const std::string& executableDir);
+int runProgram(int argc, const char* const* argv, platform::Backend& backend,
+               const std::string& executableDir);

@@ -41,8 +41,9 @@ std::size_t CrLfToLf::convert(const char* in, std::size_t length, char* out) {
 }
 
 std::size_t CrLfToLf::finish(char* out) {
-    if (!m_pendingCr)
+    if (!m_pendingCr) {
         return 0;
+    }
     m_pendingCr = false;
     *out = '\r';
     return 1;

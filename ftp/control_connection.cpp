@@ -16,10 +16,12 @@ bool isDigit(char c) {
 long readNumber(std::string_view text, std::size_t& pos) {
     const std::size_t start = pos;
     long value = 0;
-    while (pos < text.size() && isDigit(text[pos]) && pos - start < 5)
+    while (pos < text.size() && isDigit(text[pos]) && pos - start < 5) {
         value = value * 10 + (text[pos++] - '0');
-    if (pos == start || (pos < text.size() && isDigit(text[pos])))
+    }
+    if (pos == start || (pos < text.size() && isDigit(text[pos]))) {
         return -1;
+    }
     return value;
 }
 
@@ -35,32 +37,38 @@ std::uint32_t refusalOf(const Reply& reply) {
 
 std::uint16_t parseEpsvPort(std::string_view text) {
     const auto open = text.find('(');
-    if (open == std::string_view::npos || open + 4 >= text.size())
+    if (open == std::string_view::npos || open + 4 >= text.size()) {
         return 0;
+    }
     const char delimiter = text[open + 1];
-    if (isDigit(delimiter) || text[open + 2] != delimiter || text[open + 3] != delimiter)
+    if (isDigit(delimiter) || text[open + 2] != delimiter || text[open + 3] != delimiter) {
         return 0;
+    }
     std::size_t pos = open + 4;
     const long port = readNumber(text, pos);
-    if (port < 1 || port > 65535 || pos >= text.size() || text[pos] != delimiter)
+    if (port < 1 || port > 65535 || pos >= text.size() || text[pos] != delimiter) {
         return 0;
+    }
     return static_cast<std::uint16_t>(port);
 }
 
 std::uint16_t parsePasvPort(std::string_view text) {
     std::size_t pos = 0;
-    while (pos < text.size() && !isDigit(text[pos]))
+    while (pos < text.size() && !isDigit(text[pos])) {
         ++pos;
+    }
     long numbers[6];
     for (int i = 0; i < 6; ++i) {
         if (i > 0) {
-            if (pos >= text.size() || text[pos] != ',')
+            if (pos >= text.size() || text[pos] != ',') {
                 return 0;
+            }
             ++pos;
         }
         numbers[i] = readNumber(text, pos);
-        if (numbers[i] < 0 || numbers[i] > 255)
+        if (numbers[i] < 0 || numbers[i] > 255) {
             return 0;
+        }
     }
     const long port = numbers[4] * 256 + numbers[5];
     return port == 0 ? 0 : static_cast<std::uint16_t>(port);
@@ -71,23 +79,28 @@ std::string parseUniqueName(std::string_view text) {
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     const auto at = lower.find("file:");
-    if (at == std::string::npos)
+    if (at == std::string::npos) {
         return {};
+    }
     std::string_view name = text.substr(at + 5);
-    while (!name.empty() && name.front() == ' ')
+    while (!name.empty() && name.front() == ' ') {
         name.remove_prefix(1);
+    }
     const auto lineEnd = name.find('\n');
-    if (lineEnd != std::string_view::npos)
+    if (lineEnd != std::string_view::npos) {
         name = name.substr(0, lineEnd);
-    while (!name.empty() && name.back() == ' ')
+    }
+    while (!name.empty() && name.back() == ' ') {
         name.remove_suffix(1);
+    }
     return std::string(name);
 }
 
 std::string parsePwdPath(std::string_view text) {
     const auto open = text.find('"');
-    if (open == std::string_view::npos)
+    if (open == std::string_view::npos) {
         return {};
+    }
     std::string path;
     for (std::size_t pos = open + 1; pos < text.size(); ++pos) {
         if (text[pos] != '"') {
@@ -107,15 +120,19 @@ ControlConnection::ControlConnection(AbortRegistry& registry, const Timeouts& ti
 
 std::uint32_t ControlConnection::open(const Login& login) {
     if (!isSafeCommandText(login.userId) || !isSafeCommandText(login.password) ||
-        !isSafeCommandText(login.account))
+        !isSafeCommandText(login.account)) {
         return FTP_ERR_LOGIN;
+    }
     if (const std::uint32_t error =
-            connectToHost(login.host, m_timeouts.connectMs, &m_registry, m_socket))
+            connectToHost(login.host, m_timeouts.connectMs, &m_registry, m_socket)) {
         return error;
-    if (!m_socket.peerAddress(m_peer, m_peerLength))
+    }
+    if (!m_socket.peerAddress(m_peer, m_peerLength)) {
         return FTP_ERR_SOCKET;
-    if (const std::uint32_t error = readGreeting())
+    }
+    if (const std::uint32_t error = readGreeting()) {
         return error;
+    }
     return logIn(login);
 }
 
@@ -123,54 +140,69 @@ std::uint32_t ControlConnection::readGreeting() {
     Reply reply;
     int preliminary = 0;
     do {
-        if (++preliminary > maxPreliminaryReplies)
+        if (++preliminary > maxPreliminaryReplies) {
             return FTP_ERR_REPLY;
-        if (const std::uint32_t error = receive(reply))
+        }
+        if (const std::uint32_t error = receive(reply)) {
             return error;
+        }
     } while (reply.kind() == 1); // 120: ready in a moment
-    if (reply.code == 421)
+    if (reply.code == 421) {
         return FTP_ERR_CLOSED;
-    if (reply.kind() == 2)
+    }
+    if (reply.kind() == 2) {
         return 0;
+    }
     return reply.kind() >= 4 ? FTP_ERR_CONNECT : FTP_ERR_REPLY;
 }
 
 std::uint32_t ControlConnection::logIn(const Login& login) {
     Reply reply;
-    if (const std::uint32_t error = command("USER", login.userId, reply))
+    if (const std::uint32_t error = command("USER", login.userId, reply)) {
         return error;
-    if (reply.code == 331) {
-        if (const std::uint32_t error = command("PASS", login.password, reply))
-            return error;
     }
-    if (reply.code == 421)
-        return FTP_ERR_CLOSED;
-    if (reply.code == 332) {
-        if (login.account.empty())
-            return FTP_ERR_LOGIN;
-        if (const std::uint32_t error = command("ACCT", login.account, reply))
+    if (reply.code == 331) {
+        if (const std::uint32_t error = command("PASS", login.password, reply)) {
             return error;
+        }
+    }
+    if (reply.code == 421) {
+        return FTP_ERR_CLOSED;
+    }
+    if (reply.code == 332) {
+        if (login.account.empty()) {
+            return FTP_ERR_LOGIN;
+        }
+        if (const std::uint32_t error = command("ACCT", login.account, reply)) {
+            return error;
+        }
         return reply.kind() == 2 ? 0 : (reply.code == 421 ? FTP_ERR_CLOSED : FTP_ERR_LOGIN);
     }
-    if (reply.kind() != 2)
+    if (reply.kind() != 2) {
         return FTP_ERR_LOGIN;
-    if (login.account.empty())
+    }
+    if (login.account.empty()) {
         return 0;
+    }
     // An account given although the server did not ask: a server without
     // accounts may not know ACCT at all, which is no reason to refuse the login.
-    if (const std::uint32_t error = command("ACCT", login.account, reply))
+    if (const std::uint32_t error = command("ACCT", login.account, reply)) {
         return error;
-    if (reply.code == 421)
+    }
+    if (reply.code == 421) {
         return FTP_ERR_CLOSED;
+    }
     if (reply.kind() == 2 || reply.code == 500 || reply.code == 502 || reply.code == 503 ||
-        reply.code == 504)
+        reply.code == 504) {
         return 0;
+    }
     return FTP_ERR_LOGIN;
 }
 
 std::uint32_t ControlConnection::send(std::string_view verb, std::string_view argument) {
-    if (!isSafeCommandText(verb) || !isSafeCommandText(argument) || verb.empty())
+    if (!isSafeCommandText(verb) || !isSafeCommandText(argument) || verb.empty()) {
         return FTP_ERR_REFUSED;
+    }
     std::string line;
     line.reserve(verb.size() + argument.size() + 3);
     line += verb;
@@ -200,8 +232,9 @@ std::uint32_t ControlConnection::receive(Reply& reply) {
 std::uint32_t ControlConnection::receive(Reply& reply, int timeoutMs) {
     const std::uint32_t error = errorOf(m_reader.read(reply, timeoutMs));
     if (error == 0) {
-        if (m_replies == m_mark)
+        if (m_replies == m_mark) {
             m_firstCode = reply.code;
+        }
         ++m_replies;
     }
     return error;
@@ -209,20 +242,24 @@ std::uint32_t ControlConnection::receive(Reply& reply, int timeoutMs) {
 
 std::uint32_t ControlConnection::command(std::string_view verb, std::string_view argument,
                                          Reply& reply) {
-    if (const std::uint32_t error = send(verb, argument))
+    if (const std::uint32_t error = send(verb, argument)) {
         return error;
+    }
     return receive(reply);
 }
 
 std::uint32_t ControlConnection::setType(int transferType) {
     const char wanted = transferType == FTP_TYPE_ASCII ? 'A' : 'I';
-    if (m_type == wanted)
+    if (m_type == wanted) {
         return 0;
+    }
     Reply reply;
-    if (const std::uint32_t error = command("TYPE", std::string_view(&wanted, 1), reply))
+    if (const std::uint32_t error = command("TYPE", std::string_view(&wanted, 1), reply)) {
         return error;
-    if (reply.kind() != 2)
+    }
+    if (reply.kind() != 2) {
         return refusalOf(reply);
+    }
     m_type = wanted;
     return 0;
 }
@@ -231,12 +268,14 @@ std::uint32_t ControlConnection::openData(Socket& data) {
     std::uint16_t port = 0;
     Reply reply;
     if (!m_noEpsv) {
-        if (const std::uint32_t error = command("EPSV", {}, reply))
+        if (const std::uint32_t error = command("EPSV", {}, reply)) {
             return error;
+        }
         if (reply.code == 229) {
             port = parseEpsvPort(reply.text);
-            if (port == 0)
+            if (port == 0) {
                 return FTP_ERR_REPLY;
+            }
         } else if (reply.code == 421) {
             return FTP_ERR_CLOSED;
         } else if (reply.code >= 500 && reply.code <= 522) {
@@ -246,21 +285,26 @@ std::uint32_t ControlConnection::openData(Socket& data) {
         }
     }
     if (port == 0) {
-        if (const std::uint32_t error = command("PASV", {}, reply))
+        if (const std::uint32_t error = command("PASV", {}, reply)) {
             return error;
-        if (reply.code == 421)
+        }
+        if (reply.code == 421) {
             return FTP_ERR_CLOSED;
-        if (reply.code != 227)
+        }
+        if (reply.code != 227) {
             return FTP_ERR_DATA_CONNECTION;
+        }
         port = parsePasvPort(reply.text);
-        if (port == 0)
+        if (port == 0) {
             return FTP_ERR_REPLY;
+        }
     }
     // Always the control peer: a server must not steer our connections elsewhere.
     const std::uint32_t error =
         connectToAddress(m_peer, m_peerLength, port, m_timeouts.connectMs, &m_registry, data);
-    if (error == 0 || error == FTP_ERR_TIMEOUT)
+    if (error == 0 || error == FTP_ERR_TIMEOUT) {
         return error;
+    }
     return FTP_ERR_DATA_CONNECTION;
 }
 
@@ -269,8 +313,9 @@ bool ControlConnection::closedWhileIdle() {
 }
 
 void ControlConnection::quit(int timeoutMs) {
-    if (!m_socket.valid())
+    if (!m_socket.valid()) {
         return;
+    }
     if (send("QUIT") == 0) {
         Reply reply;
         receive(reply, timeoutMs);

@@ -40,10 +40,12 @@ bool drainPipe(int pipeFd, int fd, std::size_t length, bool& spliceToDisk) {
     char buffer[64 * 1024];
     while (length > 0) {
         const ssize_t got = ::read(pipeFd, buffer, std::min(length, sizeof buffer));
-        if (got < 0 && errno == EINTR)
+        if (got < 0 && errno == EINTR) {
             continue;
-        if (got <= 0 || !writeAll(fd, buffer, static_cast<std::size_t>(got)))
+        }
+        if (got <= 0 || !writeAll(fd, buffer, static_cast<std::size_t>(got))) {
             return false;
+        }
         length -= static_cast<std::size_t>(got);
     }
     return true;
@@ -53,8 +55,9 @@ bool drainPipe(int pipeFd, int fd, std::size_t length, bool& spliceToDisk) {
 // Returns -1 when splice is not available here (nothing was moved then).
 int spliceToFile(Socket& data, int fd, int stallMs, ProgressTicker& ticker, std::uint32_t& error) {
     int pipeFds[2];
-    if (::pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0)
+    if (::pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0) {
         return -1;
+    }
     struct PipeCloser {
         int* fds;
         ~PipeCloser() {
@@ -68,11 +71,13 @@ int spliceToFile(Socket& data, int fd, int stallMs, ProgressTicker& ticker, std:
     for (;;) {
         const ssize_t in = ::splice(data.fd(), nullptr, pipeFds[1], nullptr, kernelStep,
                                     SPLICE_F_MOVE | SPLICE_F_NONBLOCK);
-        if (in == 0)
+        if (in == 0) {
             break;
+        }
         if (in < 0) {
-            if (errno == EINTR)
+            if (errno == EINTR) {
                 continue;
+            }
             if (errno == EAGAIN) {
                 const IoStatus status = data.waitReadable(stallMs);
                 if (status != IoStatus::Ok) {
@@ -81,8 +86,9 @@ int spliceToFile(Socket& data, int fd, int stallMs, ProgressTicker& ticker, std:
                 }
                 continue;
             }
-            if (!movedAny && (errno == EINVAL || errno == ENOSYS))
+            if (!movedAny && (errno == EINVAL || errno == ENOSYS)) {
                 return -1;
+            }
             error = FTP_ERR_ABORTED;
             return 0;
         }
@@ -105,11 +111,13 @@ int sendFileDirect(Socket& data, int fd, int stallMs, ProgressTicker& ticker,
     bool movedAny = false;
     for (;;) {
         const ssize_t sent = ::sendfile(data.fd(), fd, nullptr, kernelStep);
-        if (sent == 0)
+        if (sent == 0) {
             break;
+        }
         if (sent < 0) {
-            if (errno == EINTR)
+            if (errno == EINTR) {
                 continue;
+            }
             if (errno == EAGAIN) {
                 const IoStatus status = data.waitWritable(stallMs);
                 if (status != IoStatus::Ok) {
@@ -118,8 +126,9 @@ int sendFileDirect(Socket& data, int fd, int stallMs, ProgressTicker& ticker,
                 }
                 continue;
             }
-            if (!movedAny && (errno == EINVAL || errno == ENOSYS))
+            if (!movedAny && (errno == EINVAL || errno == ENOSYS)) {
                 return -1;
+            }
             error = FTP_ERR_ABORTED;
             return 0;
         }
@@ -134,35 +143,41 @@ int sendFileDirect(Socket& data, int fd, int stallMs, ProgressTicker& ticker,
 
 std::uint32_t receiveToFile(Socket& data, int fd, bool ascii, int stallMs, ProgressTicker& ticker) {
     std::uint32_t error = 0;
-    if (!ascii && spliceToFile(data, fd, stallMs, ticker, error) == 0)
+    if (!ascii && spliceToFile(data, fd, stallMs, ticker, error) == 0) {
         return error;
+    }
     const auto buffer = std::make_unique_for_overwrite<char[]>(bufferSize);
     std::unique_ptr<char[]> converted;
     CrLfToLf converter;
-    if (ascii)
+    if (ascii) {
         converted = std::make_unique_for_overwrite<char[]>(bufferSize + 1);
+    }
     for (;;) {
         std::size_t got = 0;
         const IoStatus status = data.receive(buffer.get(), bufferSize, got, stallMs);
-        if (status == IoStatus::Closed)
+        if (status == IoStatus::Closed) {
             break;
-        if (status != IoStatus::Ok)
+        }
+        if (status != IoStatus::Ok) {
             return errorOfTransfer(status);
+        }
         const char* out = buffer.get();
         std::size_t length = got;
         if (ascii) {
             length = converter.convert(buffer.get(), got, converted.get());
             out = converted.get();
         }
-        if (!writeAll(fd, out, length))
+        if (!writeAll(fd, out, length)) {
             return FTP_ERR_LOCAL_FILE;
+        }
         ticker.add(length);
     }
     if (ascii) {
         char tail = 0;
         const std::size_t length = converter.finish(&tail);
-        if (length > 0 && !writeAll(fd, &tail, length))
+        if (length > 0 && !writeAll(fd, &tail, length)) {
             return FTP_ERR_LOCAL_FILE;
+        }
         ticker.add(length);
     }
     return 0;
@@ -171,23 +186,27 @@ std::uint32_t receiveToFile(Socket& data, int fd, bool ascii, int stallMs, Progr
 std::uint32_t sendFromFile(Socket& data, int fd, bool ascii, int stallMs, ProgressTicker& ticker) {
     std::uint32_t error = 0;
     if (!ascii && sendFileDirect(data, fd, stallMs, ticker, error) == 0) {
-        if (error == 0)
+        if (error == 0) {
             data.close(); // the end of the stream is the end of the file
+        }
         return error;
     }
     const auto buffer = std::make_unique_for_overwrite<char[]>(bufferSize);
     std::unique_ptr<char[]> converted;
-    if (ascii)
+    if (ascii) {
         converted = std::make_unique_for_overwrite<char[]>(2 * bufferSize);
+    }
     for (;;) {
         const ssize_t count = ::read(fd, buffer.get(), bufferSize);
         if (count < 0) {
-            if (errno == EINTR)
+            if (errno == EINTR) {
                 continue;
+            }
             return FTP_ERR_LOCAL_FILE;
         }
-        if (count == 0)
+        if (count == 0) {
             break;
+        }
         const char* out = buffer.get();
         std::size_t length = static_cast<std::size_t>(count);
         if (ascii) {
@@ -195,8 +214,9 @@ std::uint32_t sendFromFile(Socket& data, int fd, bool ascii, int stallMs, Progre
             out = converted.get();
         }
         const IoStatus status = data.sendAll(out, length, stallMs);
-        if (status != IoStatus::Ok)
+        if (status != IoStatus::Ok) {
             return errorOfTransfer(status);
+        }
         ticker.add(static_cast<std::uint64_t>(count));
     }
     data.close(); // the end of the stream is the end of the file

@@ -12,10 +12,12 @@ namespace {
 
 std::string directoryOf(const std::string& path) {
     const auto slash = path.rfind('/');
-    if (slash == std::string::npos)
+    if (slash == std::string::npos) {
         return ".";
-    if (slash == 0)
+    }
+    if (slash == 0) {
         return "/";
+    }
     return path.substr(0, slash);
 }
 
@@ -25,28 +27,33 @@ std::string randomSuffix() {
     thread_local std::mt19937_64 generator{std::random_device{}()};
     std::uniform_int_distribution<int> pick(0, sizeof letters - 2);
     std::string suffix(12, 'x');
-    for (char& c : suffix)
+    for (char& c : suffix) {
         c = letters[pick(generator)];
+    }
     return suffix;
 }
 
 } // namespace
 
 TempFileBeside::~TempFileBeside() {
-    if (m_fd >= 0)
+    if (m_fd >= 0) {
         ::close(m_fd);
-    if (!m_committed && !m_tempPath.empty())
+    }
+    if (!m_committed && !m_tempPath.empty()) {
         ::unlink(m_tempPath.c_str());
+    }
 }
 
 bool TempFileBeside::create(std::string_view target) {
     m_target = std::string(target);
-    if (m_target.empty() || m_target.back() == '/' || m_target.find('\0') != std::string::npos)
+    if (m_target.empty() || m_target.back() == '/' || m_target.find('\0') != std::string::npos) {
         return false;
+    }
     // A directory cannot be replaced: say so before anything is transferred.
     struct stat existing {};
-    if (::stat(m_target.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode))
+    if (::stat(m_target.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) {
         return false;
+    }
     const std::string directory = directoryOf(m_target);
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string candidate = directory + "/.qorftp-" + randomSuffix();
@@ -58,22 +65,26 @@ bool TempFileBeside::create(std::string_view target) {
             m_tempPath = std::move(candidate);
             return true;
         }
-        if (errno != EEXIST)
+        if (errno != EEXIST) {
             return false;
+        }
     }
     return false;
 }
 
 bool TempFileBeside::commit() {
-    if (m_fd < 0)
+    if (m_fd < 0) {
         return false;
+    }
     struct stat existing {};
-    if (::stat(m_target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
+    if (::stat(m_target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
         ::fchmod(m_fd, existing.st_mode & 07777);
+    }
     const bool closed = ::close(m_fd) == 0;
     m_fd = -1;
-    if (!closed || ::rename(m_tempPath.c_str(), m_target.c_str()) != 0)
+    if (!closed || ::rename(m_tempPath.c_str(), m_target.c_str()) != 0) {
         return false;
+    }
     m_committed = true;
     return true;
 }
@@ -82,8 +93,9 @@ bool writeAll(int fd, const char* data, std::size_t length) {
     while (length > 0) {
         const ssize_t count = ::write(fd, data, length);
         if (count < 0) {
-            if (errno == EINTR)
+            if (errno == EINTR) {
                 continue;
+            }
             return false;
         }
         data += count;

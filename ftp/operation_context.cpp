@@ -9,15 +9,18 @@ OperationContext::OperationContext(Session& session)
     : m_session(session), m_timeouts(Timeouts::fromEnvironment()) {}
 
 std::uint32_t OperationContext::connect(bool withDirectory) {
-    if (m_session.connection && m_session.connection->closedWhileIdle())
+    if (m_session.connection && m_session.connection->closedWhileIdle()) {
         m_session.connection.reset(); // 421 or end of stream while idle
+    }
     m_reused = static_cast<bool>(m_session.connection);
     if (!m_reused) {
-        if (const std::uint32_t error = openConnection())
+        if (const std::uint32_t error = openConnection()) {
             return error;
+        }
         if (withDirectory) {
-            if (const std::uint32_t error = returnToDirectory())
+            if (const std::uint32_t error = returnToDirectory()) {
                 return error;
+            }
         } else if (!m_session.directoryTrail.empty()) {
             m_skippedReturn = true;
         }
@@ -31,8 +34,9 @@ std::uint32_t OperationContext::openConnection() {
     const std::uint32_t error = connection->open(m_session.login);
     if (error == 0) {
         m_session.connection = std::move(connection);
-        if (m_session.wantsLoginDirectory && m_session.loginDirectory.empty())
+        if (m_session.wantsLoginDirectory && m_session.loginDirectory.empty()) {
             learnLoginDirectory();
+        }
     }
     return error;
 }
@@ -41,16 +45,18 @@ std::uint32_t OperationContext::openConnection() {
 // absolute path: PWD tells it while nothing has moved the connection yet.
 std::uint32_t OperationContext::findLoginDirectory() {
     m_session.wantsLoginDirectory = true;
-    if (!m_session.loginDirectory.empty())
+    if (!m_session.loginDirectory.empty()) {
         return 0;
+    }
     if (m_session.directoryTrail.empty()) {
         learnLoginDirectory();
         return 0;
     }
     // The connection has moved: a new one starts where the login starts.
     m_session.connection.reset();
-    if (const std::uint32_t error = openConnection())
+    if (const std::uint32_t error = openConnection()) {
         return error;
+    }
     return returnToDirectory();
 }
 
@@ -58,8 +64,9 @@ void OperationContext::learnLoginDirectory() {
     Reply reply;
     if (connection().command("PWD", {}, reply) == 0 && reply.code == 257) {
         const std::string path = parsePwdPath(reply.text);
-        if (!path.empty() && path.front() == '/')
+        if (!path.empty() && path.front() == '/') {
             m_session.loginDirectory = path;
+        }
     }
 }
 
@@ -86,12 +93,15 @@ void OperationContext::directoryChanged(std::string_view argument) {
         trail.assign(1, path);
         return;
     }
-    if (error != 0)
+    if (error != 0) {
         m_drop = true;
-    if (argument.empty())
+    }
+    if (argument.empty()) {
         return; // a bare CWD goes wherever the server likes; PWD did not say
-    if (argument.front() == '/')
+    }
+    if (argument.front() == '/') {
         trail.clear();
+    }
     trail.emplace_back(argument);
 }
 
@@ -100,13 +110,15 @@ void OperationContext::finish(std::uint32_t error) {
         error == FTP_ERR_REFUSED || (error == FTP_ERR_LOCAL_FILE && m_keepOnLocalError);
     // A failed call that skipped the return leaves the connection in the
     // login directory, not where the trail says.
-    if (m_drop || (error != 0 && (!inStep || m_skippedReturn)))
+    if (m_drop || (error != 0 && (!inStep || m_skippedReturn))) {
         m_session.connection.reset();
+    }
 }
 
 bool OperationContext::worthRetrying(std::uint32_t error) const {
-    if (!m_reused || error != FTP_ERR_CLOSED || !m_session.connection)
+    if (!m_reused || error != FTP_ERR_CLOSED || !m_session.connection) {
         return false;
+    }
     const ControlConnection& connection = *m_session.connection;
     return connection.repliesSinceMark() == 0 ||
            (connection.repliesSinceMark() == 1 && connection.firstCodeSinceMark() == 421);
@@ -125,16 +137,18 @@ int runOperation(std::string_view host, std::string_view userId, std::string_vie
         for (int attempt = 0; attempt < 2; ++attempt) {
             OperationContext context(*session);
             error = context.connect(withDirectory);
-            if (error == 0)
+            if (error == 0) {
                 error = step(context);
+            }
             const bool retry =
                 attempt == 0 && context.worthRetrying(error) && !session->registry.aborted();
             if (retry) {
                 session->connection.reset();
                 continue;
             }
-            if (session->registry.aborted() && error != 0)
+            if (session->registry.aborted() && error != 0) {
                 error = FTP_ERR_ABORTED;
+            }
             context.finish(error);
             break;
         }

@@ -37,8 +37,9 @@ std::string_view argumentOf(std::string_view text) {
 std::uint32_t simpleCommand(OperationContext& context, std::string_view verb,
                             std::string_view argument) {
     Reply reply;
-    if (const std::uint32_t error = context.connection().command(verb, argument, reply))
+    if (const std::uint32_t error = context.connection().command(verb, argument, reply)) {
         return error;
+    }
     return reply.kind() == 2 ? 0 : ftp::detail::refusalOf(reply);
 }
 
@@ -53,25 +54,32 @@ std::uint32_t startTransfer(OperationContext& context, int transferType, std::st
                             std::string_view argument, ftp::detail::Socket& data,
                             Reply& preliminary) {
     auto& connection = context.connection();
-    if (!ftp::detail::isSafeCommandText(argument))
+    if (!ftp::detail::isSafeCommandText(argument)) {
         return FTP_ERR_REFUSED; // before any command, so the connection stays in step
-    if (const std::uint32_t error = connection.setType(transferType))
+    }
+    if (const std::uint32_t error = connection.setType(transferType)) {
         return error;
-    if (const std::uint32_t error = connection.openData(data))
+    }
+    if (const std::uint32_t error = connection.openData(data)) {
         return error;
-    if (const std::uint32_t error = connection.command(verb, argument, preliminary))
+    }
+    if (const std::uint32_t error = connection.command(verb, argument, preliminary)) {
         return error;
-    if (preliminary.kind() == 1)
+    }
+    if (preliminary.kind() == 1) {
         return 0;
-    if (preliminary.code == 425)
+    }
+    if (preliminary.code == 425) {
         return FTP_ERR_DATA_CONNECTION;
+    }
     return ftp::detail::refusalOf(preliminary);
 }
 
 // The reply after the data connection has closed: 2xx means complete.
 std::uint32_t finishTransfer(OperationContext& context, Reply& reply) {
-    if (const std::uint32_t error = context.connection().receive(reply))
+    if (const std::uint32_t error = context.connection().receive(reply)) {
         return transferError(error);
+    }
     return reply.kind() == 2 ? 0 : FTP_ERR_ABORTED;
 }
 
@@ -86,16 +94,19 @@ std::uint32_t receiveIntoFile(OperationContext& context, std::string_view localP
     ftp::detail::Socket data;
     Reply reply;
     if (const std::uint32_t error =
-            startTransfer(context, transferType, verb, argument, data, reply))
+            startTransfer(context, transferType, verb, argument, data, reply)) {
         return error;
+    }
     ftp::detail::ProgressTicker ticker;
     const std::uint32_t error = ftp::detail::receiveToFile(
         data, file.fd(), transferType == FTP_TYPE_ASCII, context.timeouts().dataMs, ticker);
     data.close();
-    if (error != 0)
+    if (error != 0) {
         return transferError(error);
-    if (const std::uint32_t replyError = finishTransfer(context, reply))
+    }
+    if (const std::uint32_t replyError = finishTransfer(context, reply)) {
         return replyError;
+    }
     ticker.finish();
     return file.commit() ? 0 : FTP_ERR_LOCAL_FILE;
 }
@@ -106,8 +117,9 @@ std::uint32_t sendFile(OperationContext& context, std::string_view localPath,
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat info {};
     if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        if (fd >= 0)
+        if (fd >= 0) {
             ::close(fd);
+        }
         context.keepOnLocalError();
         return FTP_ERR_LOCAL_FILE;
     }
@@ -117,22 +129,26 @@ std::uint32_t sendFile(OperationContext& context, std::string_view localPath,
     } closer{fd};
     ftp::detail::Socket data;
     Reply reply;
-    if (const std::uint32_t error =
-            startTransfer(context, transferType, unique ? "STOU" : "STOR", remoteName, data, reply))
+    if (const std::uint32_t error = startTransfer(context, transferType, unique ? "STOU" : "STOR",
+                                                  remoteName, data, reply)) {
         return error;
+    }
     std::string uniqueName = unique ? ftp::detail::parseUniqueName(reply.text) : "";
     ftp::detail::ProgressTicker ticker;
     const std::uint32_t error = ftp::detail::sendFromFile(data, fd, transferType == FTP_TYPE_ASCII,
                                                           context.timeouts().dataMs, ticker);
     data.close();
-    if (error != 0)
+    if (error != 0) {
         return transferError(error);
-    if (const std::uint32_t replyError = finishTransfer(context, reply))
+    }
+    if (const std::uint32_t replyError = finishTransfer(context, reply)) {
         return replyError;
+    }
     ticker.finish();
     if (unique) {
-        if (uniqueName.empty())
+        if (uniqueName.empty()) {
             uniqueName = ftp::detail::parseUniqueName(reply.text);
+        }
         ftp::detail::setLastUniqueName(std::move(uniqueName));
     }
     return 0;
@@ -148,8 +164,9 @@ int refuse(std::uint32_t error) {
 // connection's current directory.
 int simpleOperation(std::string_view host, std::string_view userId, std::string_view password,
                     std::string_view account, std::string_view verb, std::string_view argument) {
-    if (argument.empty() || !ftp::detail::isSafeCommandText(argument))
+    if (argument.empty() || !ftp::detail::isSafeCommandText(argument)) {
         return refuse(FTP_ERR_REFUSED);
+    }
     return ftp::detail::runOperation(
         host, userId, password, account, true,
         [&](OperationContext& context) { return simpleCommand(context, verb, argument); });
@@ -163,13 +180,15 @@ bool validTransferType(int transferType) {
 
 int ftpChangeDir(std::string_view host, std::string_view userId, std::string_view password,
                  std::string_view account, std::string_view directory) {
-    if (directory.empty() || !ftp::detail::isSafeCommandText(directory))
+    if (directory.empty() || !ftp::detail::isSafeCommandText(directory)) {
         return refuse(FTP_ERR_REFUSED);
+    }
     const bool absolute = directory.front() == '/';
     return ftp::detail::runOperation(
         host, userId, password, account, !absolute, [&](OperationContext& context) {
-            if (const std::uint32_t error = simpleCommand(context, "CWD", directory))
+            if (const std::uint32_t error = simpleCommand(context, "CWD", directory)) {
                 return error;
+            }
             context.directoryChanged(directory);
             return std::uint32_t{0};
         });
@@ -177,12 +196,14 @@ int ftpChangeDir(std::string_view host, std::string_view userId, std::string_vie
 
 int ftpLoginDirectory(std::string_view host, std::string_view userId, std::string_view password,
                       std::string_view account, std::string& directory) {
-    return ftp::detail::runOperation(host, userId, password, account, true, [&](OperationContext& context) {
-        if (const std::uint32_t error = context.findLoginDirectory())
-            return error;
-        directory = context.loginDirectory();
-        return directory.empty() ? FTP_ERR_REPLY : std::uint32_t{0};
-    });
+    return ftp::detail::runOperation(
+        host, userId, password, account, true, [&](OperationContext& context) {
+            if (const std::uint32_t error = context.findLoginDirectory()) {
+                return error;
+            }
+            directory = context.loginDirectory();
+            return directory.empty() ? FTP_ERR_REPLY : std::uint32_t{0};
+        });
 }
 
 int ftpDeleteFile(std::string_view host, std::string_view userId, std::string_view password,
@@ -192,8 +213,9 @@ int ftpDeleteFile(std::string_view host, std::string_view userId, std::string_vi
 
 int ftpListToFile(std::string_view host, std::string_view userId, std::string_view password,
                   std::string_view account, std::string_view localFile, std::string_view pattern) {
-    if (!ftp::detail::isSafeCommandText(pattern))
+    if (!ftp::detail::isSafeCommandText(pattern)) {
         return refuse(FTP_ERR_REFUSED);
+    }
     return ftp::detail::runOperation(
         host, userId, password, account, true, [&](OperationContext& context) {
             return receiveIntoFile(context, localFile, FTP_TYPE_ASCII, "LIST", pattern);
@@ -203,11 +225,13 @@ int ftpListToFile(std::string_view host, std::string_view userId, std::string_vi
 int ftpGet(std::string_view host, std::string_view userId, std::string_view password,
            std::string_view account, std::string_view localPath, std::string_view remoteName,
            std::string_view openMode, int transferType) {
-    if (openMode != "w" && openMode != "wb")
+    if (openMode != "w" && openMode != "wb") {
         return refuse(FTP_ERR_LOCAL_FILE);
+    }
     if (remoteName.empty() || !ftp::detail::isSafeCommandText(remoteName) ||
-        !validTransferType(transferType))
+        !validTransferType(transferType)) {
         return refuse(FTP_ERR_REFUSED);
+    }
     return ftp::detail::runOperation(
         host, userId, password, account, true, [&](OperationContext& context) {
             return receiveIntoFile(context, localPath, transferType, "RETR", remoteName);
@@ -218,8 +242,9 @@ int ftpPut(std::string_view host, std::string_view userId, std::string_view pass
            std::string_view account, std::string_view localPath, std::string_view remoteName,
            int transferType) {
     if (remoteName.empty() || !ftp::detail::isSafeCommandText(remoteName) ||
-        !validTransferType(transferType))
+        !validTransferType(transferType)) {
         return refuse(FTP_ERR_REFUSED);
+    }
     return ftp::detail::runOperation(
         host, userId, password, account, true, [&](OperationContext& context) {
             return sendFile(context, localPath, remoteName, transferType, false);
@@ -230,8 +255,9 @@ int ftpPutUnique(std::string_view host, std::string_view userId, std::string_vie
                  std::string_view account, std::string_view localPath, std::string_view remoteName,
                  int transferType) {
     ftp::detail::setLastUniqueName({});
-    if (!ftp::detail::isSafeCommandText(remoteName) || !validTransferType(transferType))
+    if (!ftp::detail::isSafeCommandText(remoteName) || !validTransferType(transferType)) {
         return refuse(FTP_ERR_REFUSED);
+    }
     return ftp::detail::runOperation(
         host, userId, password, account, true, [&](OperationContext& context) {
             return sendFile(context, localPath, remoteName, transferType, true);
@@ -241,35 +267,43 @@ int ftpPutUnique(std::string_view host, std::string_view userId, std::string_vie
 int ftpQuote(std::string_view host, std::string_view userId, std::string_view password,
              std::string_view account, std::string_view commandText) {
     // CR or LF would smuggle a second command onto the connection.
-    if (commandText.empty() || !ftp::detail::isSafeCommandText(commandText))
+    if (commandText.empty() || !ftp::detail::isSafeCommandText(commandText)) {
         return refuse(FTP_ERR_REFUSED);
+    }
     return ftp::detail::runOperation(
         host, userId, password, account, true, [&](OperationContext& context) {
             auto& connection = context.connection();
             Reply reply;
-            if (const std::uint32_t error = connection.command(commandText, {}, reply))
+            if (const std::uint32_t error = connection.command(commandText, {}, reply)) {
                 return error;
+            }
             // A 1xx announces a transfer that cannot come (no data
             // connection): the final answer follows.
             for (int preliminary = 0; reply.kind() == 1; ++preliminary) {
-                if (preliminary == ftp::detail::maxPreliminaryReplies)
+                if (preliminary == ftp::detail::maxPreliminaryReplies) {
                     return FTP_ERR_REPLY;
-                if (const std::uint32_t error = connection.receive(reply))
+                }
+                if (const std::uint32_t error = connection.receive(reply)) {
                     return error;
+                }
             }
             const std::string verb = verbOf(commandText);
             // Commands that change what the library knows of the connection.
             if (verb == "USER" || verb == "PASS" || verb == "ACCT" || verb == "REIN" ||
-                verb == "QUIT")
+                verb == "QUIT") {
                 context.dropWhenDone();
-            if (verb == "TYPE")
+            }
+            if (verb == "TYPE") {
                 connection.forgetType();
-            if (reply.kind() != 2 && reply.kind() != 3)
+            }
+            if (reply.kind() != 2 && reply.kind() != 3) {
                 return ftp::detail::refusalOf(reply);
-            if (verb == "CWD" || verb == "XCWD")
+            }
+            if (verb == "CWD" || verb == "XCWD") {
                 context.directoryChanged(argumentOf(commandText));
-            else if (verb == "CDUP" || verb == "XCUP")
+            } else if (verb == "CDUP" || verb == "XCUP") {
                 context.directoryChanged("..");
+            }
             return std::uint32_t{0};
         });
 }

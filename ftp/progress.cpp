@@ -24,14 +24,16 @@ void ProgressTicker::add(std::uint64_t bytes) {
 }
 
 void ProgressTicker::finish() {
-    if (m_total != m_reported)
+    if (m_total != m_reported) {
         report();
+    }
 }
 
 void ProgressTicker::report() {
     m_reported = m_total;
-    if (const FtpProgressCallback callback = g_callback.load(std::memory_order_relaxed))
+    if (const FtpProgressCallback callback = g_callback.load(std::memory_order_relaxed)) {
         callback(m_total);
+    }
 }
 
 } // namespace ftp::detail

@@ -13,8 +13,9 @@ bool isDigit(char c) {
 
 // "ddd" followed by ' ', '-' or the end of the line.
 bool startsWithCode(const std::string& line, char& separator) {
-    if (line.size() < 3 || !isDigit(line[0]) || !isDigit(line[1]) || !isDigit(line[2]))
+    if (line.size() < 3 || !isDigit(line[0]) || !isDigit(line[1]) || !isDigit(line[2])) {
         return false;
+    }
     separator = line.size() == 3 ? ' ' : line[3];
     return separator == ' ' || separator == '-';
 }
@@ -33,17 +34,20 @@ ReplyStatus ReplyReader::readLine(std::string& line,
     for (;;) {
         const auto newline = m_buffer.find('\n', m_begin);
         if (newline != std::string::npos) {
-            if (newline - m_begin > maxLineLength)
+            if (newline - m_begin > maxLineLength) {
                 return ReplyStatus::TooLong;
+            }
             std::size_t end = newline;
-            if (end > m_begin && m_buffer[end - 1] == '\r')
+            if (end > m_begin && m_buffer[end - 1] == '\r') {
                 --end;
+            }
             line.assign(m_buffer, m_begin, end - m_begin);
             m_begin = newline + 1;
             return ReplyStatus::Ok;
         }
-        if (m_buffer.size() - m_begin > maxLineLength)
+        if (m_buffer.size() - m_begin > maxLineLength) {
             return ReplyStatus::TooLong;
+        }
         if (m_begin > 0) {
             m_buffer.erase(0, m_begin);
             m_begin = 0;
@@ -51,8 +55,9 @@ ReplyStatus ReplyReader::readLine(std::string& line,
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                               deadline - std::chrono::steady_clock::now())
                               .count();
-        if (left <= 0)
+        if (left <= 0) {
             return ReplyStatus::Timeout;
+        }
         char chunk[4096];
         std::size_t got = 0;
         switch (m_socket.receive(chunk, sizeof chunk, got, static_cast<int>(left))) {
@@ -76,22 +81,26 @@ ReplyStatus ReplyReader::read(Reply& reply, int timeoutMs) {
     reply = Reply{};
     std::string line;
     ReplyStatus status = readLine(line, deadline);
-    if (status != ReplyStatus::Ok)
+    if (status != ReplyStatus::Ok) {
         return status;
+    }
     char separator = ' ';
-    if (!startsWithCode(line, separator))
+    if (!startsWithCode(line, separator)) {
         return ReplyStatus::Malformed;
+    }
     const std::string code = line.substr(0, 3);
     reply.code = std::stoi(code);
     reply.text = line.size() > 4 ? line.substr(4) : std::string();
     std::size_t total = line.size();
     while (separator == '-') {
         status = readLine(line, deadline);
-        if (status != ReplyStatus::Ok)
+        if (status != ReplyStatus::Ok) {
             return status;
+        }
         total += line.size() + 1;
-        if (total > maxReplyBytes)
+        if (total > maxReplyBytes) {
             return ReplyStatus::TooLong;
+        }
         char lineSeparator = 0;
         if (line.compare(0, 3, code) == 0 && startsWithCode(line, lineSeparator) &&
             lineSeparator == ' ') {

@@ -17,8 +17,9 @@ std::map<Login, std::shared_ptr<Session>>& pool() {
 std::shared_ptr<Session> sessionFor(const Login& login) {
     std::lock_guard lock(g_poolMutex);
     auto& entry = pool()[login];
-    if (!entry)
+    if (!entry) {
         entry = std::make_shared<Session>(login);
+    }
     return entry;
 }
 
@@ -26,8 +27,9 @@ std::vector<std::shared_ptr<Session>> allSessions() {
     std::lock_guard lock(g_poolMutex);
     std::vector<std::shared_ptr<Session>> sessions;
     sessions.reserve(pool().size());
-    for (const auto& [login, session] : pool())
+    for (const auto& [login, session] : pool()) {
         sessions.push_back(session);
+    }
     return sessions;
 }
 

@@ -21,12 +21,14 @@ namespace {
 
 int timeoutFromEnvironment(const char* name, int fallback) {
     const char* text = std::getenv(name);
-    if (text == nullptr || *text == '\0')
+    if (text == nullptr || *text == '\0') {
         return fallback;
+    }
     char* end = nullptr;
     const long value = std::strtol(text, &end, 10);
-    if (*end != '\0' || value <= 0 || value > 24L * 3600 * 1000)
+    if (*end != '\0' || value <= 0 || value > 24L * 3600 * 1000) {
         return fallback;
+    }
     return static_cast<int>(value);
 }
 
@@ -39,18 +41,22 @@ IoStatus waitFor(int fd, short events, int timeoutMs) {
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         pollfd entry{fd, events, 0};
         const int ready = ::poll(&entry, 1, static_cast<int>(std::max<long long>(left, 0)));
-        if (ready > 0)
+        if (ready > 0) {
             return IoStatus::Ok; // errors and hang-ups show in the following call
-        if (ready == 0)
+        }
+        if (ready == 0) {
             return IoStatus::Timeout;
-        if (errno != EINTR)
+        }
+        if (errno != EINTR) {
             return IoStatus::Error;
+        }
     }
 }
 
 IoStatus statusOfErrno(int error) {
-    if (error == ECONNRESET || error == EPIPE || error == ECONNABORTED)
+    if (error == ECONNRESET || error == EPIPE || error == ECONNABORTED) {
         return IoStatus::Reset;
+    }
     return IoStatus::Error;
 }
 
@@ -60,29 +66,36 @@ std::uint32_t connectOne(const sockaddr* address, socklen_t length, int timeoutM
                          AbortRegistry* registry, Socket& out) {
     const int fd =
         ::socket(address->sa_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP);
-    if (fd < 0)
+    if (fd < 0) {
         return FTP_ERR_SOCKET;
+    }
     Socket socket(fd, registry);
     if (::connect(fd, address, length) != 0) {
-        if (errno != EINPROGRESS)
+        if (errno != EINPROGRESS) {
             return FTP_ERR_CONNECT;
+        }
         // In slices, so that a logoff need not wait for a dead server's timeout.
         IoStatus status = IoStatus::Timeout;
         for (int left = timeoutMs; left > 0; left -= connectSliceMs) {
             status = waitFor(fd, POLLOUT, std::min(left, connectSliceMs));
-            if (status != IoStatus::Timeout || (registry != nullptr && registry->aborted()))
+            if (status != IoStatus::Timeout || (registry != nullptr && registry->aborted())) {
                 break;
+            }
         }
-        if (status == IoStatus::Timeout)
+        if (status == IoStatus::Timeout) {
             return FTP_ERR_TIMEOUT;
-        if (status != IoStatus::Ok)
+        }
+        if (status != IoStatus::Ok) {
             return FTP_ERR_SOCKET;
+        }
         int error = 0;
         socklen_t size = sizeof error;
-        if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0)
+        if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0) {
             return FTP_ERR_SOCKET;
-        if (error != 0)
+        }
+        if (error != 0) {
             return error == ETIMEDOUT ? FTP_ERR_TIMEOUT : FTP_ERR_CONNECT;
+        }
     }
     out = std::move(socket);
     return 0;
@@ -106,8 +119,9 @@ Timeouts Timeouts::fromEnvironment() {
 void AbortRegistry::add(int fd) {
     std::lock_guard lock(m_mutex);
     m_fds.push_back(fd);
-    if (m_aborted)
+    if (m_aborted) {
         ::shutdown(fd, SHUT_RDWR);
+    }
 }
 
 void AbortRegistry::remove(int fd) {
@@ -118,8 +132,9 @@ void AbortRegistry::remove(int fd) {
 void AbortRegistry::shutdownAll() {
     std::lock_guard lock(m_mutex);
     m_aborted = true;
-    for (const int fd : m_fds)
+    for (const int fd : m_fds) {
         ::shutdown(fd, SHUT_RDWR);
+    }
 }
 
 bool AbortRegistry::aborted() const {
@@ -133,8 +148,9 @@ void AbortRegistry::clear() {
 }
 
 Socket::Socket(int fd, AbortRegistry* registry) : m_fd(fd), m_registry(registry) {
-    if (m_registry != nullptr)
+    if (m_registry != nullptr) {
         m_registry->add(m_fd);
+    }
 }
 
 Socket::~Socket() {
@@ -158,10 +174,12 @@ Socket& Socket::operator=(Socket&& other) noexcept {
 }
 
 void Socket::close() {
-    if (m_fd < 0)
+    if (m_fd < 0) {
         return;
-    if (m_registry != nullptr)
+    }
+    if (m_registry != nullptr) {
         m_registry->remove(m_fd);
+    }
     ::close(m_fd);
     m_fd = -1;
 }
@@ -174,15 +192,19 @@ IoStatus Socket::receive(char* buffer, std::size_t capacity, std::size_t& got, i
             got = static_cast<std::size_t>(count);
             return IoStatus::Ok;
         }
-        if (count == 0)
+        if (count == 0) {
             return IoStatus::Closed;
-        if (errno == EINTR)
+        }
+        if (errno == EINTR) {
             continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK)
+        }
+        if (errno != EAGAIN && errno != EWOULDBLOCK) {
             return statusOfErrno(errno);
+        }
         const IoStatus status = waitFor(m_fd, POLLIN, timeoutMs);
-        if (status != IoStatus::Ok)
+        if (status != IoStatus::Ok) {
             return status;
+        }
     }
 }
 
@@ -194,13 +216,16 @@ IoStatus Socket::sendAll(const char* data, std::size_t length, int timeoutMs) {
             length -= static_cast<std::size_t>(count);
             continue;
         }
-        if (count < 0 && errno == EINTR)
+        if (count < 0 && errno == EINTR) {
             continue;
-        if (count < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+        }
+        if (count < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
             return statusOfErrno(errno);
+        }
         const IoStatus status = waitFor(m_fd, POLLOUT, timeoutMs);
-        if (status != IoStatus::Ok)
+        if (status != IoStatus::Ok) {
             return status;
+        }
     }
     return IoStatus::Ok;
 }
@@ -226,22 +251,25 @@ bool Socket::peerAddress(sockaddr_storage& address, socklen_t& length) const {
 std::uint32_t connectToHost(std::string_view hostText, int timeoutMs, AbortRegistry* registry,
                             Socket& out) {
     HostAddress parsed;
-    if (!parseHostText(hostText, parsed))
+    if (!parseHostText(hostText, parsed)) {
         return FTP_ERR_HOST_NOT_FOUND;
+    }
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     hints.ai_flags = AI_NUMERICSERV;
     addrinfo* list = nullptr;
     if (::getaddrinfo(parsed.host.c_str(), parsed.port.c_str(), &hints, &list) != 0 ||
-        list == nullptr)
+        list == nullptr) {
         return FTP_ERR_HOST_NOT_FOUND;
+    }
     const std::unique_ptr<addrinfo, AddrInfoDeleter> owner(list);
     std::uint32_t error = FTP_ERR_CONNECT;
     for (const addrinfo* entry = list; entry != nullptr; entry = entry->ai_next) {
         error = connectOne(entry->ai_addr, entry->ai_addrlen, timeoutMs, registry, out);
-        if (error == 0 || (registry != nullptr && registry->aborted()))
+        if (error == 0 || (registry != nullptr && registry->aborted())) {
             break;
+        }
     }
     return error;
 }
@@ -250,12 +278,13 @@ std::uint32_t connectToAddress(const sockaddr_storage& address, socklen_t length
                                std::uint16_t port, int timeoutMs, AbortRegistry* registry,
                                Socket& out) {
     sockaddr_storage target = address;
-    if (target.ss_family == AF_INET)
+    if (target.ss_family == AF_INET) {
         reinterpret_cast<sockaddr_in*>(&target)->sin_port = htons(port);
-    else if (target.ss_family == AF_INET6)
+    } else if (target.ss_family == AF_INET6) {
         reinterpret_cast<sockaddr_in6*>(&target)->sin6_port = htons(port);
-    else
+    } else {
         return FTP_ERR_SOCKET;
+    }
     return connectOne(reinterpret_cast<const sockaddr*>(&target), length, timeoutMs, registry, out);
 }
 

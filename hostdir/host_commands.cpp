@@ -1,11 +1,11 @@
-#include "shell/command_ids.h"
 #include "hostdir/host_commands.h"
+#include "shell/command_ids.h"
 
-#include "shell/process_values.h"
 #include "hostdir/host_dialogs.h"
 #include "hostdir/host_lookup.h"
 #include "platform/dialog.h"
 #include "platform/toolkit.h"
+#include "shell/process_values.h"
 #include "shell/user_messages.h"
 
 namespace {

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 
-
 // Question asked before a delete while SecurityOn is set.
 inline constexpr std::uint32_t STR_DELETE_HOST_ENTRY = 0x464;
 

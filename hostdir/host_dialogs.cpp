@@ -1,7 +1,6 @@
-#include "shell/command_ids.h"
 #include "hostdir/host_dialogs.h"
+#include "shell/command_ids.h"
 
-#include "shell/process_values.h"
 #include "hostdir/host_commands.h"
 #include "hostdir/host_lookup.h"
 #include "hostdir/host_record.h"
@@ -9,6 +8,7 @@
 #include "platform/toolkit.h"
 #include "shell/dialog_header.h"
 #include "shell/main_window_data.h"
+#include "shell/process_values.h"
 
 #include <algorithm>
 #include <array>

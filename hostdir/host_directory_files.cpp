@@ -1,9 +1,9 @@
 #include "hostdir/host_directory_files.h"
 
-#include "shell/process_values.h"
 #include "hostdir/host_lookup.h"
 #include "platform/atomic_file.h"
 #include "platform/window_system.h"
+#include "shell/process_values.h"
 #include "shell/user_messages.h"
 #include "shell/worker.h"
 

@@ -1,7 +1,7 @@
 #include "hostdir/host_files.h"
 
-#include "shell/text_field_codec.h"
 #include "settings/protected_password.h"
+#include "shell/text_field_codec.h"
 
 #include <algorithm>
 #include <charconv>

@@ -7,14 +7,14 @@ using namespace platform;
 namespace {
 
 constexpr std::uint32_t Separators = CFA_SEPARATOR | CFA_HORZSEPARATOR;
-constexpr std::uint32_t TextColumn = CFA_STRING | CFA_LEFT | Separators;          // 0xE01
-constexpr std::uint32_t DateColumn = CFA_DATE | CFA_CENTER | Separators;          // 0x2604
-constexpr std::uint32_t TimeColumn = CFA_TIME | CFA_CENTER | Separators;          // 0x4604
-constexpr std::uint32_t SizeColumn = CFA_ULONG | CFA_RIGHT | Separators;          // 0x20602
-constexpr std::uint32_t IconColumn = CFA_BITMAPORICON | CFA_CENTER | Separators;  // 0x704
+constexpr std::uint32_t TextColumn = CFA_STRING | CFA_LEFT | Separators;         // 0xE01
+constexpr std::uint32_t DateColumn = CFA_DATE | CFA_CENTER | Separators;         // 0x2604
+constexpr std::uint32_t TimeColumn = CFA_TIME | CFA_CENTER | Separators;         // 0x4604
+constexpr std::uint32_t SizeColumn = CFA_ULONG | CFA_RIGHT | Separators;         // 0x20602
+constexpr std::uint32_t IconColumn = CFA_BITMAPORICON | CFA_CENTER | Separators; // 0x704
 
-static_assert(TextColumn == 0xE01 && DateColumn == 0x2604 && TimeColumn == 0x4604 && SizeColumn == 0x20602 &&
-              IconColumn == 0x704);
+static_assert(TextColumn == 0xE01 && DateColumn == 0x2604 && TimeColumn == 0x4604 &&
+              SizeColumn == 0x20602 && IconColumn == 0x704);
 
 } // namespace
 

@@ -1,9 +1,9 @@
 #include "local/drive_scan.h"
 
-#include "shell/process_values.h"
 #include "local/local_strings.h"
 #include "local/tree_walk.h"
 #include "local/volumes.h"
+#include "shell/process_values.h"
 #include "shell/user_messages.h"
 #include "shell/worker.h"
 

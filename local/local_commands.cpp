@@ -1,8 +1,8 @@
 #include "local/local_commands.h"
 
-#include "shell/process_values.h"
 #include "local/local_strings.h"
 #include "local/records.h"
+#include "shell/process_values.h"
 #include "shell/user_messages.h"
 #include "shell/worker.h"
 

@@ -7,7 +7,6 @@
 
 #include <cstdint>
 
-
 // The new-directory dialog and its name field.
 inline constexpr std::uint32_t DLG_NEW_DIRECTORY = 0x46D;
 inline constexpr std::uint32_t ID_NEW_DIRECTORY_NAME = 0x46E;

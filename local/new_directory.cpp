@@ -1,10 +1,10 @@
-#include "shell/process_values.h"
 #include "local/local_commands.h"
 #include "local/local_strings.h"
 #include "local/records.h"
 #include "local/tree_walk.h"
 #include "platform/dialog.h"
 #include "shell/dialog_header.h"
+#include "shell/process_values.h"
 #include "shell/user_messages.h"
 
 #include <string>

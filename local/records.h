@@ -17,7 +17,7 @@ enum FileRecordField : std::uint32_t {
 
 // One file of LocalFiles or RemoteFiles; it carries no directory.
 class FileRecord : public platform::ContainerRecord {
-public:
+  public:
     std::string_view text() const override { return name; }
     platform::CellValue cellValue(std::uint32_t field) const override;
 
@@ -29,14 +29,14 @@ public:
 
 enum LocalDirKind : std::uint8_t {
     LOCAL_ROOT = 0,
-    LOCAL_DRIVE = 1,      // a mounted volume
+    LOCAL_DRIVE = 1, // a mounted volume
     LOCAL_DIRECTORY = 2,
 };
 
 // One entry of LocalTree: the root, a volume or a directory.
 // A volume's path ends with "/"; a directory's path is its full path without one.
 class LocalDirRecord : public platform::ContainerRecord {
-public:
+  public:
     LocalDirRecord(std::string_view name, std::string path, LocalDirKind kind);
 
     std::string_view text() const override { return name(); }
@@ -44,7 +44,7 @@ public:
     const std::string& path() const { return m_path; }
     LocalDirKind kind() const { return m_kind; }
 
-private:
+  private:
     // A directory's name is the last part of its path, so only volumes and the
     // root keep a name of their own: the tree holds many records and stays lean.
     std::string m_path;

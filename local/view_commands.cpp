@@ -1,7 +1,7 @@
 #include "local/view_commands.h"
 
-#include "shell/process_values.h"
 #include "platform/toolkit.h"
+#include "shell/process_values.h"
 
 namespace {
 
@@ -18,12 +18,30 @@ void setEmphasisOfAll(platform::Container* container, bool selected) {
 
 } // namespace
 
-void collapseLocalTree(MainWindowData* data) { data->LocalTree->collapseTree(); }
-void collapseHostTree(MainWindowData* data) { data->HostTree->collapseTree(); }
-void expandLocalTree(MainWindowData* data) { data->LocalTree->expandTree(); }
-void expandHostTree(MainWindowData* data) { data->HostTree->expandTree(); }
-void selectAllLocalFiles(MainWindowData* data) { setEmphasisOfAll(data->LocalFiles, true); }
-void deselectAllLocalFiles(MainWindowData* data) { setEmphasisOfAll(data->LocalFiles, false); }
-void selectAllRemoteFiles(MainWindowData* data) { setEmphasisOfAll(data->RemoteFiles, true); }
-void deselectAllRemoteFiles(MainWindowData* data) { setEmphasisOfAll(data->RemoteFiles, false); }
-void frameServiceCommand(MainWindowData*) { platform::FrameServiceCommand(processValues().FrameWindow); }
+void collapseLocalTree(MainWindowData* data) {
+    data->LocalTree->collapseTree();
+}
+void collapseHostTree(MainWindowData* data) {
+    data->HostTree->collapseTree();
+}
+void expandLocalTree(MainWindowData* data) {
+    data->LocalTree->expandTree();
+}
+void expandHostTree(MainWindowData* data) {
+    data->HostTree->expandTree();
+}
+void selectAllLocalFiles(MainWindowData* data) {
+    setEmphasisOfAll(data->LocalFiles, true);
+}
+void deselectAllLocalFiles(MainWindowData* data) {
+    setEmphasisOfAll(data->LocalFiles, false);
+}
+void selectAllRemoteFiles(MainWindowData* data) {
+    setEmphasisOfAll(data->RemoteFiles, true);
+}
+void deselectAllRemoteFiles(MainWindowData* data) {
+    setEmphasisOfAll(data->RemoteFiles, false);
+}
+void frameServiceCommand(MainWindowData*) {
+    platform::FrameServiceCommand(processValues().FrameWindow);
+}

@@ -18,7 +18,7 @@ class Container;
 class ResourceModule;
 
 class Backend {
-public:
+  public:
     virtual ~Backend() = default;
 
     // A window was created; the backend builds its view and observes it.

@@ -24,7 +24,9 @@ template <typename F> void onOwnerThread(F&& work) {
 
 } // namespace
 
-CellValue ContainerRecord::cellValue(std::uint32_t) const { return std::monostate{}; }
+CellValue ContainerRecord::cellValue(std::uint32_t) const {
+    return std::monostate{};
+}
 
 Container::Container(Window* parent, std::uint32_t id, ContainerStyle style)
     : Window(WindowKind::Container, parent, id), m_style(style) {}
@@ -65,7 +67,9 @@ void Container::setTitle(const char* buffer) {
     });
 }
 
-std::string Container::title() const { return m_titleBuffer ? std::string(m_titleBuffer) : std::string(); }
+std::string Container::title() const {
+    return m_titleBuffer ? std::string(m_titleBuffer) : std::string();
+}
 
 std::vector<ContainerRecord*>& Container::siblingsOf(ContainerRecord* parent) {
     return parent ? parent->m_children : m_topLevel;
@@ -79,7 +83,8 @@ ContainerRecord* Container::shownChild(const ContainerRecord* parent, int row) c
     if (row < 0 || row >= shownChildCount(parent)) {
         return nullptr;
     }
-    return parent ? parent->m_children[static_cast<std::size_t>(row)] : m_topLevel[static_cast<std::size_t>(row)];
+    return parent ? parent->m_children[static_cast<std::size_t>(row)]
+                  : m_topLevel[static_cast<std::size_t>(row)];
 }
 
 void Container::attach(ContainerRecord* record, ContainerRecord* parent) {
@@ -113,7 +118,8 @@ void Container::publishHidden() {
         const auto total = static_cast<std::uint32_t>(siblingsOf(parent).size());
         if (shown < total) {
             if (!reset && m_containerObserver) {
-                m_containerObserver->beginInsert(parent, static_cast<int>(shown), static_cast<int>(total - 1));
+                m_containerObserver->beginInsert(parent, static_cast<int>(shown),
+                                                 static_cast<int>(total - 1));
             }
             shown = total;
             if (!reset && m_containerObserver) {
@@ -136,8 +142,8 @@ void Container::publishHidden() {
     }
 }
 
-ContainerRecord* Container::insertRecord(std::unique_ptr<ContainerRecord> record, ContainerRecord* parent,
-                                         bool redraw) {
+ContainerRecord* Container::insertRecord(std::unique_ptr<ContainerRecord> record,
+                                         ContainerRecord* parent, bool redraw) {
     ContainerRecord* raw = record.get();
     std::vector<PendingInsert> batch;
     batch.push_back({std::move(record), parent});
@@ -188,8 +194,9 @@ void Container::removeRecord(ContainerRecord* record) {
         std::function<void(ContainerRecord*)> count = [&](ContainerRecord* r) {
             ++removed;
             if (r->m_hasHiddenChildren) {
-                m_hiddenParents.erase(std::remove(m_hiddenParents.begin(), m_hiddenParents.end(), r),
-                                      m_hiddenParents.end());
+                m_hiddenParents.erase(
+                    std::remove(m_hiddenParents.begin(), m_hiddenParents.end(), r),
+                    m_hiddenParents.end());
             }
             for (ContainerRecord* child : r->m_children) {
                 count(child);
@@ -238,7 +245,9 @@ void Container::invalidate() {
     });
 }
 
-ContainerRecord* Container::firstRecord() const { return m_topLevel.empty() ? nullptr : m_topLevel.front(); }
+ContainerRecord* Container::firstRecord() const {
+    return m_topLevel.empty() ? nullptr : m_topLevel.front();
+}
 
 ContainerRecord* Container::nextRecord(const ContainerRecord* record) const {
     if (!record) {
@@ -261,7 +270,8 @@ bool Container::contains(const ContainerRecord* record) const {
     const ContainerRecord* top = record;
     while (top->m_parent) {
         const ContainerRecord* parent = top->m_parent;
-        if (top->m_indexInParent >= parent->m_children.size() || parent->m_children[top->m_indexInParent] != top) {
+        if (top->m_indexInParent >= parent->m_children.size() ||
+            parent->m_children[top->m_indexInParent] != top) {
             return false;
         }
         top = parent;
@@ -298,7 +308,9 @@ ContainerRecord* Container::nextInPreOrder(const ContainerRecord* from) const {
     return nullptr;
 }
 
-ContainerRecord* Container::firstSelected() const { return nextSelected(nullptr); }
+ContainerRecord* Container::firstSelected() const {
+    return nextSelected(nullptr);
+}
 
 ContainerRecord* Container::nextSelected(const ContainerRecord* after) const {
     if (m_view == ContainerView::Detail && (!after || !after->m_parent)) {
@@ -311,8 +323,7 @@ ContainerRecord* Container::nextSelected(const ContainerRecord* after) const {
         }
         return nullptr;
     }
-    for (ContainerRecord* record = nextInPreOrder(after); record;
-         record = nextInPreOrder(record)) {
+    for (ContainerRecord* record = nextInPreOrder(after); record; record = nextInPreOrder(record)) {
         if (record->m_selected) {
             return record;
         }

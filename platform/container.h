@@ -40,7 +40,8 @@ struct CTime {
 struct IconId {
     std::uint32_t id = 0;
 };
-using CellValue = std::variant<std::monostate, std::string_view, CDate, CTime, std::uint64_t, IconId>;
+using CellValue =
+    std::variant<std::monostate, std::string_view, CDate, CTime, std::uint64_t, IconId>;
 
 // Column data attributes.
 inline constexpr std::uint32_t CFA_LEFT = 0x0001;
@@ -66,7 +67,7 @@ class Container;
 
 // The container's part of a record; the logic derives its records from it.
 class ContainerRecord {
-public:
+  public:
     ContainerRecord() = default;
     virtual ~ContainerRecord() = default;
     ContainerRecord(const ContainerRecord&) = delete;
@@ -86,7 +87,7 @@ public:
     bool isReadOnly() const { return m_readOnly; }
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
 
-private:
+  private:
     friend class Container;
     ContainerRecord* m_parent = nullptr;
     std::vector<ContainerRecord*> m_children; // owned; freed by the container
@@ -106,7 +107,7 @@ struct PendingInsert {
 // What a backend learns about a container it shows. Rows are indexes among the
 // children a view has been told about.
 class ContainerObserver {
-public:
+  public:
     virtual ~ContainerObserver() = default;
     virtual void beginInsert(ContainerRecord* parent, int first, int last) = 0;
     virtual void endInsert() = 0;
@@ -149,7 +150,7 @@ struct ContainerNotification {
 inline constexpr MsgParam DOR_DROP_COPY = 0x10001;
 
 class Container : public Window {
-public:
+  public:
     Container(Window* parent, std::uint32_t id, ContainerStyle style);
     ~Container() override;
 
@@ -211,9 +212,11 @@ public:
     // Rows as a view has been told about them.
     int shownChildCount(const ContainerRecord* parent) const;
     ContainerRecord* shownChild(const ContainerRecord* parent, int row) const;
-    int rowOf(const ContainerRecord* record) const { return static_cast<int>(record->m_indexInParent); }
+    int rowOf(const ContainerRecord* record) const {
+        return static_cast<int>(record->m_indexInParent);
+    }
 
-private:
+  private:
     void attach(ContainerRecord* record, ContainerRecord* parent);
     void publishHidden();
     ContainerRecord* nextInPreOrder(const ContainerRecord* from) const;

@@ -17,12 +17,14 @@ Dialog::Dialog(Window* owner, const DialogTemplate& dialogTemplate)
 Dialog::~Dialog() = default;
 
 Control* Dialog::control(std::uint32_t id) {
-    auto it = std::find_if(m_controls.begin(), m_controls.end(), [id](const Control& c) { return c.id == id; });
+    auto it = std::find_if(m_controls.begin(), m_controls.end(),
+                           [id](const Control& c) { return c.id == id; });
     return it == m_controls.end() ? nullptr : &*it;
 }
 
 const Control* Dialog::control(std::uint32_t id) const {
-    auto it = std::find_if(m_controls.begin(), m_controls.end(), [id](const Control& c) { return c.id == id; });
+    auto it = std::find_if(m_controls.begin(), m_controls.end(),
+                           [id](const Control& c) { return c.id == id; });
     return it == m_controls.end() ? nullptr : &*it;
 }
 
@@ -55,7 +57,8 @@ void Dialog::setChecked(std::uint32_t id, bool checked) {
     }
     if (checked && c->kind == ControlKind::Radio) {
         for (Control& other : m_controls) {
-            if (&other != c && other.kind == ControlKind::Radio && other.group == c->group && other.checked) {
+            if (&other != c && other.kind == ControlKind::Radio && other.group == c->group &&
+                other.checked) {
                 other.checked = false;
                 controlChanged(other.id);
             }
@@ -133,7 +136,9 @@ void Dialog::click(std::uint32_t id) {
     }
 }
 
-void Dialog::cancel() { dismiss(0); }
+void Dialog::cancel() {
+    dismiss(0);
+}
 
 void Dialog::controlChanged(std::uint32_t id) {
     if (m_dialogObserver) {
@@ -141,8 +146,8 @@ void Dialog::controlChanged(std::uint32_t id) {
     }
 }
 
-MsgParam dialogBox(WindowHandle owner, DialogProc proc, const ResourceModule* module, std::uint32_t templateId,
-                   void* createParam) {
+MsgParam dialogBox(WindowHandle owner, DialogProc proc, const ResourceModule* module,
+                   std::uint32_t templateId, void* createParam) {
     if (!module) {
         return 0;
     }
@@ -153,7 +158,8 @@ MsgParam dialogBox(WindowHandle owner, DialogProc proc, const ResourceModule* mo
     return runDialog(owner, proc, *dialogTemplate, createParam);
 }
 
-MsgParam runDialog(WindowHandle owner, DialogProc proc, const DialogTemplate& dialogTemplate, void* createParam) {
+MsgParam runDialog(WindowHandle owner, DialogProc proc, const DialogTemplate& dialogTemplate,
+                   void* createParam) {
     auto dialog = std::make_unique<Dialog>(owner, dialogTemplate);
     for (Control& c : dialog->controls()) {
         if (c.kind == ControlKind::Container) {

@@ -27,11 +27,11 @@ enum class ControlKind { Label, Entry, Radio, CheckBox, Button, Container };
 struct Control {
     std::uint32_t id = 0;
     ControlKind kind = ControlKind::Label;
-    std::string text;       // entry text, button or label text
-    std::string label;      // a caption shown beside an entry field
-    bool masked = false;    // entry: show bullets instead of the text
+    std::string text;    // entry text, button or label text
+    std::string label;   // a caption shown beside an entry field
+    bool masked = false; // entry: show bullets instead of the text
     std::size_t maxLength = 259;
-    bool checked = false;   // radio and check box
+    bool checked = false; // radio and check box
     bool enabled = true;
     bool isDefault = false; // button pressed by Enter
     int group = 0;          // radio buttons of one group exclude each other
@@ -42,7 +42,7 @@ struct DialogTemplate;
 class ResourceModule;
 
 class DialogObserver {
-public:
+  public:
     virtual ~DialogObserver() = default;
     virtual void controlChanged(std::uint32_t controlId) = 0;
     virtual void titleChanged() = 0;
@@ -50,7 +50,7 @@ public:
 };
 
 class Dialog : public Window {
-public:
+  public:
     Dialog(Window* owner, const DialogTemplate& dialogTemplate);
     ~Dialog() override;
 
@@ -92,7 +92,7 @@ public:
 
     void setDialogObserver(DialogObserver* observer) { m_dialogObserver = observer; }
 
-private:
+  private:
     void controlChanged(std::uint32_t id);
 
     std::uint32_t m_templateId;
@@ -108,8 +108,9 @@ using DialogProc = WindowProc;
 // Creates the dialog from template `templateId` of the module, sends WM_INITDLG with the
 // creation parameter in mp2, runs it modally and returns its result. Only on the
 // window thread; sends from workers go on being handled while it runs.
-MsgParam runDialog(WindowHandle owner, DialogProc proc, const DialogTemplate& dialogTemplate, void* createParam);
-MsgParam dialogBox(WindowHandle owner, DialogProc proc, const ResourceModule* module, std::uint32_t templateId,
+MsgParam runDialog(WindowHandle owner, DialogProc proc, const DialogTemplate& dialogTemplate,
                    void* createParam);
+MsgParam dialogBox(WindowHandle owner, DialogProc proc, const ResourceModule* module,
+                   std::uint32_t templateId, void* createParam);
 
 } // namespace platform

@@ -65,7 +65,9 @@ void Frame::setStatusFields(const StatusFieldDef* fields, std::size_t count) {
         std::lock_guard lock(m_statusMutex);
         for (std::size_t i = 0; i < m_statusFields.size() && i < m_statusTexts.size(); ++i) {
             const StatusFieldDef& field = m_statusFields[i];
-            m_statusTexts[i] = field.module && field.stringId ? field.module->loadString(field.stringId) : field.text;
+            m_statusTexts[i] = field.module && field.stringId
+                                   ? field.module->loadString(field.stringId)
+                                   : field.text;
         }
     }
     if (m_frameObserver) {
@@ -154,14 +156,16 @@ void Frame::loadPreferences() {
     if (profile->queryData(app, KeyStatusLineShown, &value, sizeof value) == sizeof value) {
         m_statusLineShown = value != 0;
     }
-    if (auto rows = profile->queryString(app, KeyToolBarRows); rows && rows->size() == m_toolBar.size()) {
+    if (auto rows = profile->queryString(app, KeyToolBarRows);
+        rows && rows->size() == m_toolBar.size()) {
         for (std::size_t i = 0; i < m_toolBar.size(); ++i) {
             m_toolBar[i].flag = (*rows)[i] == '1' ? 1 : 0;
         }
     }
     if (auto geometry = profile->queryString(app, KeyGeometry)) {
         Rect rect;
-        if (std::sscanf(geometry->c_str(), "%d %d %d %d", &rect.x, &rect.y, &rect.cx, &rect.cy) == 4) {
+        if (std::sscanf(geometry->c_str(), "%d %d %d %d", &rect.x, &rect.y, &rect.cx, &rect.cy) ==
+            4) {
             setSavedGeometry(rect);
         }
     }
@@ -184,8 +188,8 @@ void Frame::savePreferences() {
     profile->writeString(app, KeyToolBarRows, rows);
     if (m_hasSavedGeometry) {
         char text[64];
-        std::snprintf(text, sizeof text, "%d %d %d %d", m_savedGeometry.x, m_savedGeometry.y, m_savedGeometry.cx,
-                      m_savedGeometry.cy);
+        std::snprintf(text, sizeof text, "%d %d %d %d", m_savedGeometry.x, m_savedGeometry.y,
+                      m_savedGeometry.cx, m_savedGeometry.cy);
         profile->writeString(app, KeyGeometry, text);
     }
 }
@@ -206,7 +210,8 @@ void Frame::show() {
 MsgParam Frame::defaultProc(MsgId id, MsgParam mp1, MsgParam mp2) {
     switch (id) {
     case TKM_SETSTATUSTEXT:
-        setStatusText(static_cast<int>(mp1), fromParam<const char>(mp2) ? fromParam<const char>(mp2) : "");
+        setStatusText(static_cast<int>(mp1),
+                      fromParam<const char>(mp2) ? fromParam<const char>(mp2) : "");
         return 0;
     case TKM_SETFRAMEINFO:
         if (auto* info = fromParam<const FrameInfo>(mp1)) {
@@ -219,7 +224,8 @@ MsgParam Frame::defaultProc(MsgId id, MsgParam mp1, MsgParam mp2) {
     }
 }
 
-std::unique_ptr<Frame> createStdWindow(WindowProc clientProc, std::uint32_t clientId, std::unique_ptr<Menu> menu) {
+std::unique_ptr<Frame> createStdWindow(WindowProc clientProc, std::uint32_t clientId,
+                                       std::unique_ptr<Menu> menu) {
     auto frame = std::make_unique<Frame>(nullptr, 0);
     if (WindowSystem::exists()) {
         WindowSystem::instance().backend().windowCreated(frame.get());

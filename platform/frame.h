@@ -27,7 +27,7 @@ struct FrameInfo {
 
 struct ToolBarEntry {
     std::int32_t position = 0;
-    std::int32_t flag = 0;    // 1: on the bar; 0: offered in the bar's overflow menu
+    std::int32_t flag = 0; // 1: on the bar; 0: offered in the bar's overflow menu
     std::int32_t enabled = 1;
     std::int32_t icon = 0;    // 0 with command 0: a separator
     std::int32_t command = 0; // sent as WM_COMMAND to the client
@@ -44,7 +44,7 @@ struct StatusFieldDef {
 };
 
 class FrameObserver {
-public:
+  public:
     virtual ~FrameObserver() = default;
     virtual void titleChanged() = 0;
     virtual void menuChanged() = 0;
@@ -60,7 +60,7 @@ inline constexpr std::uint32_t FID_CLIENT = 0x8008;
 inline constexpr int StatusFieldCount = 3;
 
 class Frame : public Window {
-public:
+  public:
     Frame(Window* parent, std::uint32_t id);
     ~Frame() override;
 
@@ -107,7 +107,7 @@ public:
 
     void setFrameObserver(FrameObserver* observer) { m_frameObserver = observer; }
 
-private:
+  private:
     void loadPreferences();
 
     Window* m_client = nullptr;
@@ -128,6 +128,7 @@ private:
 
 // Creates the main frame (not shown) with its client window; the client's window
 // procedure receives WM_CREATE before this returns.
-std::unique_ptr<Frame> createStdWindow(WindowProc clientProc, std::uint32_t clientId, std::unique_ptr<Menu> menu);
+std::unique_ptr<Frame> createStdWindow(WindowProc clientProc, std::uint32_t clientId,
+                                       std::unique_ptr<Menu> menu);
 
 } // namespace platform

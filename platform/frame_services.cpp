@@ -139,7 +139,8 @@ void ToolBarCustomize(Frame* frame) {
     const auto& rows = frame->toolBar();
     for (std::size_t i = 0; i < rows.size(); ++i) {
         // Separators and the tool bar's own button always keep their place.
-        if (rows[i].command == 0 || static_cast<std::uint32_t>(rows[i].command) == TOOLBAR_CUSTOMIZE_COMMAND) {
+        if (rows[i].command == 0 ||
+            static_cast<std::uint32_t>(rows[i].command) == TOOLBAR_CUSTOMIZE_COMMAND) {
             continue;
         }
         Control row;

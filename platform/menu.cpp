@@ -67,8 +67,9 @@ bool Menu::setItemEnabled(std::uint32_t itemId, bool enabled, bool searchSubmenu
 }
 
 bool Menu::deleteItem(std::uint32_t itemId, bool searchSubmenus) {
-    auto it = std::find_if(m_items.begin(), m_items.end(),
-                           [&](const MenuItem& item) { return !item.separator && item.id == itemId; });
+    auto it = std::find_if(m_items.begin(), m_items.end(), [&](const MenuItem& item) {
+        return !item.separator && item.id == itemId;
+    });
     if (it != m_items.end()) {
         m_items.erase(it);
         changed();

@@ -22,13 +22,13 @@ struct MenuItem {
 };
 
 class MenuObserver {
-public:
+  public:
     virtual ~MenuObserver() = default;
     virtual void menuChanged() = 0;
 };
 
 class Menu {
-public:
+  public:
     explicit Menu(std::uint32_t id) : m_id(id) {}
 
     std::uint32_t id() const { return m_id; }
@@ -49,7 +49,7 @@ public:
 
     void setObserver(MenuObserver* observer) { m_observer = observer; }
 
-private:
+  private:
     void changed();
 
     std::uint32_t m_id;

@@ -18,10 +18,17 @@ std::string escape(const std::string& value) {
     std::string out;
     for (char c : value) {
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        default: out += c;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -58,9 +65,15 @@ bool fromHex(const std::string& text, std::string& bytes) {
         return false;
     }
     auto nibble = [](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        if (c >= '0' && c <= '9') {
+            return c - '0';
+        }
+        if (c >= 'a' && c <= 'f') {
+            return c - 'a' + 10;
+        }
+        if (c >= 'A' && c <= 'F') {
+            return c - 'A' + 10;
+        }
         return -1;
     };
     for (std::size_t i = 4; i < text.size(); i += 2) {
@@ -84,7 +97,9 @@ std::string Profile::configDirectory() {
     return std::string(home && *home ? home : ".") + "/.config/QORFtp";
 }
 
-std::string Profile::defaultPath() { return configDirectory() + "/QORFtp.ini"; }
+std::string Profile::defaultPath() {
+    return configDirectory() + "/QORFtp.ini";
+}
 
 std::unique_ptr<Profile> Profile::open(const std::string& path) {
     std::unique_ptr<Profile> profile(new Profile());
@@ -129,7 +144,8 @@ std::size_t Profile::queryData(const std::string& app, const std::string& key, v
     return count;
 }
 
-std::optional<std::string> Profile::queryString(const std::string& app, const std::string& key) const {
+std::optional<std::string> Profile::queryString(const std::string& app,
+                                                const std::string& key) const {
     std::lock_guard lock(m_mutex);
     auto section = m_values.find(app);
     if (section == m_values.end()) {
@@ -142,13 +158,15 @@ std::optional<std::string> Profile::queryString(const std::string& app, const st
     return value->second;
 }
 
-void Profile::writeData(const std::string& app, const std::string& key, const void* data, std::size_t size) {
+void Profile::writeData(const std::string& app, const std::string& key, const void* data,
+                        std::size_t size) {
     std::lock_guard lock(m_mutex);
     m_values[app][key] = toHex(data, size);
     m_dirty = true;
 }
 
-void Profile::writeString(const std::string& app, const std::string& key, const std::string& value) {
+void Profile::writeString(const std::string& app, const std::string& key,
+                          const std::string& value) {
     std::lock_guard lock(m_mutex);
     m_values[app][key] = value;
     m_dirty = true;

@@ -12,7 +12,7 @@
 namespace platform {
 
 class Profile {
-public:
+  public:
     // Opens (reads) the profile file; a missing or unreadable file gives an empty profile.
     static std::unique_ptr<Profile> open(const std::string& path);
     // $XDG_CONFIG_HOME/QORFtp/QORFtp.ini, or ~/.config/QORFtp/QORFtp.ini.
@@ -26,7 +26,8 @@ public:
     std::size_t queryData(const std::string& app, const std::string& key, void* buffer,
                           std::size_t size) const;
     std::optional<std::string> queryString(const std::string& app, const std::string& key) const;
-    void writeData(const std::string& app, const std::string& key, const void* data, std::size_t size);
+    void writeData(const std::string& app, const std::string& key, const void* data,
+                   std::size_t size);
     void writeString(const std::string& app, const std::string& key, const std::string& value);
 
     // Writes the file (atomically, mode 0600) when anything was written; false on failure.
@@ -34,7 +35,7 @@ public:
     bool close() { return flush(); }
     bool isDirty() const;
 
-private:
+  private:
     Profile() = default;
     std::string m_path;
     mutable std::mutex m_mutex;

@@ -29,7 +29,11 @@ std::uint32_t parseId(const QJsonValue& value) {
 }
 
 std::string hexName(std::uint32_t id) {
-    return QStringLiteral("0x%1").arg(id, 0, 16).toUpper().replace(QStringLiteral("0X"), QStringLiteral("0x")).toStdString();
+    return QStringLiteral("0x%1")
+        .arg(id, 0, 16)
+        .toUpper()
+        .replace(QStringLiteral("0X"), QStringLiteral("0x"))
+        .toStdString();
 }
 
 std::optional<QByteArray> readFile(const QString& path) {
@@ -56,11 +60,21 @@ void readMenuItems(const QJsonArray& array, Menu& menu) {
 }
 
 ControlKind controlKind(const QString& name) {
-    if (name == QLatin1String("entry")) return ControlKind::Entry;
-    if (name == QLatin1String("radio")) return ControlKind::Radio;
-    if (name == QLatin1String("checkbox")) return ControlKind::CheckBox;
-    if (name == QLatin1String("button")) return ControlKind::Button;
-    if (name == QLatin1String("container")) return ControlKind::Container;
+    if (name == QLatin1String("entry")) {
+        return ControlKind::Entry;
+    }
+    if (name == QLatin1String("radio")) {
+        return ControlKind::Radio;
+    }
+    if (name == QLatin1String("checkbox")) {
+        return ControlKind::CheckBox;
+    }
+    if (name == QLatin1String("button")) {
+        return ControlKind::Button;
+    }
+    if (name == QLatin1String("container")) {
+        return ControlKind::Container;
+    }
     return ControlKind::Label;
 }
 
@@ -93,7 +107,8 @@ std::map<std::uint32_t, std::string> parseStringTable(const std::string& text) {
         }
         std::string value;
         for (std::size_t i = tab + 1; i < line.size(); ++i) {
-            if (line[i] == '\\' && i + 1 < line.size() && (line[i + 1] == 'n' || line[i + 1] == 't' || line[i + 1] == '\\')) {
+            if (line[i] == '\\' && i + 1 < line.size() &&
+                (line[i + 1] == 'n' || line[i + 1] == 't' || line[i + 1] == '\\')) {
                 value += line[i + 1] == 'n' ? '\n' : line[i + 1] == 't' ? '\t' : '\\';
                 ++i;
             } else {
@@ -112,10 +127,12 @@ std::unique_ptr<ResourceModule> ResourceModule::load(const std::string& path) {
     std::unique_ptr<ResourceModule> module(new ResourceModule());
     module->m_path = path;
     module->m_root = "/qorftp" + std::to_string(g_mountCounter++);
-    if (!QResource::registerResource(QString::fromStdString(path), QString::fromStdString(module->m_root))) {
+    if (!QResource::registerResource(QString::fromStdString(path),
+                                     QString::fromStdString(module->m_root))) {
         return nullptr;
     }
-    QDirIterator it(QStringLiteral(":") + QString::fromStdString(module->m_root) + QStringLiteral("/strings"),
+    QDirIterator it(QStringLiteral(":") + QString::fromStdString(module->m_root) +
+                        QStringLiteral("/strings"),
                     {QStringLiteral("*.txt")}, QDir::Files);
     while (it.hasNext()) {
         if (auto bytes = readFile(it.next())) {
@@ -141,10 +158,14 @@ std::string ResourceModule::loadString(std::uint32_t id) const {
     return it == m_strings.end() ? std::string() : it->second;
 }
 
-bool ResourceModule::hasString(std::uint32_t id) const { return m_strings.count(id) != 0; }
+bool ResourceModule::hasString(std::uint32_t id) const {
+    return m_strings.count(id) != 0;
+}
 
 std::unique_ptr<Menu> ResourceModule::loadMenu(std::uint32_t id) const {
-    auto bytes = readFile(QStringLiteral(":%1/menus/%2.json").arg(QString::fromStdString(m_root), QString::fromStdString(hexName(id))));
+    auto bytes =
+        readFile(QStringLiteral(":%1/menus/%2.json")
+                     .arg(QString::fromStdString(m_root), QString::fromStdString(hexName(id))));
     if (!bytes) {
         return nullptr;
     }
@@ -155,7 +176,9 @@ std::unique_ptr<Menu> ResourceModule::loadMenu(std::uint32_t id) const {
 }
 
 std::optional<DialogTemplate> ResourceModule::dialogTemplate(std::uint32_t id) const {
-    auto bytes = readFile(QStringLiteral(":%1/dialogs/%2.json").arg(QString::fromStdString(m_root), QString::fromStdString(hexName(id))));
+    auto bytes =
+        readFile(QStringLiteral(":%1/dialogs/%2.json")
+                     .arg(QString::fromStdString(m_root), QString::fromStdString(hexName(id))));
     if (!bytes) {
         return std::nullopt;
     }
@@ -183,13 +206,16 @@ std::optional<DialogTemplate> ResourceModule::dialogTemplate(std::uint32_t id) c
 }
 
 std::string ResourceModule::helpPanel(std::uint32_t id) const {
-    auto bytes = readFile(QStringLiteral(":%1/help/%2.html").arg(QString::fromStdString(m_root), QString::fromStdString(hexName(id))));
+    auto bytes =
+        readFile(QStringLiteral(":%1/help/%2.html")
+                     .arg(QString::fromStdString(m_root), QString::fromStdString(hexName(id))));
     return bytes ? bytes->toStdString() : std::string();
 }
 
 std::vector<std::uint32_t> ResourceModule::helpPanelIds() const {
     std::vector<std::uint32_t> ids;
-    QDirIterator it(QStringLiteral(":%1/help").arg(QString::fromStdString(m_root)), {QStringLiteral("*.html")}, QDir::Files);
+    QDirIterator it(QStringLiteral(":%1/help").arg(QString::fromStdString(m_root)),
+                    {QStringLiteral("*.html")}, QDir::Files);
     while (it.hasNext()) {
         bool ok = false;
         const std::uint32_t id = QFileInfo(it.next()).completeBaseName().toUInt(&ok, 0);
@@ -202,7 +228,8 @@ std::vector<std::uint32_t> ResourceModule::helpPanelIds() const {
 }
 
 std::optional<std::string> ResourceModule::dataFile(const std::string& name) const {
-    auto bytes = readFile(QStringLiteral(":%1/%2").arg(QString::fromStdString(m_root), QString::fromStdString(name)));
+    auto bytes = readFile(
+        QStringLiteral(":%1/%2").arg(QString::fromStdString(m_root), QString::fromStdString(name)));
     if (!bytes) {
         return std::nullopt;
     }
@@ -210,7 +237,9 @@ std::optional<std::string> ResourceModule::dataFile(const std::string& name) con
 }
 
 std::string ResourceModule::iconPath(std::uint32_t id) const {
-    const QString path = QStringLiteral(":%1/icons/%2.png").arg(QString::fromStdString(m_root), QString::fromStdString(hexName(id)));
+    const QString path =
+        QStringLiteral(":%1/icons/%2.png")
+            .arg(QString::fromStdString(m_root), QString::fromStdString(hexName(id)));
     return QFile::exists(path) ? path.toStdString() : std::string();
 }
 

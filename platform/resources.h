@@ -22,7 +22,7 @@ struct DialogTemplate {
 };
 
 class ResourceModule {
-public:
+  public:
     // Loads the module from a file; nullptr when it is missing or unreadable.
     static std::unique_ptr<ResourceModule> load(const std::string& path);
     // Where the program looks: QORFTP_RESOURCES, else QORFtp.rcc beside the executable.
@@ -43,7 +43,7 @@ public:
     // Path of an icon inside the module (a Qt resource path), empty when none.
     std::string iconPath(std::uint32_t id) const;
 
-private:
+  private:
     ResourceModule() = default;
     std::string m_path;
     std::string m_root; // mount point of the registered resource data

@@ -13,13 +13,19 @@
 
 namespace platform {
 
-std::unique_ptr<Profile> ToolkitOpenProfile() { return Profile::open(Profile::defaultPath()); }
+std::unique_ptr<Profile> ToolkitOpenProfile() {
+    return Profile::open(Profile::defaultPath());
+}
 
-std::uint32_t Qor3Init() { return 1; }
+std::uint32_t Qor3Init() {
+    return 1;
+}
 
 void QoriInit() {}
 
-void FrameAttach(Frame* frame) { (void)frame; }
+void FrameAttach(Frame* frame) {
+    (void)frame;
+}
 
 void FrameDetach(Frame* frame) {
     if (frame) {
@@ -33,7 +39,9 @@ void StatusLineCreate(Frame* frame) {
     }
 }
 
-void StatusLineDestroy(Frame* frame) { (void)frame; }
+void StatusLineDestroy(Frame* frame) {
+    (void)frame;
+}
 
 void HelpInstance::displayHelp(std::uint32_t panelId) const {
     m_lastPanel = panelId;
@@ -42,8 +50,9 @@ void HelpInstance::displayHelp(std::uint32_t panelId) const {
     }
 }
 
-std::uint32_t ToolkitHelp(const ResourceModule* module, const char* title, const char* helpFile, Frame* frame,
-                          std::unique_ptr<HelpInstance>* instance, std::uint32_t create, std::uint32_t helpTableId) {
+std::uint32_t ToolkitHelp(const ResourceModule* module, const char* title, const char* helpFile,
+                          Frame* frame, std::unique_ptr<HelpInstance>* instance,
+                          std::uint32_t create, std::uint32_t helpTableId) {
     (void)helpFile;
     (void)frame;
     (void)helpTableId;
@@ -98,8 +107,8 @@ MsgParam ToolkitDefDlgProc(WindowHandle dialog, MsgId id, MsgParam mp1, MsgParam
     return 0;
 }
 
-std::uint32_t ToolkitMessageBox(WindowHandle owner, const ResourceModule* module, std::uint32_t titleId,
-                                std::uint32_t textId, std::uint32_t style) {
+std::uint32_t ToolkitMessageBox(WindowHandle owner, const ResourceModule* module,
+                                std::uint32_t titleId, std::uint32_t textId, std::uint32_t style) {
     if (!WindowSystem::exists()) {
         return 0;
     }
@@ -108,8 +117,8 @@ std::uint32_t ToolkitMessageBox(WindowHandle owner, const ResourceModule* module
     return WindowSystem::instance().backend().messageBox(owner, title, text, style);
 }
 
-std::uint32_t ToolkitSetColumns(Container* container, const ResourceModule* module, DetailColumn* table,
-                                std::uint32_t rows) {
+std::uint32_t ToolkitSetColumns(Container* container, const ResourceModule* module,
+                                DetailColumn* table, std::uint32_t rows) {
     if (!container || !table) {
         return 0;
     }
@@ -159,7 +168,8 @@ bool exists(const char* path) {
 
 } // namespace
 
-std::uint32_t ToolkitRemoveDirectory(const char* path, std::uint32_t deleteContents, std::uint32_t flag) {
+std::uint32_t ToolkitRemoveDirectory(const char* path, std::uint32_t deleteContents,
+                                     std::uint32_t flag) {
     (void)flag;
     if (!path || !*path) {
         return 0;

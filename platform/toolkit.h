@@ -72,31 +72,32 @@ void StatusLineDestroy(Frame* frame);
 
 // Help: one instance per frame, panels by id.
 class HelpInstance {
-public:
-    HelpInstance(const ResourceModule* module, std::string title) : m_module(module), m_title(std::move(title)) {}
+  public:
+    HelpInstance(const ResourceModule* module, std::string title)
+        : m_module(module), m_title(std::move(title)) {}
     void displayHelp(std::uint32_t panelId) const;
     std::uint32_t lastPanel() const { return m_lastPanel; }
 
-private:
+  private:
     const ResourceModule* m_module;
     std::string m_title;
     mutable std::uint32_t m_lastPanel = 0;
 };
 // create: nonzero = created and stored in *instance. Destroy with create = 0.
 std::uint32_t ToolkitHelp(const ResourceModule* module, const char* title, const char* helpFile,
-                          Frame* frame, std::unique_ptr<HelpInstance>* instance, std::uint32_t create,
-                          std::uint32_t helpTableId);
+                          Frame* frame, std::unique_ptr<HelpInstance>* instance,
+                          std::uint32_t create, std::uint32_t helpTableId);
 
 MsgParam ToolkitDefWindowProc(WindowHandle window, MsgId id, MsgParam mp1, MsgParam mp2);
 MsgParam ToolkitDefDlgProc(WindowHandle dialog, MsgId id, MsgParam mp1, MsgParam mp2);
 
 // The button pressed (MBID_...). Only on the window thread.
-std::uint32_t ToolkitMessageBox(WindowHandle owner, const ResourceModule* module, std::uint32_t titleId,
-                                std::uint32_t textId, std::uint32_t style);
+std::uint32_t ToolkitMessageBox(WindowHandle owner, const ResourceModule* module,
+                                std::uint32_t titleId, std::uint32_t textId, std::uint32_t style);
 
 // Loads each row's title from idTitle and gives the container its detail columns.
-std::uint32_t ToolkitSetColumns(Container* container, const ResourceModule* module, DetailColumn* table,
-                                std::uint32_t rows);
+std::uint32_t ToolkitSetColumns(Container* container, const ResourceModule* module,
+                                DetailColumn* table, std::uint32_t rows);
 
 // The date and time as text; its first 16 characters are "YYYY-MM-DD HH:MM".
 std::string ToolkitDateTimeText(std::time_t when);
@@ -104,7 +105,8 @@ std::string ToolkitDateTimeText(std::time_t when);
 void ToolkitStripChar(char* text, char character);
 // 1 when the directory is gone. With deleteContents its contents go too; symbolic
 // links inside are removed, never followed.
-std::uint32_t ToolkitRemoveDirectory(const char* path, std::uint32_t deleteContents, std::uint32_t flag);
+std::uint32_t ToolkitRemoveDirectory(const char* path, std::uint32_t deleteContents,
+                                     std::uint32_t flag);
 
 // Lists of fixed-size items, safe to use from several threads at once.
 inline constexpr std::uint32_t LIST_KEY_TEXT = 6;  // NUL-terminated text at the key offset

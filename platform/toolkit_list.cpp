@@ -9,7 +9,7 @@ namespace platform {
 // Items are copied in and out whole; one lock per list serialises every operation,
 // so workers and the window thread may use a list at the same time.
 class ToolkitList {
-public:
+  public:
     ToolkitList(std::size_t itemSize, std::size_t keyOffset, std::uint32_t keyKind)
         : itemSize(itemSize), keyOffset(keyOffset), keyKind(keyKind) {}
 
@@ -20,7 +20,8 @@ public:
         }
         for (std::size_t i = 0; i < items.size(); ++i) {
             const char* key = items[i].data() + keyOffset;
-            if (which.kind == ListSelector::Kind::TextKey && keyKind == LIST_KEY_TEXT && which.text) {
+            if (which.kind == ListSelector::Kind::TextKey && keyKind == LIST_KEY_TEXT &&
+                which.text) {
                 const std::size_t room = itemSize - keyOffset;
                 if (strnlen(key, room) < room && std::strcmp(key, which.text) == 0) {
                     return static_cast<long>(i);
@@ -47,7 +48,9 @@ ToolkitList* ListCreate(std::size_t itemSize, std::size_t keyOffset, std::uint32
     return new ToolkitList(itemSize, keyOffset, keyKind);
 }
 
-void ListDestroy(ToolkitList* list) { std::unique_ptr<ToolkitList> owned(list); }
+void ListDestroy(ToolkitList* list) {
+    std::unique_ptr<ToolkitList> owned(list);
+}
 
 std::uint32_t ListCount(ToolkitList* list) {
     if (!list) {

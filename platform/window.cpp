@@ -58,7 +58,9 @@ MsgParam Window::dispatch(MsgId id, MsgParam mp1, MsgParam mp2) {
     return defaultProc(id, mp1, mp2);
 }
 
-MsgParam Window::defaultProc(MsgId, MsgParam, MsgParam) { return 0; }
+MsgParam Window::defaultProc(MsgId, MsgParam, MsgParam) {
+    return 0;
+}
 
 void Window::childCreated(Window* child) {
     if (WindowSystem::exists()) {

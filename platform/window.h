@@ -27,7 +27,7 @@ using WindowProc = MsgParam (*)(WindowHandle window, MsgId id, MsgParam mp1, Msg
 
 // What a backend learns about a window it shows.
 class WindowObserver {
-public:
+  public:
     virtual ~WindowObserver() = default;
     virtual void geometryChanged() {}
     virtual void textChanged() {}
@@ -35,7 +35,7 @@ public:
 };
 
 class Window {
-public:
+  public:
     Window(WindowKind kind, Window* parent, std::uint32_t id);
     virtual ~Window();
     Window(const Window&) = delete;
@@ -77,7 +77,7 @@ public:
     void setObserver(WindowObserver* observer) { m_observer = observer; }
     WindowObserver* observer() const { return m_observer; }
 
-private:
+  private:
     void childCreated(Window* child);
 
     WindowKind m_kind;
@@ -94,7 +94,7 @@ private:
 // A window with no state of its own beyond the window's: the client window and
 // the frame statics around the panes.
 class ChildWindow : public Window {
-public:
+  public:
     ChildWindow(Window* parent, WindowKind kind, std::uint32_t id) : Window(kind, parent, id) {}
 };
 

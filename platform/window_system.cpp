@@ -42,7 +42,7 @@ const QEvent::Type MessageEventType = static_cast<QEvent::Type>(QEvent::register
 
 // Either a posted message or a send (work to run, then release the waiting thread).
 class MessageEvent : public QEvent {
-public:
+  public:
     MessageEvent(WindowHandle window, MsgId id, MsgParam mp1, MsgParam mp2)
         : QEvent(MessageEventType), window(window), id(id), mp1(mp1), mp2(mp2) {}
     explicit MessageEvent(std::shared_ptr<PendingSend> send)
@@ -125,7 +125,8 @@ struct WindowSystem::Impl : QObject {
     std::map<std::pair<WindowHandle, std::uint32_t>, std::unique_ptr<QTimer>> timers;
 };
 
-WindowSystem::WindowSystem(Backend& backend) : m_backend(backend), m_impl(std::make_unique<Impl>(*this)) {
+WindowSystem::WindowSystem(Backend& backend)
+    : m_backend(backend), m_impl(std::make_unique<Impl>(*this)) {
     m_impl->windowThread = QThread::currentThread();
     g_instance = this;
 }
@@ -136,10 +137,16 @@ WindowSystem::~WindowSystem() {
     g_instance = nullptr;
 }
 
-WindowSystem& WindowSystem::instance() { return *g_instance; }
-bool WindowSystem::exists() { return g_instance != nullptr; }
+WindowSystem& WindowSystem::instance() {
+    return *g_instance;
+}
+bool WindowSystem::exists() {
+    return g_instance != nullptr;
+}
 
-bool WindowSystem::isWindowThread() const { return QThread::currentThread() == m_impl->windowThread; }
+bool WindowSystem::isWindowThread() const {
+    return QThread::currentThread() == m_impl->windowThread;
+}
 
 bool WindowSystem::post(WindowHandle window, MsgId id, MsgParam mp1, MsgParam mp2) {
     if (m_impl->ended.load()) {
@@ -192,9 +199,12 @@ void WindowSystem::runMessageLoop() {
     m_impl->loop = nullptr;
 }
 
-bool WindowSystem::loopEnded() const { return m_impl->ended.load(); }
+bool WindowSystem::loopEnded() const {
+    return m_impl->ended.load();
+}
 
-bool WindowSystem::processUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+bool WindowSystem::processUntil(const std::function<bool()>& condition,
+                                std::chrono::milliseconds timeout) {
     QElapsedTimer clock;
     clock.start();
     while (!condition()) {

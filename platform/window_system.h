@@ -16,7 +16,7 @@ namespace platform {
 class Backend;
 
 class WindowSystem {
-public:
+  public:
     explicit WindowSystem(Backend& backend);
     ~WindowSystem();
     WindowSystem(const WindowSystem&) = delete;
@@ -56,7 +56,7 @@ public:
 
     struct Impl;
 
-private:
+  private:
     Backend& m_backend;
     std::unique_ptr<Impl> m_impl;
 };

@@ -9,7 +9,6 @@
 #include <string>
 #include <string_view>
 
-
 // Worker: fetches each selected file from the connection's current directory; the
 // first failure stops it. Ends by listing the local directory again.
 void downloadFiles(MainWindowData* data);

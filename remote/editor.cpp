@@ -1,7 +1,7 @@
 #include "remote/editor.h"
 
-#include "remote/transfer_selection.h"
 #include "local/records.h"
+#include "remote/transfer_selection.h"
 
 #include <cerrno>
 #include <csignal>

@@ -7,7 +7,6 @@
 
 #include <string>
 
-
 // Starts the editor on the file and returns at once; a failure to start it is
 // not reported.
 void openInEditor(const std::string& path);

@@ -1,13 +1,13 @@
 #include "remote/remote_listing.h"
 
-#include "shell/process_values.h"
 #include "ftp/ftp_library.h"
-#include "remote/directory_cache.h"
-#include "remote/listing_parser.h"
-#include "remote/remote_strings.h"
 #include "hostdir/host_lookup.h"
 #include "local/records.h"
 #include "platform/window_system.h"
+#include "remote/directory_cache.h"
+#include "remote/listing_parser.h"
+#include "remote/remote_strings.h"
+#include "shell/process_values.h"
 #include "shell/user_messages.h"
 #include "shell/worker.h"
 

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 
-
 // Worker: sends each selected file into the connection's current directory (a
 // unique name when PutUnique is set); the first failure stops it. Ends by
 // listing the remote directory again.

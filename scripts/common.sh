@@ -10,7 +10,7 @@ PACKAGES=(
     libgtest-dev libgmock-dev googletest
     libsodium-dev
     python3 python3-pyftpdlib curl
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev clang-format clang-tidy git
 )
 
 install_missing_packages() {

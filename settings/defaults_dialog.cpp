@@ -3,10 +3,10 @@
 
 #include "settings/settings_commands.h"
 
-#include "shell/process_values.h"
 #include "platform/dialog.h"
 #include "platform/toolkit.h"
 #include "shell/dialog_header.h"
+#include "shell/process_values.h"
 
 #include <cstring>
 
@@ -29,8 +29,8 @@ void copyText(char (&field)[260], const std::string& text) {
     field[sizeof field - 1] = '\0';
 }
 
-platform::MsgParam defaultsDialogProc(platform::WindowHandle window, platform::MsgId id, platform::MsgParam mp1,
-                                      platform::MsgParam mp2) {
+platform::MsgParam defaultsDialogProc(platform::WindowHandle window, platform::MsgId id,
+                                      platform::MsgParam mp1, platform::MsgParam mp2) {
     auto* dialog = static_cast<platform::Dialog*>(window);
     if (id == platform::WM_INITDLG) {
         auto* own = dialog->allocWindowData<DefaultsDialogData>();
@@ -40,7 +40,8 @@ platform::MsgParam defaultsDialogProc(platform::WindowHandle window, platform::M
         dialog->setControlText(UserIdField, own->data->UserId);
         dialog->setControlText(PasswordField, own->data->Password);
         dialog->setControlText(AccountField, own->data->Account);
-        dialog->setChecked(own->data->DeleteContents ? WithContentsButton : WithoutContentsButton, true);
+        dialog->setChecked(own->data->DeleteContents ? WithContentsButton : WithoutContentsButton,
+                           true);
         return result;
     }
     if (id == platform::WM_COMMAND && (mp1 & 0xFFFF) == platform::DID_OK) {
@@ -56,6 +57,6 @@ platform::MsgParam defaultsDialogProc(platform::WindowHandle window, platform::M
 } // namespace
 
 void openDefaultsDialog(MainWindowData* data) {
-    platform::dialogBox(processValues().FrameWindow, defaultsDialogProc, processValues().ResourceModule,
-                        DefaultsTemplate, data);
+    platform::dialogBox(processValues().FrameWindow, defaultsDialogProc,
+                        processValues().ResourceModule, DefaultsTemplate, data);
 }

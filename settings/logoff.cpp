@@ -20,4 +20,6 @@ void logoffWorker(MainWindowData* data) {
     }
 }
 
-void logOff(MainWindowData* data) { startWorker(logoffWorker, data); }
+void logOff(MainWindowData* data) {
+    startWorker(logoffWorker, data);
+}

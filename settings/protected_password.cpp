@@ -70,7 +70,8 @@ std::optional<Key> loadKey(bool create) {
         return std::nullopt;
     }
     makeParentDirectory(path);
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                S_IRUSR | S_IWUSR);
     if (fd < 0) {
         return std::nullopt;
     }
@@ -93,7 +94,9 @@ std::string passwordKeyPath() {
     return platform::Profile::configDirectory() + "/password.key";
 }
 
-bool isProtectedPassword(std::string_view stored) { return stored.substr(0, Prefix.size()) == Prefix; }
+bool isProtectedPassword(std::string_view stored) {
+    return stored.substr(0, Prefix.size()) == Prefix;
+}
 
 std::string protectPassword(std::string_view plain) {
     if (plain.empty()) {
@@ -104,13 +107,16 @@ std::string protectPassword(std::string_view plain) {
         // Without a key the password is not stored at all rather than in the clear.
         return {};
     }
-    std::vector<unsigned char> box(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + plain.size());
+    std::vector<unsigned char> box(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES +
+                                   plain.size());
     unsigned char* nonce = box.data();
     randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
     crypto_secretbox_easy(box.data() + crypto_secretbox_NONCEBYTES,
-                          reinterpret_cast<const unsigned char*>(plain.data()), plain.size(), nonce, key->data());
+                          reinterpret_cast<const unsigned char*>(plain.data()), plain.size(), nonce,
+                          key->data());
     std::string text(sodium_base64_encoded_len(box.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-    sodium_bin2base64(text.data(), text.size(), box.data(), box.size(), sodium_base64_VARIANT_ORIGINAL);
+    sodium_bin2base64(text.data(), text.size(), box.data(), box.size(),
+                      sodium_base64_VARIANT_ORIGINAL);
     text.resize(std::char_traits<char>::length(text.c_str()));
     return std::string(Prefix) + text;
 }
@@ -123,8 +129,8 @@ std::string unprotectPassword(std::string_view stored) {
     std::vector<unsigned char> box(encoded.size());
     std::size_t length = 0;
     if (sodium_init() < 0 ||
-        sodium_base642bin(box.data(), box.size(), encoded.data(), encoded.size(), nullptr, &length, nullptr,
-                          sodium_base64_VARIANT_ORIGINAL) != 0 ||
+        sodium_base642bin(box.data(), box.size(), encoded.data(), encoded.size(), nullptr, &length,
+                          nullptr, sodium_base64_VARIANT_ORIGINAL) != 0 ||
         length < crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES) {
         return {};
     }
@@ -134,8 +140,9 @@ std::string unprotectPassword(std::string_view stored) {
     }
     std::string plain(length - crypto_secretbox_NONCEBYTES - crypto_secretbox_MACBYTES, '\0');
     if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()),
-                                   box.data() + crypto_secretbox_NONCEBYTES, length - crypto_secretbox_NONCEBYTES,
-                                   box.data(), key->data()) != 0) {
+                                   box.data() + crypto_secretbox_NONCEBYTES,
+                                   length - crypto_secretbox_NONCEBYTES, box.data(),
+                                   key->data()) != 0) {
         return {};
     }
     return plain;

@@ -1,13 +1,14 @@
 #include "settings/settings.h"
 
-#include "shell/process_values.h"
 #include "settings/protected_password.h"
+#include "shell/process_values.h"
 
 #include <cstring>
 
 namespace {
 
-void readFlag(MainWindowData* data, const char* key, std::atomic<std::uint32_t>& field, std::uint32_t fallback) {
+void readFlag(MainWindowData* data, const char* key, std::atomic<std::uint32_t>& field,
+              std::uint32_t fallback) {
     std::uint32_t value = fallback;
     if (data->Profile) {
         data->Profile->queryData(AppName, key, &value, sizeof value);

@@ -13,7 +13,8 @@ struct SettingItems {
     std::uint32_t off;
 };
 inline constexpr SettingItems SECURITY_ITEMS{CMD_SECURITY_ON, CMD_SECURITY_OFF};
-inline constexpr SettingItems AUTOMATIC_LOGOFF_ITEMS{CMD_AUTOMATIC_LOGOFF_ON, CMD_AUTOMATIC_LOGOFF_OFF};
+inline constexpr SettingItems AUTOMATIC_LOGOFF_ITEMS{CMD_AUTOMATIC_LOGOFF_ON,
+                                                     CMD_AUTOMATIC_LOGOFF_OFF};
 inline constexpr SettingItems KEEP_GROUPS_ITEMS{CMD_KEEP_GROUPS_ON, CMD_KEEP_GROUPS_OFF};
 inline constexpr SettingItems GET_UNIQUE_ITEMS{CMD_GET_UNIQUE_ON, CMD_GET_UNIQUE_OFF};
 inline constexpr SettingItems PUT_UNIQUE_ITEMS{CMD_PUT_UNIQUE_ON, CMD_PUT_UNIQUE_OFF};

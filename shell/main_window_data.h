@@ -16,7 +16,7 @@ struct MainWindowData {
     // Toolkit window header.
     char AppName[12] = {};
     platform::Profile* Profile = nullptr;
-    std::uint32_t* LayoutLock = nullptr;    // while the word is nonzero, UM_LAYOUT does nothing
+    std::uint32_t* LayoutLock = nullptr; // while the word is nonzero, UM_LAYOUT does nothing
     std::uint32_t* ToolkitShared = nullptr;
 
     // Settings and flags. Written on the window thread; workers read them unlocked,
@@ -37,14 +37,14 @@ struct MainWindowData {
     char Password[260] = {};
     char UserId[260] = {};
 
-    platform::Container* LocalFiles = nullptr;   // 0x40F
-    platform::Container* RemoteFiles = nullptr;  // 0x410
-    platform::Container* LocalTree = nullptr;    // 0x411
-    platform::Container* HostTree = nullptr;     // 0x412
-    platform::Window* LocalFilesFrame = nullptr; // 0x413
+    platform::Container* LocalFiles = nullptr;    // 0x40F
+    platform::Container* RemoteFiles = nullptr;   // 0x410
+    platform::Container* LocalTree = nullptr;     // 0x411
+    platform::Container* HostTree = nullptr;      // 0x412
+    platform::Window* LocalFilesFrame = nullptr;  // 0x413
     platform::Window* RemoteFilesFrame = nullptr; // 0x414
-    platform::Window* LocalTreeFrame = nullptr;  // 0x415
-    platform::Window* HostTreeFrame = nullptr;   // 0x416
+    platform::Window* LocalTreeFrame = nullptr;   // 0x415
+    platform::Window* HostTreeFrame = nullptr;    // 0x416
     platform::Menu* Menu = nullptr;
 
     platform::ToolkitList* TransferList = nullptr;

@@ -5,6 +5,7 @@ bool postToClient(platform::MsgId id, platform::MsgParam mp1, platform::MsgParam
     return platform::postMessage(processValues().ClientWindow, id, mp1, mp2);
 }
 
-platform::MsgParam sendToClient(platform::MsgId id, platform::MsgParam mp1, platform::MsgParam mp2) {
+platform::MsgParam sendToClient(platform::MsgId id, platform::MsgParam mp1,
+                                platform::MsgParam mp2) {
     return platform::sendMessage(processValues().ClientWindow, id, mp1, mp2);
 }

@@ -1,7 +1,7 @@
 #include "shell/status_texts.h"
 
-#include "shell/process_values.h"
 #include "platform/toolkit.h"
+#include "shell/process_values.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ struct ErrorRow {
 
 // Looked up from the first row down.
 constexpr ErrorRow ErrorTable[] = {
-    {6, 0x442}, {9, 0x443}, {4, 0x444}, {8, 0x445}, {2, 0x44A},  {7, 0x44B},
+    {6, 0x442}, {9, 0x443},  {4, 0x444},  {8, 0x445},  {2, 0x44A}, {7, 0x44B},
     {5, 0x44C}, {11, 0x44D}, {12, 0x44E}, {10, 0x44F}, {1, 0x450}, {3, 0x451},
 };
 
@@ -29,6 +29,10 @@ std::uint32_t ftpErrorStringId(std::uint64_t errorCode) {
     return 0;
 }
 
-std::string progressText(std::uint64_t count) { return std::to_string(count) + loadString(ProgressSuffix); }
+std::string progressText(std::uint64_t count) {
+    return std::to_string(count) + loadString(ProgressSuffix);
+}
 
-std::string clockText(std::time_t now) { return platform::ToolkitDateTimeText(now).substr(0, 16); }
+std::string clockText(std::time_t now) {
+    return platform::ToolkitDateTimeText(now).substr(0, 16);
+}

@@ -34,4 +34,5 @@ inline constexpr std::uint32_t STR_TITLE = 0x454;
 
 // Posts a message to the client window.
 bool postToClient(platform::MsgId id, platform::MsgParam mp1 = 0, platform::MsgParam mp2 = 0);
-platform::MsgParam sendToClient(platform::MsgId id, platform::MsgParam mp1 = 0, platform::MsgParam mp2 = 0);
+platform::MsgParam sendToClient(platform::MsgId id, platform::MsgParam mp1 = 0,
+                                platform::MsgParam mp2 = 0);

@@ -1,7 +1,7 @@
 #include "shell/worker.h"
 
-#include "shell/process_values.h"
 #include "platform/toolkit.h"
+#include "shell/process_values.h"
 #include "shell/user_messages.h"
 
 #include <condition_variable>
@@ -48,12 +48,14 @@ void setStatusText(int field, std::string_view text) {
 }
 
 WorkerScope::WorkerScope(MainWindowData* data, int field, std::uint32_t prefixId)
-    : m_data(data), m_field(field), m_prefix(loadString(prefixId)), m_success(loadString(STR_SUCCESS)),
-      m_failure(loadString(STR_FAILURE)) {
+    : m_data(data), m_field(field), m_prefix(loadString(prefixId)),
+      m_success(loadString(STR_SUCCESS)), m_failure(loadString(STR_FAILURE)) {
     sendToClient(platform::TKM_SETBUSY, 1, 0);
 }
 
-WorkerScope::~WorkerScope() { sendToClient(platform::TKM_SETBUSY, 0, 0); }
+WorkerScope::~WorkerScope() {
+    sendToClient(platform::TKM_SETBUSY, 0, 0);
+}
 
 void WorkerScope::begin(std::string_view name) {
     m_text = m_prefix;

@@ -22,7 +22,7 @@ int runningWorkers();
 
 // Busy on at construction, off at destruction; status texts in one field.
 class WorkerScope {
-public:
+  public:
     // field: STATUS_LOCAL for local work, STATUS_FTP for FTP work.
     WorkerScope(MainWindowData* data, int field, std::uint32_t prefixId);
     ~WorkerScope();
@@ -43,7 +43,7 @@ public:
     const std::string& prefix() const { return m_prefix; }
     MainWindowData* data() const { return m_data; }
 
-private:
+  private:
     MainWindowData* m_data;
     int m_field;
     std::string m_prefix;

@@ -1,9 +1,9 @@
 #include "transfer/transfer_file.h"
 
-#include "shell/text_field_codec.h"
 #include "platform/atomic_file.h"
 #include "platform/toolkit.h"
 #include "settings/protected_password.h"
+#include "shell/text_field_codec.h"
 
 #include <charconv>
 #include <cstring>
@@ -19,8 +19,9 @@ std::vector<std::string_view> splitFields(std::string_view line) {
     std::size_t start = 0;
     while (true) {
         const std::size_t semicolon = line.find(';', start);
-        fields.push_back(line.substr(start, semicolon == std::string_view::npos ? std::string_view::npos
-                                                                                 : semicolon - start));
+        fields.push_back(line.substr(start, semicolon == std::string_view::npos
+                                                ? std::string_view::npos
+                                                : semicolon - start));
         if (semicolon == std::string_view::npos) {
             return fields;
         }
@@ -51,7 +52,8 @@ bool copyField(std::string_view field, char (&target)[260]) {
 
 std::string formatTransferLine(const TransferItem& item) {
     std::string line = std::to_string(item.Binary);
-    for (const char* text : {item.Account, item.LocalDirectory, item.RemoteDirectory, item.FileName, item.Host}) {
+    for (const char* text :
+         {item.Account, item.LocalDirectory, item.RemoteDirectory, item.FileName, item.Host}) {
         line += ';';
         line += encodeTextField(text);
     }

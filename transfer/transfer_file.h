@@ -2,8 +2,8 @@
 // The transfer list file "QORFTPM.ASC" in the current directory: one line per
 // queued transfer, ten ";"-separated fields, read at start-up and written at close.
 
-#include "transfer/transfer_item.h"
 #include "shell/main_window_data.h"
+#include "transfer/transfer_item.h"
 
 #include <optional>
 #include <string>

@@ -7,8 +7,8 @@
 #include <type_traits>
 
 struct TransferItem {
-    std::uint32_t Selected = 0;  // marked for the next run; never stored
-    std::uint32_t Binary = 0;    // nonzero: binary (type 3), else ASCII (type 1)
+    std::uint32_t Selected = 0; // marked for the next run; never stored
+    std::uint32_t Binary = 0;   // nonzero: binary (type 3), else ASCII (type 1)
     char Account[260] = {};
     char FileName[260] = {};
     char LocalDirectory[260] = {};
@@ -16,9 +16,9 @@ struct TransferItem {
     char Host[260] = {};
     char Password[260] = {};
     char UserId[260] = {};
-    std::uint32_t Result = 0;    // 0, or the result of the last failed attempt
-    std::uint8_t Direction = 0;  // 0 upload, 1 download
-    std::uint32_t Sequence = 0;  // the list's key; new in every run, never stored
+    std::uint32_t Result = 0;   // 0, or the result of the last failed attempt
+    std::uint8_t Direction = 0; // 0 upload, 1 download
+    std::uint32_t Sequence = 0; // the list's key; new in every run, never stored
 };
 
 static_assert(std::is_trivially_copyable_v<TransferItem>);

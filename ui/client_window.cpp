@@ -1,15 +1,15 @@
 #include "ui/client_window.h"
 
-#include "shell/process_values.h"
 #include "platform/toolkit.h"
 #include "platform/window_system.h"
+#include "shell/main_window_data.h"
+#include "shell/process_values.h"
+#include "shell/status_texts.h"
+#include "shell/user_messages.h"
 #include "ui/commands.h"
 #include "ui/container_control.h"
 #include "ui/layout.h"
-#include "shell/main_window_data.h"
 #include "ui/shell_lifecycle.h"
-#include "shell/status_texts.h"
-#include "shell/user_messages.h"
 
 #include <cstring>
 #include <ctime>
@@ -48,7 +48,9 @@ void onRefresh(MsgParam viewCode) {
     }
 }
 
-void showClock() { setStatusText(STATUS_CLOCK, clockText(std::time(nullptr))); }
+void showClock() {
+    setStatusText(STATUS_CLOCK, clockText(std::time(nullptr)));
+}
 
 } // namespace
 

@@ -3,8 +3,8 @@
 
 #include "platform/messages.h"
 
-platform::MsgParam clientWindowProc(platform::WindowHandle window, platform::MsgId id, platform::MsgParam mp1,
-                                    platform::MsgParam mp2);
+platform::MsgParam clientWindowProc(platform::WindowHandle window, platform::MsgId id,
+                                    platform::MsgParam mp1, platform::MsgParam mp2);
 
 // Ids of the context menus, destroyed when their menu mode ends.
 inline constexpr std::uint32_t MENU_LOCAL_FILES = 0x3E9;

@@ -4,12 +4,12 @@
 #include "shell/command_ids.h"
 #include "ui/commands.h"
 
-#include "remote/download.h"
-#include "remote/editor.h"
-#include "remote/upload.h"
 #include "hostdir/host_commands.h"
 #include "local/local_commands.h"
 #include "local/view_commands.h"
+#include "remote/download.h"
+#include "remote/editor.h"
+#include "remote/upload.h"
 #include "settings/settings_commands.h"
 #include "ui/help_about.h"
 

@@ -5,23 +5,22 @@
 
 #include "ui/container_control.h"
 
-#include "shell/command_ids.h"
-#include "shell/process_values.h"
 #include "hostdir/host_record.h"
 #include "local/records.h"
 #include "platform/backend.h"
 #include "platform/toolkit.h"
 #include "platform/window_system.h"
-#include "ui/client_window.h"
+#include "shell/command_ids.h"
 #include "shell/main_window_data.h"
+#include "shell/process_values.h"
 #include "shell/user_messages.h"
+#include "ui/client_window.h"
 
 #include <initializer_list>
 
 using namespace platform;
 
 namespace {
-
 
 // What a notification is about.
 struct Event {
@@ -37,7 +36,9 @@ struct Event {
 // The answer of a handled notification, or nothing: default processing answers.
 using Answer = std::optional<MsgParam>;
 
-void postCommand(std::uint32_t command) { postToClient(WM_COMMAND, command, 0); }
+void postCommand(std::uint32_t command) {
+    postToClient(WM_COMMAND, command, 0);
+}
 
 bool isDriveOrDirectory(const ContainerRecord* record) {
     const auto* dir = dynamic_cast<const LocalDirRecord*>(record);
@@ -49,7 +50,8 @@ bool isHost(const ContainerRecord* record) {
     return host && host->kind == HOST_ENTRY;
 }
 
-void popUp(const Event& e, std::uint32_t menuId, std::initializer_list<std::uint32_t> removed, std::uint32_t defaultItem) {
+void popUp(const Event& e, std::uint32_t menuId, std::initializer_list<std::uint32_t> removed,
+           std::uint32_t defaultItem) {
     std::unique_ptr<Menu> menu = processValues().ResourceModule->loadMenu(menuId);
     if (!menu) {
         return;
@@ -57,7 +59,8 @@ void popUp(const Event& e, std::uint32_t menuId, std::initializer_list<std::uint
     for (std::uint32_t item : removed) {
         menu->deleteItem(item, true);
     }
-    WindowSystem::instance().backend().popupMenu(e.container, std::move(menu), e.client, defaultItem);
+    WindowSystem::instance().backend().popupMenu(e.container, std::move(menu), e.client,
+                                                 defaultItem);
 }
 
 void showContainerHelp(std::uint32_t containerId) {
@@ -75,8 +78,8 @@ void runDrag(const Event& e) {
     e.data->DragSource = 0;
 }
 
-Answer onFileList(const Event& e, std::uint32_t menuId, std::uint32_t defaultItem, std::uint32_t acceptFrom,
-                  std::uint32_t dropCommand) {
+Answer onFileList(const Event& e, std::uint32_t menuId, std::uint32_t defaultItem,
+                  std::uint32_t acceptFrom, std::uint32_t dropCommand) {
     switch (e.code) {
     case CN_CONTEXTMENU:
         if (e.record) {
@@ -157,11 +160,13 @@ void hostMenu(const Event& e) {
     switch (host->kind) {
     case HOST_TOP_GROUP:
         popUp(e, MENU_HOST_TREE,
-              {CMD_SET_HOST_LOCAL_DIR, CMD_NEW_HOST, CMD_EDIT_HOST_ENTRY, CMD_DELETE_HOST_ENTRY, CMD_OPEN_HOST, CMD_REMOVE_REMOTE_DIRECTORY},
+              {CMD_SET_HOST_LOCAL_DIR, CMD_NEW_HOST, CMD_EDIT_HOST_ENTRY, CMD_DELETE_HOST_ENTRY,
+               CMD_OPEN_HOST, CMD_REMOVE_REMOTE_DIRECTORY},
               CMD_NEW_GROUP);
         break;
     case HOST_SUBGROUP:
-        popUp(e, MENU_HOST_TREE, {CMD_SET_HOST_LOCAL_DIR, CMD_OPEN_HOST, CMD_REMOVE_REMOTE_DIRECTORY}, CMD_NEW_HOST);
+        popUp(e, MENU_HOST_TREE,
+              {CMD_SET_HOST_LOCAL_DIR, CMD_OPEN_HOST, CMD_REMOVE_REMOTE_DIRECTORY}, CMD_NEW_HOST);
         break;
     default:
         // A host takes the selected local directory only while one is selected.

@@ -3,4 +3,5 @@
 
 #include "platform/messages.h"
 
-platform::MsgParam onContainerControl(platform::WindowHandle window, platform::MsgParam mp1, platform::MsgParam mp2);
+platform::MsgParam onContainerControl(platform::WindowHandle window, platform::MsgParam mp1,
+                                      platform::MsgParam mp2);

@@ -1,8 +1,8 @@
 #include "ui/help_about.h"
 
-#include "shell/process_values.h"
 #include "platform/dialog.h"
 #include "shell/dialog_header.h"
+#include "shell/process_values.h"
 
 namespace {
 
@@ -12,8 +12,8 @@ struct AboutDialogData {
     platform::DialogHeader header;
 };
 
-platform::MsgParam aboutDialogProc(platform::WindowHandle window, platform::MsgId id, platform::MsgParam mp1,
-                                   platform::MsgParam mp2) {
+platform::MsgParam aboutDialogProc(platform::WindowHandle window, platform::MsgId id,
+                                   platform::MsgParam mp1, platform::MsgParam mp2) {
     if (id == platform::WM_INITDLG) {
         auto* own = static_cast<platform::Dialog*>(window)->allocWindowData<AboutDialogData>();
         fillDialogHeader(own->header, platform::DID_OK);
@@ -30,6 +30,6 @@ void showHelp(MainWindowData*) {
 }
 
 void showAbout(MainWindowData*) {
-    platform::dialogBox(processValues().FrameWindow, aboutDialogProc, processValues().ResourceModule, AboutTemplate,
-                        nullptr);
+    platform::dialogBox(processValues().FrameWindow, aboutDialogProc,
+                        processValues().ResourceModule, AboutTemplate, nullptr);
 }

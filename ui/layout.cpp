@@ -5,7 +5,9 @@
 namespace {
 
 // A container lies one pixel inside its frame on every side.
-platform::Rect inset(const platform::Rect& cell) { return {cell.x + 1, cell.y + 1, cell.cx - 2, cell.cy - 2}; }
+platform::Rect inset(const platform::Rect& cell) {
+    return {cell.x + 1, cell.y + 1, cell.cx - 2, cell.cy - 2};
+}
 
 } // namespace
 

@@ -2,10 +2,10 @@
 
 #include "ui/commands.h"
 
-#include "remote/remote_listing.h"
 #include "hostdir/host_directory_files.h"
 #include "local/drive_scan.h"
 #include "local/local_listing.h"
+#include "remote/remote_listing.h"
 #include "shell/user_messages.h"
 
 WorkerFunction refreshWorker(std::uint64_t viewCode) {

@@ -1,18 +1,18 @@
 #include "ui/shell_lifecycle.h"
 
-#include "shell/process_values.h"
 #include "hostdir/host_directory_files.h"
 #include "local/columns.h"
 #include "platform/toolkit.h"
-#include "remote/directory_cache.h"
 #include "platform/window_system.h"
+#include "remote/directory_cache.h"
 #include "settings/settings.h"
 #include "settings/settings_commands.h"
 #include "shell/ftp_progress.h"
-#include "transfer/transfer_file.h"
-#include "ui/layout.h"
+#include "shell/process_values.h"
 #include "shell/user_messages.h"
 #include "shell/worker.h"
+#include "transfer/transfer_file.h"
+#include "ui/layout.h"
 
 using namespace platform;
 
@@ -32,8 +32,8 @@ Container* createTree(WindowHandle client, std::uint32_t id, const Rect& rect, b
     return tree;
 }
 
-Container* createFileList(WindowHandle client, std::uint32_t id, const Rect& rect, DetailColumn* columns,
-                          const char* title) {
+Container* createFileList(WindowHandle client, std::uint32_t id, const Rect& rect,
+                          DetailColumn* columns, const char* title) {
     auto* list = client->createChild<Container>(id, ContainerStyle{true, true});
     list->setRect(rect);
     list->setOwner(client);
@@ -56,18 +56,21 @@ void initializeShell(MainWindowData* data, WindowHandle client) {
     data->HostTree = createTree(client, ID_HOSTTREE, layout.hostTree, false);
     data->LocalTreeFrame = createFrameStatic(client, ID_LOCALTREEFRAME, layout.localTreeFrame);
     data->LocalTree = createTree(client, ID_LOCALTREE, layout.localTree, true);
-    data->RemoteFilesFrame = createFrameStatic(client, ID_REMOTEFILESFRAME, layout.remoteFilesFrame);
-    data->RemoteFiles =
-        createFileList(client, ID_REMOTEFILES, layout.remoteFiles, remoteFileColumns, data->RemoteTitle);
+    data->RemoteFilesFrame =
+        createFrameStatic(client, ID_REMOTEFILESFRAME, layout.remoteFilesFrame);
+    data->RemoteFiles = createFileList(client, ID_REMOTEFILES, layout.remoteFiles,
+                                       remoteFileColumns, data->RemoteTitle);
     data->LocalFilesFrame = createFrameStatic(client, ID_LOCALFILESFRAME, layout.localFilesFrame);
-    data->LocalFiles = createFileList(client, ID_LOCALFILES, layout.localFiles, localFileColumns, data->LocalTitle);
+    data->LocalFiles = createFileList(client, ID_LOCALFILES, layout.localFiles, localFileColumns,
+                                      data->LocalTitle);
 
     readSettings(data);
     registerFtpProgressWindow(client);
     postMessage(client, UM_REFRESH, VIEW_HOST_DIRECTORY, 0);
     postMessage(client, UM_REFRESH, VIEW_LOCAL_DRIVES, 0);
 
-    data->DirectoryCache = ListCreate(sizeof(DirectoryCacheEntry), offsetof(DirectoryCacheEntry, Key), LIST_KEY_TEXT);
+    data->DirectoryCache =
+        ListCreate(sizeof(DirectoryCacheEntry), offsetof(DirectoryCacheEntry, Key), LIST_KEY_TEXT);
     data->TransferList = ListCreate(sizeof(TransferItem), TRANSFER_KEY_OFFSET, LIST_KEY_VALUE);
     readTransferList(data);
 

@@ -34,8 +34,9 @@ long long fileSize(const std::string& path) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 7)
+    if (argc < 7) {
         return usage();
+    }
     const std::string host = argv[1];
     const std::string user = argv[2];
     std::string password = argv[3];
@@ -59,8 +60,9 @@ int main(int argc, char** argv) {
         bytes = fileSize(first);
     } else if (operation == "list") {
         result = ftpChangeDir(host, user, password, "", first);
-        if (result == 0)
+        if (result == 0) {
             result = ftpListToFile(host, user, password, "", second, "");
+        }
         bytes = fileSize(second);
     } else {
         return usage();

@@ -14,12 +14,12 @@
 // (or QORFtp.rcc beside the executable). Timings are the best of the repeats,
 // taken in turns, after one run of each to warm the caches.
 
-#include "shell/process_values.h"
 #include "app/program.h"
 #include "local/records.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/window_system.h"
 #include "shell/main_window_data.h"
+#include "shell/process_values.h"
 #include "shell/user_messages.h"
 #include "shell/worker.h"
 

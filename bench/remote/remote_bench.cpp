@@ -7,11 +7,11 @@
 //
 // The password comes from QORFTP_FTP_PASSWORD (kept out of the process list).
 
-#include "shell/process_values.h"
 #include "app/program.h"
 #include "hostdir/host_record.h"
 #include "platform/window_system.h"
 #include "shell/main_window_data.h"
+#include "shell/process_values.h"
 #include "shell/user_messages.h"
 #include "shell/worker.h"
 

@@ -16,17 +16,17 @@ namespace platform::qt {
 class ChildWidget : public QFrame, public WindowObserver {
     Q_OBJECT
 
-public:
+  public:
     // `sizedByFrame`: the frame decides the size, not the window's rectangle.
     ChildWidget(QtBackend& backend, Window* window, bool sizedByFrame, QWidget* parent);
     ~ChildWidget() override;
 
     Window* window() const { return m_window; }
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     void geometryChanged() override;
     void destroyed() override { m_alive = false; }
 

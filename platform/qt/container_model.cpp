@@ -52,8 +52,9 @@ void ContainerModel::detach() {
 }
 
 ContainerRecord* ContainerModel::record(const QModelIndex& index) const {
-    return index.isValid() && index.model() == this ? static_cast<ContainerRecord*>(index.internalPointer())
-                                                    : nullptr;
+    return index.isValid() && index.model() == this
+               ? static_cast<ContainerRecord*>(index.internalPointer())
+               : nullptr;
 }
 
 QModelIndex ContainerModel::indexOf(const ContainerRecord* record, int column) const {
@@ -70,10 +71,13 @@ QModelIndex ContainerModel::indexOf(const ContainerRecord* record, int column) c
     return createIndex(m_container->rowOf(record), column, const_cast<ContainerRecord*>(record));
 }
 
-bool ContainerModel::isDetail() const { return m_container && m_container->view() == ContainerView::Detail; }
+bool ContainerModel::isDetail() const {
+    return m_container && m_container->view() == ContainerView::Detail;
+}
 
 const ColumnInfo* ContainerModel::column(int section) const {
-    if (!isDetail() || section < 0 || static_cast<std::size_t>(section) >= m_container->columns().size()) {
+    if (!isDetail() || section < 0 ||
+        static_cast<std::size_t>(section) >= m_container->columns().size()) {
         return nullptr;
     }
     return &m_container->columns()[static_cast<std::size_t>(section)];
@@ -85,7 +89,8 @@ bool ContainerModel::isTextColumn(const ContainerRecord* record, int section) co
         return section == 0;
     }
     // A string column whose record gives no value of its own shows the record's text.
-    return (info->flData & CFA_STRING) && std::holds_alternative<std::monostate>(record->cellValue(info->field));
+    return (info->flData & CFA_STRING) &&
+           std::holds_alternative<std::monostate>(record->cellValue(info->field));
 }
 
 CellValue ContainerModel::cell(const ContainerRecord* record, int section) const {
@@ -97,7 +102,8 @@ CellValue ContainerModel::cell(const ContainerRecord* record, int section) const
 }
 
 QModelIndex ContainerModel::index(int row, int column, const QModelIndex& parent) const {
-    if (!m_container || column < 0 || column >= columnCount(parent) || (parent.isValid() && parent.column() != 0)) {
+    if (!m_container || column < 0 || column >= columnCount(parent) ||
+        (parent.isValid() && parent.column() != 0)) {
         return {};
     }
     ContainerRecord* child = m_container->shownChild(record(parent), row);

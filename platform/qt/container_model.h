@@ -15,7 +15,7 @@ namespace platform::qt {
 class ContainerModel : public QAbstractItemModel {
     Q_OBJECT
 
-public:
+  public:
     using IconSource = std::function<QIcon(std::uint32_t id)>;
 
     ContainerModel(Container* container, IconSource icons, QObject* parent);
@@ -54,7 +54,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::DropActions supportedDragActions() const override { return Qt::CopyAction; }
 
-private:
+  private:
     bool isDetail() const;
     const ColumnInfo* column(int section) const;
     CellValue cell(const ContainerRecord* record, int column) const;

@@ -124,7 +124,9 @@ void ContainerTreeView::dragMoveEvent(QDragMoveEvent* event) {
     }
 }
 
-void ContainerTreeView::dragLeaveEvent(QDragLeaveEvent* event) { event->accept(); }
+void ContainerTreeView::dragLeaveEvent(QDragLeaveEvent* event) {
+    event->accept();
+}
 
 void ContainerTreeView::dropEvent(QDropEvent* event) {
     if (!m_backend.isOwnDrag(event->mimeData())) {

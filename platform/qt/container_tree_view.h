@@ -19,13 +19,13 @@ class ContainerModel;
 class ContainerTreeView : public QTreeView {
     Q_OBJECT
 
-public:
+  public:
     ContainerTreeView(QtBackend& backend, ContainerModel* model, QWidget* parent);
 
     // The record under a point of the viewport, or nullptr.
     ContainerRecord* recordAt(const QPoint& position) const;
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -36,7 +36,7 @@ protected:
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
-private:
+  private:
     MsgParam notify(std::uint16_t code, ContainerRecord* record);
 
     QtBackend& m_backend;

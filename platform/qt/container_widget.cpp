@@ -41,7 +41,8 @@ ContainerWidget::ContainerWidget(QtBackend& backend, Container* container, QWidg
 
     connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &ContainerWidget::userSelectionChanged);
-    connect(m_view, &QTreeView::expanded, this, [this](const QModelIndex& index) { userExpansionChanged(index, true); });
+    connect(m_view, &QTreeView::expanded, this,
+            [this](const QModelIndex& index) { userExpansionChanged(index, true); });
     connect(m_view, &QTreeView::collapsed, this,
             [this](const QModelIndex& index) { userExpansionChanged(index, false); });
 
@@ -58,7 +59,9 @@ ContainerWidget::~ContainerWidget() {
     }
 }
 
-void ContainerWidget::geometryChanged() { m_backend.place(m_container); }
+void ContainerWidget::geometryChanged() {
+    m_backend.place(m_container);
+}
 
 void ContainerWidget::destroyed() {
     // The records are already freed: the view lets go of every index first.
@@ -86,9 +89,13 @@ void ContainerWidget::beginRemove(ContainerRecord* parent, int first, int last) 
     m_model->beginRemove(parent, first, last);
 }
 
-void ContainerWidget::endRemove() { m_model->endRemove(); }
+void ContainerWidget::endRemove() {
+    m_model->endRemove();
+}
 
-void ContainerWidget::beginReset() { m_model->beginReset(); }
+void ContainerWidget::beginReset() {
+    m_model->beginReset();
+}
 
 void ContainerWidget::endReset() {
     m_model->endReset();
@@ -98,7 +105,8 @@ void ContainerWidget::endReset() {
 void ContainerWidget::recordsChanged() {
     m_model->refreshAll();
     // Columns fit the first records shown; after that the user's widths stay.
-    if (!m_columnsFitted && m_container->view() == ContainerView::Detail && m_model->rowCount() > 0) {
+    if (!m_columnsFitted && m_container->view() == ContainerView::Detail &&
+        m_model->rowCount() > 0) {
         for (int column = 0; column + 1 < m_model->columnCount(); ++column) {
             m_view->resizeColumnToContents(column);
         }
@@ -119,7 +127,8 @@ void ContainerWidget::emphasisChanged(ContainerRecord* record) {
         const auto rows = QItemSelectionModel::Rows;
         if (record->isSelected()) {
             if (!m_container->style().multipleSelection) {
-                m_view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | rows);
+                m_view->selectionModel()->setCurrentIndex(
+                    index, QItemSelectionModel::ClearAndSelect | rows);
             } else {
                 m_view->selectionModel()->select(index, QItemSelectionModel::Select | rows);
             }
@@ -139,7 +148,9 @@ void ContainerWidget::expansionChanged(ContainerRecord* record) {
     }
 }
 
-void ContainerWidget::titleChanged() { m_title->setText(toQString(m_container->title())); }
+void ContainerWidget::titleChanged() {
+    m_title->setText(toQString(m_container->title()));
+}
 
 void ContainerWidget::layoutChanged() {
     applyViewSettings();
@@ -154,8 +165,9 @@ void ContainerWidget::applyViewSettings() {
     m_view->setItemsExpandable(!detail);
     m_view->setHeaderHidden(!detail || !m_container->detailTitles());
     m_view->header()->setStretchLastSection(true);
-    m_view->setSelectionMode(m_container->style().multipleSelection ? QAbstractItemView::ExtendedSelection
-                                                                     : QAbstractItemView::SingleSelection);
+    m_view->setSelectionMode(m_container->style().multipleSelection
+                                 ? QAbstractItemView::ExtendedSelection
+                                 : QAbstractItemView::SingleSelection);
     m_title->setVisible(m_container->titleVisible());
     titleChanged();
 }
@@ -208,14 +220,16 @@ void ContainerWidget::applyAllRecordState() {
     applyRecordState({}, 0, m_model->rowCount() - 1);
 }
 
-void ContainerWidget::userSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
+void ContainerWidget::userSelectionChanged(const QItemSelection& selected,
+                                           const QItemSelection& deselected) {
     if (m_fromContainer || !m_alive || m_model->isChanging()) {
         return;
     }
     auto tell = [&](const QItemSelection& ranges, bool select) {
         for (const QItemSelectionRange& range : ranges) {
             for (int row = range.top(); row <= range.bottom(); ++row) {
-                if (ContainerRecord* record = m_model->record(m_model->index(row, 0, range.parent()))) {
+                if (ContainerRecord* record =
+                        m_model->record(m_model->index(row, 0, range.parent()))) {
                     m_container->setSelected(record, select);
                 }
             }

@@ -22,7 +22,7 @@ class ContainerTreeView;
 class ContainerWidget : public QWidget, public WindowObserver, public ContainerObserver {
     Q_OBJECT
 
-public:
+  public:
     ContainerWidget(QtBackend& backend, Container* container, QWidget* parent);
     ~ContainerWidget() override;
 
@@ -31,7 +31,7 @@ public:
     ContainerTreeView* view() const { return m_view; }
     QLabel* titleLabel() const { return m_title; }
 
-private:
+  private:
     // WindowObserver
     void geometryChanged() override;
     void destroyed() override;

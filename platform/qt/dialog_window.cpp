@@ -207,8 +207,12 @@ void DialogWindow::controlChanged(std::uint32_t controlId) {
     }
 }
 
-void DialogWindow::titleChanged() { setWindowTitle(plainText(m_dialog->title())); }
+void DialogWindow::titleChanged() {
+    setWindowTitle(plainText(m_dialog->title()));
+}
 
-void DialogWindow::dismissed() { done(static_cast<int>(m_dialog->result() != 0)); }
+void DialogWindow::dismissed() {
+    done(static_cast<int>(m_dialog->result() != 0));
+}
 
 } // namespace platform::qt

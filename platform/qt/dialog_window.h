@@ -21,7 +21,7 @@ namespace platform::qt {
 class DialogWindow : public QDialog, public WindowObserver, public DialogObserver {
     Q_OBJECT
 
-public:
+  public:
     DialogWindow(QtBackend& backend, Dialog* dialog, QWidget* parent);
     ~DialogWindow() override;
 
@@ -30,11 +30,11 @@ public:
     // The widget of a control, or nullptr.
     QWidget* controlWidget(std::uint32_t id) const;
 
-public slots:
+  public slots:
     // Escape and the close box.
     void reject() override;
 
-private:
+  private:
     // WindowObserver
     void textChanged() override { titleChanged(); }
     void destroyed() override { m_alive = false; }

@@ -58,7 +58,8 @@ void FrameToolBar::setRows(const std::vector<ToolBarEntry>& rows) {
         if (row.flag != 0) {
             separator ? static_cast<void>(addSeparator()) : addAction(rowAction(row));
         } else {
-            separator ? static_cast<void>(m_overflow->addSeparator()) : m_overflow->addAction(rowAction(row));
+            separator ? static_cast<void>(m_overflow->addSeparator())
+                      : m_overflow->addAction(rowAction(row));
         }
     }
     addAction(m_overflowAction);

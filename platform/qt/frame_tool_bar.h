@@ -17,7 +17,7 @@ namespace platform::qt {
 class FrameToolBar : public QToolBar {
     Q_OBJECT
 
-public:
+  public:
     struct Callbacks {
         std::function<QIcon(std::uint32_t icon)> icon;
         std::function<QString(std::uint32_t command)> commandName;
@@ -33,7 +33,7 @@ public:
     QAction* overflowAction() const { return m_overflowAction; }
     QMenu* overflowMenu() const { return m_overflow; }
 
-private:
+  private:
     QAction* rowAction(const ToolBarEntry& row);
 
     Callbacks m_callbacks;

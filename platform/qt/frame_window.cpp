@@ -70,7 +70,9 @@ void FrameWindow::destroyed() {
     m_menuView->setMenu(nullptr);
 }
 
-void FrameWindow::setClientWidget(QWidget* client) { setCentralWidget(client); }
+void FrameWindow::setClientWidget(QWidget* client) {
+    setCentralWidget(client);
+}
 
 void FrameWindow::showFrame() {
     bool placed = false;
@@ -95,7 +97,9 @@ void FrameWindow::showFrame() {
     show();
 }
 
-void FrameWindow::titleChanged() { setWindowTitle(toQString(m_frame->text())); }
+void FrameWindow::titleChanged() {
+    setWindowTitle(toQString(m_frame->text()));
+}
 
 void FrameWindow::menuChanged() {
     m_menuView->setMenu(m_frame->menu());
@@ -103,7 +107,9 @@ void FrameWindow::menuChanged() {
     toolBarChanged();
 }
 
-void FrameWindow::toolBarChanged() { m_toolBar->setRows(m_frame->toolBar()); }
+void FrameWindow::toolBarChanged() {
+    m_toolBar->setRows(m_frame->toolBar());
+}
 
 void FrameWindow::statusFieldsChanged() {
     m_statusLine->setFields(m_frame->statusFields());

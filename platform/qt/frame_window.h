@@ -20,7 +20,7 @@ class StatusLine;
 class FrameWindow : public QMainWindow, public WindowObserver, public FrameObserver {
     Q_OBJECT
 
-public:
+  public:
     FrameWindow(QtBackend& backend, Frame* frame);
     ~FrameWindow() override;
 
@@ -33,13 +33,13 @@ public:
     FrameToolBar* toolBar() const { return m_toolBar; }
     StatusLine* statusLine() const { return m_statusLine; }
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     QMenu* createPopupMenu() override { return nullptr; }
 
-private:
+  private:
     // WindowObserver
     void textChanged() override { titleChanged(); }
     void destroyed() override;

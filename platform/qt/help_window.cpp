@@ -18,7 +18,8 @@ HelpWindow::HelpWindow() : QTextBrowser(nullptr) {
     resize(available.width() / 3, available.height() / 2);
 }
 
-void HelpWindow::showPanel(const ResourceModule* module, const QString& title, std::uint32_t panelId) {
+void HelpWindow::showPanel(const ResourceModule* module, const QString& title,
+                           std::uint32_t panelId) {
     m_module = module;
     m_panel = panelId;
     setWindowTitle(title);

@@ -15,13 +15,13 @@ namespace platform::qt {
 class HelpWindow : public QTextBrowser {
     Q_OBJECT
 
-public:
+  public:
     HelpWindow();
 
     void showPanel(const ResourceModule* module, const QString& title, std::uint32_t panelId);
     std::uint32_t panel() const { return m_panel; }
 
-private:
+  private:
     void followLink(const QUrl& url);
 
     const ResourceModule* m_module = nullptr;

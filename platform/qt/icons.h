@@ -14,10 +14,10 @@ class ResourceModule;
 namespace platform::qt {
 
 class IconCache {
-public:
+  public:
     QIcon icon(const ResourceModule* module, std::uint32_t id);
 
-private:
+  private:
     const ResourceModule* m_module = nullptr;
     std::map<std::uint32_t, QIcon> m_icons;
 };

@@ -28,7 +28,8 @@ void collectShape(const Menu& menu, std::vector<std::uint64_t>& shape) {
 
 } // namespace
 
-MenuView::MenuView(QMenuBar* bar, ChosenHandler chosen) : QObject(bar), m_bar(bar), m_chosen(std::move(chosen)) {}
+MenuView::MenuView(QMenuBar* bar, ChosenHandler chosen)
+    : QObject(bar), m_bar(bar), m_chosen(std::move(chosen)) {}
 
 MenuView::MenuView(QMenu* menu, ChosenHandler chosen)
     : QObject(menu), m_menu(menu), m_chosen(std::move(chosen)) {}

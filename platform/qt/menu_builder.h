@@ -22,7 +22,7 @@ namespace platform::qt {
 class MenuView : public QObject, public MenuObserver {
     Q_OBJECT
 
-public:
+  public:
     // `chosen` gets the command id of an item the user picks.
     using ChosenHandler = std::function<void(std::uint32_t)>;
 
@@ -39,7 +39,7 @@ public:
 
     QAction* action(std::uint32_t id) const;
 
-private:
+  private:
     void menuChanged() override { sync(); }
     void rebuild();
     void fill(QWidget* target, const Menu& menu);

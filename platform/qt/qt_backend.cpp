@@ -32,7 +32,8 @@ namespace platform {
 using namespace platform::qt;
 
 QtBackend::QtBackend() {
-    Q_ASSERT_X(qobject_cast<QApplication*>(QCoreApplication::instance()), "QtBackend", "needs a QApplication");
+    Q_ASSERT_X(qobject_cast<QApplication*>(QCoreApplication::instance()), "QtBackend",
+               "needs a QApplication");
 }
 
 QtBackend::~QtBackend() {
@@ -72,13 +73,15 @@ void QtBackend::windowCreated(Window* window) {
             frameWindow->setClientWidget(client);
             addView(window, client, false);
         } else {
-            addView(window, new ChildWidget(*this, window, false, parentWidget), parentWidget != nullptr);
+            addView(window, new ChildWidget(*this, window, false, parentWidget),
+                    parentWidget != nullptr);
         }
         break;
     case WindowKind::Container: {
         // A container of a dialog joins the dialog's layout when the dialog is built.
         const bool placed = parentWidget && parent->kind() != WindowKind::Dialog;
-        auto* container = new ContainerWidget(*this, static_cast<Container*>(window), placed ? parentWidget : nullptr);
+        auto* container = new ContainerWidget(*this, static_cast<Container*>(window),
+                                              placed ? parentWidget : nullptr);
         addView(window, container, placed);
         break;
     }
@@ -141,7 +144,9 @@ const ResourceModule* QtBackend::resourceModule() const {
     return nullptr;
 }
 
-QIcon QtBackend::icon(std::uint32_t id) { return m_icons.icon(resourceModule(), id); }
+QIcon QtBackend::icon(std::uint32_t id) {
+    return m_icons.icon(resourceModule(), id);
+}
 
 void QtBackend::showFrame(Frame* frame) {
     if (auto* window = qobject_cast<FrameWindow*>(widgetFor(frame))) {
@@ -157,8 +162,8 @@ void QtBackend::runModal(Dialog* dialog) {
     }
 }
 
-std::uint32_t QtBackend::messageBox(WindowHandle owner, const std::string& title, const std::string& text,
-                                    std::uint32_t style) {
+std::uint32_t QtBackend::messageBox(WindowHandle owner, const std::string& title,
+                                    const std::string& text, std::uint32_t style) {
     QMessageBox box(topLevelFor(owner));
     box.setWindowTitle(toQString(title));
     box.setText(toQString(text));
@@ -185,7 +190,8 @@ std::uint32_t QtBackend::messageBox(WindowHandle owner, const std::string& title
     return MBID_OK;
 }
 
-void QtBackend::showHelp(const ResourceModule* module, const std::string& title, std::uint32_t panelId) {
+void QtBackend::showHelp(const ResourceModule* module, const std::string& title,
+                         std::uint32_t panelId) {
     if (!m_help) {
         m_help = std::make_unique<HelpWindow>();
     }
@@ -222,22 +228,28 @@ void QtBackend::popupMenu(Container* parent, std::unique_ptr<Menu> menu, WindowH
     postMessage(owner, WM_MENUEND, menu->id(), 0);
 }
 
-QString QtBackend::dragMimeType() { return QStringLiteral("application/x-qorftp-record"); }
+QString QtBackend::dragMimeType() {
+    return QStringLiteral("application/x-qorftp-record");
+}
 
 std::unique_ptr<QMimeData> QtBackend::beginDragSession(Container* source) {
     ++m_dragCount;
-    m_dragToken = QByteArray::number(QCoreApplication::applicationPid()) + ':' + QByteArray::number(m_dragCount) +
-                  ':' + QByteArray::number(QRandomGenerator::system()->generate64());
+    m_dragToken = QByteArray::number(QCoreApplication::applicationPid()) + ':' +
+                  QByteArray::number(m_dragCount) + ':' +
+                  QByteArray::number(QRandomGenerator::system()->generate64());
     auto data = std::make_unique<QMimeData>();
     data->setData(dragMimeType(), m_dragToken);
     (void)source;
     return data;
 }
 
-void QtBackend::endDragSession() { m_dragToken.clear(); }
+void QtBackend::endDragSession() {
+    m_dragToken.clear();
+}
 
 bool QtBackend::isOwnDrag(const QMimeData* data) const {
-    return data && !m_dragToken.isEmpty() && data->hasFormat(dragMimeType()) && data->data(dragMimeType()) == m_dragToken;
+    return data && !m_dragToken.isEmpty() && data->hasFormat(dragMimeType()) &&
+           data->data(dragMimeType()) == m_dragToken;
 }
 
 void QtBackend::runDrag(Container* source) {

@@ -27,7 +27,7 @@ class HelpWindow;
 }
 
 class QtBackend : public Backend {
-public:
+  public:
     QtBackend();
     ~QtBackend() override;
     QtBackend(const QtBackend&) = delete;
@@ -39,7 +39,8 @@ public:
     void runModal(Dialog* dialog) override;
     std::uint32_t messageBox(WindowHandle owner, const std::string& title, const std::string& text,
                              std::uint32_t style) override;
-    void showHelp(const ResourceModule* module, const std::string& title, std::uint32_t panelId) override;
+    void showHelp(const ResourceModule* module, const std::string& title,
+                  std::uint32_t panelId) override;
     void popupMenu(Container* parent, std::unique_ptr<Menu> menu, WindowHandle owner,
                    std::uint32_t defaultItem) override;
     void runDrag(Container* source) override;
@@ -69,7 +70,7 @@ public:
     // The help window, once help was shown.
     qt::HelpWindow* helpWindow() const { return m_help.get(); }
 
-private:
+  private:
     struct View {
         QPointer<QWidget> widget;
         bool placed = false; // positioned from the window's rectangle

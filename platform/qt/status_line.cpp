@@ -61,8 +61,12 @@ QString StatusLine::fieldText(int number) const {
     return label ? label->text() : QString();
 }
 
-void StatusLine::setBusy(bool busy) { m_busy->setVisible(busy); }
+void StatusLine::setBusy(bool busy) {
+    m_busy->setVisible(busy);
+}
 
-bool StatusLine::isBusyShown() const { return !m_busy->isHidden(); }
+bool StatusLine::isBusyShown() const {
+    return !m_busy->isHidden();
+}
 
 } // namespace platform::qt

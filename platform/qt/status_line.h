@@ -16,7 +16,7 @@ namespace platform::qt {
 class StatusLine : public QStatusBar {
     Q_OBJECT
 
-public:
+  public:
     explicit StatusLine(QWidget* parent);
 
     void setFields(const std::vector<StatusFieldDef>& fields);
@@ -27,7 +27,7 @@ public:
     void setBusy(bool busy);
     bool isBusyShown() const;
 
-private:
+  private:
     std::vector<QLabel*> m_fields;
     QProgressBar* m_busy;
 };

@@ -12,7 +12,9 @@ inline QString toQString(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-inline std::string toStdString(const QString& text) { return text.toUtf8().toStdString(); }
+inline std::string toStdString(const QString& text) {
+    return text.toUtf8().toStdString();
+}
 
 // "~x" marks the mnemonic x; Qt marks it with "&", so a literal "&" is doubled.
 inline QString mnemonicText(std::string_view text) {

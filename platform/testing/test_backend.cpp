@@ -20,8 +20,8 @@ void TestBackend::runModal(Dialog* dialog) {
     }
 }
 
-std::uint32_t TestBackend::messageBox(WindowHandle, const std::string& title, const std::string& text,
-                                      std::uint32_t style) {
+std::uint32_t TestBackend::messageBox(WindowHandle, const std::string& title,
+                                      const std::string& text, std::uint32_t style) {
     messageBoxes.push_back({title, text, style});
     if (!m_answers.empty()) {
         const std::uint32_t answer = m_answers.front();

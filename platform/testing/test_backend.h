@@ -14,7 +14,7 @@ namespace platform {
 class Dialog;
 
 class TestBackend : public Backend {
-public:
+  public:
     struct ShownMessageBox {
         std::string title;
         std::string text;
@@ -52,12 +52,13 @@ public:
     void runModal(Dialog* dialog) override;
     std::uint32_t messageBox(WindowHandle owner, const std::string& title, const std::string& text,
                              std::uint32_t style) override;
-    void showHelp(const ResourceModule* module, const std::string& title, std::uint32_t panelId) override;
+    void showHelp(const ResourceModule* module, const std::string& title,
+                  std::uint32_t panelId) override;
     void popupMenu(Container* parent, std::unique_ptr<Menu> menu, WindowHandle owner,
                    std::uint32_t defaultItem) override;
     void runDrag(Container* source) override;
 
-private:
+  private:
     std::deque<std::uint32_t> m_answers;
     std::deque<DialogScript> m_dialogScripts;
     std::deque<std::uint32_t> m_popupChoices;

@@ -1,12 +1,12 @@
 // The real program with the real Qt window, offscreen: the four panes in their
 // grid, a check mark, the status line, and a close that writes the profile.
 
-#include "shell/process_values.h"
 #include "app/program.h"
 #include "platform/profile.h"
 #include "platform/qt/qt_backend.h"
-#include "ui/layout.h"
 #include "shell/main_window_data.h"
+#include "shell/process_values.h"
+#include "ui/layout.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,9 +28,10 @@ QRect qtRect(const platform::Rect& r, int parentHeight) {
 }
 
 class MainWindow : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qorftp-e2e-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "qorftp-e2e-XXXXXX").string();
         m_dir = ::mkdtemp(pattern.data());
         m_previous = std::filesystem::current_path();
         std::filesystem::current_path(m_dir);
@@ -52,7 +53,8 @@ TEST_F(MainWindow, FourPanesCheckMarksStatusLineAndCloseWritesTheProfile) {
     const char* argv[] = {"qorftp", include.c_str(), nullptr};
     ASSERT_TRUE(program.start(2, argv));
     auto& windowSystem = *program.windowSystem();
-    ASSERT_TRUE(windowSystem.processUntil([] { return mainWindowData() && mainWindowData()->LocalFiles; }));
+    ASSERT_TRUE(
+        windowSystem.processUntil([] { return mainWindowData() && mainWindowData()->LocalFiles; }));
     MainWindowData* data = mainWindowData();
 
     auto* frame = qobject_cast<QMainWindow*>(backend.widgetFor(processValues().FrameWindow));
@@ -82,7 +84,8 @@ TEST_F(MainWindow, FourPanesCheckMarksStatusLineAndCloseWritesTheProfile) {
         QWidget* widget = backend.widgetFor(pane.window);
         ASSERT_NE(widget, nullptr) << "window " << pane.window->id();
         EXPECT_TRUE(widget->isVisible()) << "window " << pane.window->id();
-        EXPECT_EQ(widget->geometry(), qtRect(pane.expected, client->height())) << "window " << pane.window->id();
+        EXPECT_EQ(widget->geometry(), qtRect(pane.expected, client->height()))
+            << "window " << pane.window->id();
     }
     // The host tree stands top left, the local files bottom right.
     EXPECT_LT(backend.widgetFor(data->HostTree)->y(), backend.widgetFor(data->LocalTree)->y());

@@ -38,22 +38,19 @@ TEST_P(OptionParsing, AppliesOnlyWhatTheRulesAllow) {
 
 INSTANTIATE_TEST_SUITE_P(
     CommandLine, OptionParsing,
-    ::testing::Values(
-        OptionCase{{}, "", "", 0, 0},
-        OptionCase{{"/Ix"}, "x", "", 0, 0},
-        OptionCase{{"-i/home/user"}, "/home/user", "", 0, 0},
-        OptionCase{{"/i/srv"}, "/srv", "", 0, 0},
-        OptionCase{{"/R/mnt/data", "-n"}, "", "/mnt/data", 1, 0},
-        OptionCase{{"-T"}, "", "", 0, 1},
-        // a later /I overwrites an earlier one
-        OptionCase{{"/Ione", "/Itwo"}, "two", "", 0, 0},
-        // three arguments: none applies, valid ones included
-        OptionCase{{"/N", "/T", "/Ix"}, "", "", 0, 0},
-        // "/" alone, one character, an unknown letter, no option prefix: skipped
-        OptionCase{{"/", "x"}, "", "", 0, 0},
-        OptionCase{{"/Q", "N"}, "", "", 0, 0},
-        // an empty /I text is an empty path
-        OptionCase{{"/I"}, "", "", 0, 0}));
+    ::testing::Values(OptionCase{{}, "", "", 0, 0}, OptionCase{{"/Ix"}, "x", "", 0, 0},
+                      OptionCase{{"-i/home/user"}, "/home/user", "", 0, 0},
+                      OptionCase{{"/i/srv"}, "/srv", "", 0, 0},
+                      OptionCase{{"/R/mnt/data", "-n"}, "", "/mnt/data", 1, 0},
+                      OptionCase{{"-T"}, "", "", 0, 1},
+                      // a later /I overwrites an earlier one
+                      OptionCase{{"/Ione", "/Itwo"}, "two", "", 0, 0},
+                      // three arguments: none applies, valid ones included
+                      OptionCase{{"/N", "/T", "/Ix"}, "", "", 0, 0},
+                      // "/" alone, one character, an unknown letter, no option prefix: skipped
+                      OptionCase{{"/", "x"}, "", "", 0, 0}, OptionCase{{"/Q", "N"}, "", "", 0, 0},
+                      // an empty /I text is an empty path
+                      OptionCase{{"/I"}, "", "", 0, 0}));
 
 TEST(OptionParsingLimits, AnOverlongPathIsRefusedNotCut) {
     const std::string longPath = "/" + std::string(300, 'a');

@@ -1,10 +1,10 @@
-#include "shell/process_values.h"
 #include "app/program.h"
-#include "platform/testing/test_backend.h"
 #include "platform/profile.h"
+#include "platform/testing/test_backend.h"
+#include "shell/process_values.h"
+#include "shell/worker.h"
 #include "support/shell_fixture.h"
 #include "ui/shell_lifecycle.h"
-#include "shell/worker.h"
 
 #include <csignal>
 #include <cstring>
@@ -22,7 +22,8 @@ TEST(Startup, MissingResourceModuleEndsQuietlyWithoutTouchingTheProfile) {
     ensureTestApplication();
     std::string pattern = (std::filesystem::temp_directory_path() / "qorftp-start-XXXXXX").string();
     const std::string dir = ::mkdtemp(pattern.data());
-    const std::string savedResources = std::getenv("QORFTP_RESOURCES") ? std::getenv("QORFTP_RESOURCES") : "";
+    const std::string savedResources =
+        std::getenv("QORFTP_RESOURCES") ? std::getenv("QORFTP_RESOURCES") : "";
     ::setenv("QORFTP_RESOURCES", (dir + "/missing.rcc").c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
     processValues() = ProcessValues{};
@@ -54,7 +55,8 @@ TEST_F(Shutdown, ClosingRunsTheLogoffWorkerWhichEndsTheLoop) {
     EXPECT_EQ(statusText(2), loadString(0x49F) + loadString(0x43C));
     EXPECT_TRUE(std::filesystem::exists(profilePath()));
     // A send from a late worker no longer blocks.
-    std::thread late([] { platform::sendMessage(processValues().ClientWindow, platform::TKM_SETBUSY, 1, 0); });
+    std::thread late(
+        [] { platform::sendMessage(processValues().ClientWindow, platform::TKM_SETBUSY, 1, 0); });
     late.join();
 }
 
@@ -67,7 +69,9 @@ TEST_F(Shutdown, TerminationSignalClosesInTheUsualOrder) {
     EXPECT_EQ(profile->queryString("QORFtp", "UserId").value_or(""), "kept");
 }
 
-void sleepingWorker(MainWindowData*) { std::this_thread::sleep_for(std::chrono::milliseconds(300)); }
+void sleepingWorker(MainWindowData*) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+}
 
 TEST_F(Shutdown, ListsAreFreedOnlyOnceNoWorkerCanUseThem) {
     closeWindow();

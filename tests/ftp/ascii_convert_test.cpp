@@ -38,8 +38,9 @@ TEST(AsciiDownload, CrLfBecomesLfWhereverChunksSplit) {
         {"no line end", "no line end"},
     };
     for (const Case& c : cases) {
-        for (std::size_t chunk = 1; chunk <= c.wire.size() + 1; ++chunk)
+        for (std::size_t chunk = 1; chunk <= c.wire.size() + 1; ++chunk) {
             EXPECT_EQ(toLocal(c.wire, chunk), c.local) << "chunk " << chunk << " of " << c.wire;
+        }
     }
 }
 

@@ -33,8 +33,9 @@ class MisbehavingServer : public ::testing::Test {
     std::string local(const std::string& name) const { return (m_local.path() / name).string(); }
     std::vector<std::string> localNames() const {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(m_local.path()))
+        for (const auto& entry : fs::directory_iterator(m_local.path())) {
             names.push_back(entry.path().filename().string());
+        }
         return names;
     }
 };
@@ -84,8 +85,9 @@ TEST_F(MisbehavingServer, BrokenRepliesEndInErrorCodes) {
          FTP_ERR_REPLY},
         {"greeting that is forever about to come",
          [](ScriptedSession& s) {
-             for (int i = 0; i < 50; ++i)
+             for (int i = 0; i < 50; ++i) {
                  s.reply("120 ready in a moment");
+             }
          },
          FTP_ERR_REPLY},
         {"server closes in the greeting", [](ScriptedSession& s) { s.closeControl(); },

@@ -33,8 +33,9 @@ class FtpOperations : public ::testing::Test {
     // Names in the local directory, temporary files included.
     std::vector<std::string> localNames() const {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(m_local.path()))
+        for (const auto& entry : fs::directory_iterator(m_local.path())) {
             names.push_back(entry.path().filename().string());
+        }
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -68,8 +69,9 @@ TEST_F(FtpOperations, AsciiTransfersConvertLineEnds) {
     // round trip through a server that stores its native line ends.
     // Large enough that line ends fall on every buffer boundary somewhere.
     std::string big;
-    while (big.size() < 2 * 1024 * 1024)
+    while (big.size() < 2 * 1024 * 1024) {
         big += "a line of text that is long enough\n";
+    }
     writeFile(local("big.txt"), big);
     ASSERT_EQ(m_login.put(local("big.txt"), "big.txt", FTP_TYPE_ASCII), 0);
     ASSERT_EQ(m_login.get(local("big.back"), "big.txt", FTP_TYPE_ASCII), 0);
@@ -305,8 +307,9 @@ TEST(FtpConnections, OneLoginTakesTurnsAcrossThreads) {
     TempDir local;
     constexpr int threads = 4;
     constexpr int rounds = 8;
-    for (int t = 0; t < threads; ++t)
+    for (int t = 0; t < threads; ++t) {
         writeFile(server.rootDir() / ("f" + std::to_string(t)), randomBytes(200000, t));
+    }
     std::vector<std::thread> workers;
     std::vector<int> failures(threads, 0);
     for (int t = 0; t < threads; ++t) {
@@ -316,13 +319,15 @@ TEST(FtpConnections, OneLoginTakesTurnsAcrossThreads) {
                 const std::string target =
                     (local.path() / (name + "." + std::to_string(round))).string();
                 if (login.get(target, name) != 0 ||
-                    readFile(target) != readFile(server.rootDir() / name))
+                    readFile(target) != readFile(server.rootDir() / name)) {
                     ++failures[t];
+                }
             }
         });
     }
-    for (auto& worker : workers)
+    for (auto& worker : workers) {
         worker.join();
+    }
     EXPECT_EQ(failures, std::vector<int>(threads, 0));
     ftpLogoff();
 }
@@ -334,7 +339,9 @@ TEST_F(FtpOperations, LoginDirectoryIsLearntWithoutMovingTheConnection) {
     writeFile(remote("docs/inside.txt"), "in");
     ASSERT_EQ(m_login.changeDir("docs"), 0) << ftpErrorCode();
     std::string directory;
-    ASSERT_EQ(ftpLoginDirectory(m_login.host, m_login.user, m_login.password, m_login.account, directory), 0)
+    ASSERT_EQ(
+        ftpLoginDirectory(m_login.host, m_login.user, m_login.password, m_login.account, directory),
+        0)
         << ftpErrorCode();
     EXPECT_EQ(directory, "/");
     // Still in docs: a relative name is found there.

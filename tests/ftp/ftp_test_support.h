@@ -15,15 +15,17 @@ namespace qorftp::test {
 class ScopedEnv {
   public:
     ScopedEnv(const char* name, const std::string& value) : m_name(name) {
-        if (const char* old = std::getenv(name))
+        if (const char* old = std::getenv(name)) {
             m_old = old;
+        }
         ::setenv(name, value.c_str(), 1);
     }
     ~ScopedEnv() {
-        if (m_old)
+        if (m_old) {
             ::setenv(m_name, m_old->c_str(), 1);
-        else
+        } else {
             ::unsetenv(m_name);
+        }
     }
 
   private:
@@ -35,8 +37,9 @@ class ScopedEnv {
 inline std::string randomBytes(std::size_t size, unsigned seed) {
     std::mt19937 generator(seed);
     std::string bytes(size, '\0');
-    for (char& c : bytes)
+    for (char& c : bytes) {
         c = static_cast<char>(generator());
+    }
     return bytes;
 }
 

@@ -107,12 +107,14 @@ std::vector<ReadResult> readReplies(const std::string& bytes, int count, bool cl
                 std::this_thread::yield();
                 continue;
             }
-            if (n <= 0)
+            if (n <= 0) {
                 break;
+            }
             sent += static_cast<std::size_t>(n);
         }
-        if (closeAfter)
+        if (closeAfter) {
             ::shutdown(fds[1], SHUT_WR);
+        }
     });
     ReplyReader reader(socket);
     std::vector<ReadResult> results;
@@ -120,8 +122,9 @@ std::vector<ReadResult> readReplies(const std::string& bytes, int count, bool cl
         ReadResult result{};
         result.status = reader.read(result.reply, 2000);
         results.push_back(result);
-        if (result.status != ReplyStatus::Ok)
+        if (result.status != ReplyStatus::Ok) {
             break;
+        }
     }
     socket.close(); // lets a writer blocked on an endless reply finish
     writer.join();
@@ -147,8 +150,9 @@ TEST(ReplyReader, ReadsSingleAndMultiLineReplies) {
     EXPECT_EQ(results[2].reply.code, 250);
     EXPECT_EQ(results[2].reply.text, "first\n250-second\ndone");
     EXPECT_EQ(results[3].reply.code, 200);
-    for (const auto& result : results)
+    for (const auto& result : results) {
         EXPECT_EQ(result.status, ReplyStatus::Ok);
+    }
 }
 
 TEST(ReplyReader, BadRepliesEndInAClearStatus) {
@@ -169,8 +173,9 @@ TEST(ReplyReader, BadRepliesEndInAClearStatus) {
          "220-start\r\n" +
              [] {
                  std::string lines;
-                 while (lines.size() <= 2 * ReplyReader::maxReplyBytes)
+                 while (lines.size() <= 2 * ReplyReader::maxReplyBytes) {
                      lines += "220-and more\r\n";
+                 }
                  return lines;
              }(),
          ReplyStatus::TooLong, FTP_ERR_REPLY},

@@ -19,16 +19,18 @@ int listenOnLoopback(int& port) {
     socklen_t length = sizeof address;
     if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
         ::listen(fd, 4) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         throw std::runtime_error("cannot listen on 127.0.0.1");
+    }
     port = ntohs(address.sin_port);
     return fd;
 }
 
 int acceptWithin(int listener, int timeoutMs) {
     pollfd entry{listener, POLLIN, 0};
-    if (::poll(&entry, 1, timeoutMs) <= 0)
+    if (::poll(&entry, 1, timeoutMs) <= 0) {
         return -1;
+    }
     return ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
 }
 
@@ -36,16 +38,18 @@ bool sendAll(int fd, const std::string& bytes) {
     std::size_t sent = 0;
     while (sent < bytes.size()) {
         const ssize_t count = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (count <= 0)
+        if (count <= 0) {
             return false;
+        }
         sent += static_cast<std::size_t>(count);
     }
     return true;
 }
 
 void closeFd(int& fd) {
-    if (fd >= 0)
+    if (fd >= 0) {
         ::close(fd);
+    }
     fd = -1;
 }
 
@@ -80,12 +84,14 @@ std::string ScriptedSession::command() {
             return line;
         }
         pollfd entry{m_control, POLLIN, 0};
-        if (::poll(&entry, 1, 30000) <= 0)
+        if (::poll(&entry, 1, 30000) <= 0) {
             return {};
+        }
         char chunk[1024];
         const ssize_t count = ::recv(m_control, chunk, sizeof chunk, 0);
-        if (count <= 0)
+        if (count <= 0) {
             return {};
+        }
         m_buffer.append(chunk, static_cast<std::size_t>(count));
     }
 }
@@ -119,11 +125,13 @@ std::string ScriptedSession::receiveData() {
     char chunk[4096];
     for (;;) {
         pollfd entry{m_data, POLLIN, 0};
-        if (::poll(&entry, 1, 10000) <= 0)
+        if (::poll(&entry, 1, 10000) <= 0) {
             break;
+        }
         const ssize_t count = ::recv(m_data, chunk, sizeof chunk, 0);
-        if (count <= 0)
+        if (count <= 0) {
             break;
+        }
         bytes.append(chunk, static_cast<std::size_t>(count));
     }
     return bytes;
@@ -144,8 +152,9 @@ ScriptedServer::ScriptedServer(std::vector<Script> scripts) : m_listener(listenO
     m_thread = std::thread([this, scripts = std::move(scripts)] {
         for (const Script& script : scripts) {
             const int control = acceptWithin(m_listener, 30000);
-            if (control < 0)
+            if (control < 0) {
                 return;
+            }
             ScriptedSession session(control, m_transcript, m_mutex);
             script(session);
         }
@@ -163,8 +172,9 @@ std::vector<std::string> ScriptedServer::transcript() const {
 }
 
 void ScriptedServer::join() {
-    if (m_thread.joinable())
+    if (m_thread.joinable()) {
         m_thread.join();
+    }
 }
 
 } // namespace qorftp::test

@@ -1,11 +1,11 @@
 // Delete, open the host and set the local directory, in the running program.
 
-#include "shell/command_ids.h"
 #include "host_shell_support.h"
+#include "shell/command_ids.h"
 
-#include "shell/process_values.h"
 #include "hostdir/host_commands.h"
 #include "platform/toolkit.h"
+#include "shell/process_values.h"
 #include "shell/user_messages.h"
 
 #include <filesystem>

@@ -1,13 +1,13 @@
 // The host and group dialogs, driven through their commands with the test
 // backend filling in the fields.
 
-#include "shell/command_ids.h"
 #include "host_shell_support.h"
+#include "shell/command_ids.h"
 
-#include "shell/process_values.h"
 #include "hostdir/host_commands.h"
 #include "hostdir/host_dialogs.h"
 #include "platform/dialog.h"
+#include "shell/process_values.h"
 
 #include <array>
 

@@ -3,8 +3,8 @@
 
 #include "host_shell_support.h"
 
-#include "shell/process_values.h"
 #include "hostdir/host_directory_files.h"
+#include "shell/process_values.h"
 #include "shell/user_messages.h"
 
 #include <filesystem>

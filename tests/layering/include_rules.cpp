@@ -14,7 +14,9 @@ namespace layering {
 
 namespace {
 
-std::string topFolder(const std::string& path) { return path.substr(0, path.find('/')); }
+std::string topFolder(const std::string& path) {
+    return path.substr(0, path.find('/'));
+}
 
 bool contains(const std::vector<std::string>& list, const std::string& value) {
     return std::find(list.begin(), list.end(), value) != list.end();
@@ -94,21 +96,23 @@ std::vector<Include> readIncludes(const fs::path& root, const Rules& rules) {
         }
         const std::string file = fs::relative(entry.path(), root).generic_string();
         const std::string top = topFolder(file);
-        if (file.find('/') == std::string::npos || contains(rules.ignored, top) || top.starts_with("build") ||
-            top.starts_with(".")) {
+        if (file.find('/') == std::string::npos || contains(rules.ignored, top) ||
+            top.starts_with("build") || top.starts_with(".")) {
             continue;
         }
         std::ifstream in(entry.path());
         std::string text;
         for (int number = 1; std::getline(in, text); ++number) {
             std::smatch match;
-            if (std::regex_search(text, match, includeLine) && fs::is_directory(root / match[2].str())) {
+            if (std::regex_search(text, match, includeLine) &&
+                fs::is_directory(root / match[2].str())) {
                 includes.push_back({file, number, match[1].str()});
             }
         }
     }
-    std::sort(includes.begin(), includes.end(),
-              [](const Include& a, const Include& b) { return std::tie(a.file, a.line) < std::tie(b.file, b.line); });
+    std::sort(includes.begin(), includes.end(), [](const Include& a, const Include& b) {
+        return std::tie(a.file, a.line) < std::tie(b.file, b.line);
+    });
     return includes;
 }
 
@@ -120,9 +124,9 @@ std::vector<std::string> unplacedFolders(const fs::path& root, const Rules& rule
             contains(rules.ignored, name) || tierOf(rules, name) >= 0) {
             continue;
         }
-        const bool holdsSources = std::any_of(fs::recursive_directory_iterator(entry.path()),
-                                              fs::recursive_directory_iterator(),
-                                              [](const fs::directory_entry& e) { return isSource(e.path()); });
+        const bool holdsSources = std::any_of(
+            fs::recursive_directory_iterator(entry.path()), fs::recursive_directory_iterator(),
+            [](const fs::directory_entry& e) { return isSource(e.path()); });
         if (holdsSources) {
             unplaced.push_back(name + "/");
         }
@@ -138,7 +142,8 @@ std::vector<std::string> violations(const std::vector<Include>& includes, const 
         const std::string from = topFolder(include.file);
         const std::string to = topFolder(include.target);
         const std::string where = include.file + ":" + std::to_string(include.line) + ": ";
-        if (include.target.starts_with(rules.backendPrefix) && !include.file.starts_with(rules.backendPrefix) &&
+        if (include.target.starts_with(rules.backendPrefix) &&
+            !include.file.starts_with(rules.backendPrefix) &&
             !contains(rules.backendUsers, include.file)) {
             found.push_back(where + "includes the Qt backend " + include.target);
         }

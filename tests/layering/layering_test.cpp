@@ -37,7 +37,7 @@ TEST(Layering, TheProjectsIncludesRunOneWay) {
 // A small tree written to a temporary directory: a well-ordered tree passes;
 // each case adds one file with one include, and the rule it breaks is named.
 class TreeOfIncludes {
-public:
+  public:
     TreeOfIncludes() {
         std::string pattern = (fs::temp_directory_path() / "qorftp-layers-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) {
@@ -47,13 +47,15 @@ public:
         write("shell/worker.h", "#include \"platform/window.h\"\n");
         write("local/records.h", "#include \"shell/worker.h\"\n");
         write("hostdir/host_record.h", "#include \"local/records.h\"\n");
-        write("remote/listing.h", "#include \"hostdir/host_record.h\"\n#include \"ftp/ftp_library.h\"\n");
+        write("remote/listing.h",
+              "#include \"hostdir/host_record.h\"\n#include \"ftp/ftp_library.h\"\n");
         write("ui/window.h", "#include \"remote/listing.h\"\n");
         write("app/main.cpp", "#include \"ui/window.h\"\n#include \"platform/qt/qt_backend.h\"\n");
         write("ftp/ftp_library.h", "");
         write("platform/window.h", "");
         write("platform/qt/qt_backend.h", "#include \"platform/window.h\"\n");
-        write("tests/anything_test.cpp", "#include \"app/main.h\"\n#include \"platform/qt/qt_backend.h\"\n");
+        write("tests/anything_test.cpp",
+              "#include \"app/main.h\"\n#include \"platform/qt/qt_backend.h\"\n");
     }
     ~TreeOfIncludes() { fs::remove_all(m_root); }
 
@@ -70,11 +72,13 @@ public:
         return joined(found);
     }
 
-private:
+  private:
     fs::path m_root;
 };
 
-TEST(LayeringOfATree, AWellOrderedTreePasses) { EXPECT_EQ(TreeOfIncludes().check(), ""); }
+TEST(LayeringOfATree, AWellOrderedTreePasses) {
+    EXPECT_EQ(TreeOfIncludes().check(), "");
+}
 
 TEST(LayeringOfATree, EachBrokenRuleIsNamed) {
     struct Case {
@@ -83,14 +87,19 @@ TEST(LayeringOfATree, EachBrokenRuleIsNamed) {
         const char* expected;
     };
     const Case cases[] = {
-        {"local/scan.cpp", "#include \"ui/window.h\"\n", "local/scan.cpp:1: local/ -> ui/ runs upwards"},
-        {"shell/post.cpp", "\n  #  include \"app/main.h\"\n", "shell/post.cpp:2: shell/ -> app/ runs upwards"},
+        {"local/scan.cpp", "#include \"ui/window.h\"\n",
+         "local/scan.cpp:1: local/ -> ui/ runs upwards"},
+        {"shell/post.cpp", "\n  #  include \"app/main.h\"\n",
+         "shell/post.cpp:2: shell/ -> app/ runs upwards"},
         {"ftp/socket.cpp", "#include \"platform/window.h\"\n", "ftp/ -> platform/ runs sideways"},
-        {"platform/frame.cpp", "#include \"ftp/ftp_library.h\"\n", "platform/ -> ftp/ runs sideways"},
+        {"platform/frame.cpp", "#include \"ftp/ftp_library.h\"\n",
+         "platform/ -> ftp/ runs sideways"},
         {"local/tree.cpp", "#include \"remote/listing.h\"\n",
          "a circle between features: hostdir/ -> local/ -> remote/ -> hostdir/"},
-        {"ui/view.cpp", "#include \"platform/qt/qt_backend.h\"\n", "ui/view.cpp:1: includes the Qt backend"},
-        {"extra/thing.cpp", "#include \"shell/worker.h\"\n", "extra/ -> shell/: a folder in no tier"},
+        {"ui/view.cpp", "#include \"platform/qt/qt_backend.h\"\n",
+         "ui/view.cpp:1: includes the Qt backend"},
+        {"extra/thing.cpp", "#include \"shell/worker.h\"\n",
+         "extra/ -> shell/: a folder in no tier"},
         {"extra/thing.h", "", "unplaced extra/"},
     };
     for (const Case& c : cases) {

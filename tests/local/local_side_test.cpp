@@ -1,16 +1,16 @@
 // The local side in a running shell: the start-up scan, listings and the local commands.
 
-#include "shell/command_ids.h"
-#include "shell/process_values.h"
 #include "local/drive_scan.h"
 #include "local/local_commands.h"
 #include "local/local_test_support.h"
 #include "local/volumes.h"
 #include "platform/dialog.h"
 #include "platform/toolkit.h"
-#include "support/shell_fixture.h"
+#include "shell/command_ids.h"
+#include "shell/process_values.h"
 #include "shell/user_messages.h"
 #include "shell/worker.h"
+#include "support/shell_fixture.h"
 
 #include <gtest/gtest.h>
 

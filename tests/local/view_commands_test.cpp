@@ -1,6 +1,6 @@
-#include "shell/process_values.h"
 #include "local/records.h"
 #include "platform/profile.h"
+#include "shell/process_values.h"
 #include "support/shell_fixture.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@ namespace {
 using platform::ContainerRecord;
 
 class ViewCommands : public ShellFixture {
-protected:
+  protected:
     std::vector<ContainerRecord*> fillFiles(platform::Container* list, int count) {
         std::vector<ContainerRecord*> records;
         for (int i = 0; i < count; ++i) {
@@ -28,7 +28,8 @@ TEST_F(ViewCommands, SelectAndDeselectAllVisitEveryFile) {
         platform::Container* MainWindowData::*list;
         std::uint32_t selectAll;
         std::uint32_t deselectAll;
-    } lists[] = {{&MainWindowData::LocalFiles, 0x466, 0x467}, {&MainWindowData::RemoteFiles, 0x469, 0x46A}};
+    } lists[] = {{&MainWindowData::LocalFiles, 0x466, 0x467},
+                 {&MainWindowData::RemoteFiles, 0x469, 0x46A}};
     for (const auto& l : lists) {
         platform::Container* list = data->*l.list;
         command(l.selectAll); // on an empty list: nothing to do
@@ -47,10 +48,14 @@ TEST_F(ViewCommands, SelectAndDeselectAllVisitEveryFile) {
 TEST_F(ViewCommands, ExpandAndCollapseEveryParentOfATree) {
     platform::Container* tree = data->LocalTree;
     tree->removeAll();
-    auto* root = tree->insertRecord(std::make_unique<LocalDirRecord>("root", "", LOCAL_ROOT), nullptr, true);
-    auto* volume = tree->insertRecord(std::make_unique<LocalDirRecord>("/", "/", LOCAL_DRIVE), root, false);
-    auto* dir = tree->insertRecord(std::make_unique<LocalDirRecord>("a", "/a", LOCAL_DIRECTORY), volume, false);
-    auto* leaf = tree->insertRecord(std::make_unique<LocalDirRecord>("b", "/a/b", LOCAL_DIRECTORY), dir, false);
+    auto* root =
+        tree->insertRecord(std::make_unique<LocalDirRecord>("root", "", LOCAL_ROOT), nullptr, true);
+    auto* volume =
+        tree->insertRecord(std::make_unique<LocalDirRecord>("/", "/", LOCAL_DRIVE), root, false);
+    auto* dir = tree->insertRecord(std::make_unique<LocalDirRecord>("a", "/a", LOCAL_DIRECTORY),
+                                   volume, false);
+    auto* leaf = tree->insertRecord(std::make_unique<LocalDirRecord>("b", "/a/b", LOCAL_DIRECTORY),
+                                    dir, false);
     tree->invalidate();
 
     command(0x3F4);
@@ -91,7 +96,8 @@ TEST_F(ViewCommands, FrameServiceDialogHidesTheToolBar) {
     std::uint32_t shown = 1;
     profile->queryData("QORFtp", "ToolBarShown", &shown, 4);
     EXPECT_EQ(shown, 0u);
-    EXPECT_EQ(profile->queryString("QORFtp", "ToolBarRows").value_or("").substr(0, 3), "001") << "row 2 left the bar";
+    EXPECT_EQ(profile->queryString("QORFtp", "ToolBarRows").value_or("").substr(0, 3), "001")
+        << "row 2 left the bar";
 }
 
 } // namespace

@@ -10,18 +10,18 @@ using namespace platform;
 namespace {
 
 class Named : public ContainerRecord {
-public:
+  public:
     explicit Named(std::string name) : m_name(std::move(name)) {}
     std::string_view text() const override { return m_name; }
 
-private:
+  private:
     std::string m_name;
 };
 
 // Records what a view would have been told, and checks it never hears of a
 // record before its parent.
 class RecordingObserver : public ContainerObserver {
-public:
+  public:
     explicit RecordingObserver(Container& c) : container(c) {}
     void beginInsert(ContainerRecord* parent, int first, int last) override {
         if (parent && !known(parent)) {
@@ -30,7 +30,9 @@ public:
         inserted += last - first + 1;
     }
     void endInsert() override {}
-    void beginRemove(ContainerRecord*, int first, int last) override { removed += last - first + 1; }
+    void beginRemove(ContainerRecord*, int first, int last) override {
+        removed += last - first + 1;
+    }
     void endRemove() override {}
     void beginReset() override {}
     void endReset() override { ++resets; }
@@ -54,7 +56,7 @@ public:
 };
 
 class ContainerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ensureTestApplication(); }
     TestBackend backend;
     WindowSystem windowSystem{backend};

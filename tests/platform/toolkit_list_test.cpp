@@ -20,7 +20,8 @@ DirectoryCacheEntry entry(const char* key, const char* directory) {
 }
 
 TEST(ToolkitList, TextKeysByIndexAndByKey) {
-    ToolkitList* list = ListCreate(sizeof(DirectoryCacheEntry), offsetof(DirectoryCacheEntry, Key), LIST_KEY_TEXT);
+    ToolkitList* list =
+        ListCreate(sizeof(DirectoryCacheEntry), offsetof(DirectoryCacheEntry, Key), LIST_KEY_TEXT);
     const DirectoryCacheEntry a = entry("", "/pub");
     const DirectoryCacheEntry b = entry("acct", "/home");
     ListAdd(list, &a);
@@ -70,7 +71,8 @@ TEST(ToolkitList, ValueKeysKeepInsertionOrderAndCopyItems) {
 
 // Workers and the window thread use the lists at once: no item may be lost or torn.
 TEST(ToolkitList, ManyThreadsAtOnce) {
-    ToolkitList* list = ListCreate(sizeof(DirectoryCacheEntry), offsetof(DirectoryCacheEntry, Key), LIST_KEY_TEXT);
+    ToolkitList* list =
+        ListCreate(sizeof(DirectoryCacheEntry), offsetof(DirectoryCacheEntry, Key), LIST_KEY_TEXT);
     constexpr int Threads = 8;
     constexpr int PerThread = 500;
     std::vector<std::thread> threads;

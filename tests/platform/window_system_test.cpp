@@ -33,7 +33,7 @@ MsgParam countingProc(WindowHandle, MsgId id, MsgParam mp1, MsgParam) {
 }
 
 class WindowSystemTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ensureTestApplication();
         g_handled = 0;
@@ -45,7 +45,8 @@ protected:
 };
 
 TEST_F(WindowSystemTest, SendsRunOnTheWindowThreadAndReturnTheResult) {
-    EXPECT_EQ(sendMessage(&window, 0x1000, 41, 0), 42u) << "a send on the window thread is a direct call";
+    EXPECT_EQ(sendMessage(&window, 0x1000, 41, 0), 42u)
+        << "a send on the window thread is a direct call";
     std::atomic<MsgParam> result{0};
     std::thread worker([&] { result = sendMessage(&window, 0x1000, 9, 0); });
     ASSERT_TRUE(windowSystem.processUntil([&] { return result.load() != 0; }));
@@ -140,7 +141,8 @@ TEST(Menu, CheckMarksAndDeletionSearchSubmenus) {
 }
 
 TEST(Profile, RoundTripWithPrivateModeAndEscapes) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qorftp-profile-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "qorftp-profile-XXXXXX").string();
     const std::string dir = ::mkdtemp(pattern.data());
     const std::string path = dir + "/sub/QORFtp.ini";
     {
@@ -162,7 +164,8 @@ TEST(Profile, RoundTripWithPrivateModeAndEscapes) {
 }
 
 TEST(Resources, StringTablesAndTheBuiltModule) {
-    const auto table = parseStringTable("# comment\n0x454\tTitle\n0x43A\t bytes\\n\n1000 panel\r\nbad line\n");
+    const auto table =
+        parseStringTable("# comment\n0x454\tTitle\n0x43A\t bytes\\n\n1000 panel\r\nbad line\n");
     EXPECT_EQ(table.at(0x454), "Title");
     EXPECT_EQ(table.at(0x43A), " bytes\n");
     EXPECT_EQ(table.at(1000), "panel");

@@ -1,7 +1,7 @@
 #include "remote/remote_fixture.h"
 
-#include "shell/process_values.h"
 #include "platform/window_system.h"
+#include "shell/process_values.h"
 #include "shell/user_messages.h"
 
 #include <cstdlib>

@@ -1,8 +1,8 @@
 #include "remote/remote_fixture.h"
 
-#include "shell/process_values.h"
 #include "ftp/ftp_library.h"
 #include "remote/remote_strings.h"
+#include "shell/process_values.h"
 #include "shell/user_messages.h"
 
 #include <gtest/gtest.h>
@@ -159,7 +159,8 @@ TEST_F(RemoteListing, RelativeDirectoriesAreTakenBelowTheLoginDirectory) {
     EXPECT_EQ(remoteFileNames(), std::vector<std::string>{"inner.txt"});
     selectHost(host);
     listRemote();
-    EXPECT_EQ(remoteFileNames(), std::vector<std::string>{"top.txt"}) << "back at the login directory";
+    EXPECT_EQ(remoteFileNames(), std::vector<std::string>{"top.txt"})
+        << "back at the login directory";
     selectHost(pub);
     listRemote();
     const std::vector<std::string> pubFiles = remoteFileNames();

@@ -1,9 +1,9 @@
-#include "shell/command_ids.h"
 #include "remote/remote_fixture.h"
+#include "shell/command_ids.h"
 
-#include "shell/process_values.h"
 #include "ftp/ftp_library.h"
 #include "remote/remote_strings.h"
+#include "shell/process_values.h"
 #include "shell/user_messages.h"
 
 #include <gtest/gtest.h>

@@ -11,9 +11,10 @@
 namespace {
 
 class ProtectedPassword : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qorftp-key-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "qorftp-key-XXXXXX").string();
         m_dir = ::mkdtemp(pattern.data());
         ::setenv("QORFTP_KEY_FILE", (m_dir + "/sub/password.key").c_str(), 1);
     }
@@ -25,7 +26,8 @@ protected:
 };
 
 TEST_F(ProtectedPassword, RoundTripsWithoutClearTextOrSeparators) {
-    for (const std::string& plain : std::vector<std::string>{"secret", "with;semicolon", "two\nlines", " ", std::string(259, 'p')}) {
+    for (const std::string& plain : std::vector<std::string>{
+             "secret", "with;semicolon", "two\nlines", " ", std::string(259, 'p')}) {
         const std::string stored = protectPassword(plain);
         EXPECT_TRUE(isProtectedPassword(stored));
         EXPECT_EQ(stored.find(';'), std::string::npos);
@@ -33,7 +35,8 @@ TEST_F(ProtectedPassword, RoundTripsWithoutClearTextOrSeparators) {
         EXPECT_EQ(stored.find('\r'), std::string::npos);
         EXPECT_EQ(stored.find(' '), std::string::npos);
         if (plain.size() > 3) {
-            EXPECT_EQ(stored.find(plain), std::string::npos) << "the password shows in the stored form";
+            EXPECT_EQ(stored.find(plain), std::string::npos)
+                << "the password shows in the stored form";
         }
         EXPECT_EQ(unprotectPassword(stored), plain);
     }

@@ -1,6 +1,6 @@
-#include "shell/process_values.h"
 #include "platform/profile.h"
 #include "settings/protected_password.h"
+#include "shell/process_values.h"
 #include "support/shell_fixture.h"
 
 #include <cstring>
@@ -14,7 +14,9 @@ namespace {
 
 constexpr std::uint32_t DefaultsDialog = 0x471;
 
-bool checked(MainWindowData* data, std::uint32_t item) { return data->Menu->isItemChecked(item); }
+bool checked(MainWindowData* data, std::uint32_t item) {
+    return data->Menu->isItemChecked(item);
+}
 
 class FreshSettings : public ShellFixture {};
 
@@ -43,11 +45,16 @@ TEST_F(FreshSettings, TogglesSetTheValueAndMoveTheMark) {
         std::uint32_t value;
         std::uint32_t partner;
     } toggles[] = {
-        {0x3FD, &MainWindowData::KeepGroups, 0, 0x3FC},      {0x3FC, &MainWindowData::KeepGroups, 1, 0x3FD},
-        {0x4AC, &MainWindowData::AutomaticLogoff, 1, 0x4AD}, {0x4AD, &MainWindowData::AutomaticLogoff, 0, 0x4AC},
-        {0x489, &MainWindowData::GetUnique, 1, 0x488},       {0x488, &MainWindowData::GetUnique, 0, 0x489},
-        {0x486, &MainWindowData::PutUnique, 1, 0x485},       {0x485, &MainWindowData::PutUnique, 0, 0x486},
-        {0x400, &MainWindowData::SecurityOn, 0, 0x3FF},      {0x3FF, &MainWindowData::SecurityOn, 1, 0x400},
+        {0x3FD, &MainWindowData::KeepGroups, 0, 0x3FC},
+        {0x3FC, &MainWindowData::KeepGroups, 1, 0x3FD},
+        {0x4AC, &MainWindowData::AutomaticLogoff, 1, 0x4AD},
+        {0x4AD, &MainWindowData::AutomaticLogoff, 0, 0x4AC},
+        {0x489, &MainWindowData::GetUnique, 1, 0x488},
+        {0x488, &MainWindowData::GetUnique, 0, 0x489},
+        {0x486, &MainWindowData::PutUnique, 1, 0x485},
+        {0x485, &MainWindowData::PutUnique, 0, 0x486},
+        {0x400, &MainWindowData::SecurityOn, 0, 0x3FF},
+        {0x3FF, &MainWindowData::SecurityOn, 1, 0x400},
     };
     for (const auto& t : toggles) {
         for (int twice = 0; twice < 2; ++twice) { // choosing the marked item again changes nothing
@@ -124,7 +131,7 @@ TEST_F(FreshSettings, CloseWritesTheProfileWithTheProtectedPassword) {
 
 // A profile from an earlier run: its values and marks come back.
 class StoredSettings : public ShellFixture {
-protected:
+  protected:
     void configure() override {
         auto profile = platform::Profile::open(profilePath());
         const std::uint32_t one = 1;

@@ -4,10 +4,10 @@
 #include "ftp/ftp_test_support.h"
 
 #include "platform/testing/test_backend.h"
-#include "shell/ftp_progress.h"
-#include "shell/user_messages.h"
 #include "platform/window.h"
 #include "platform/window_system.h"
+#include "shell/ftp_progress.h"
+#include "shell/user_messages.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "support/shell_fixture.h"
 
-#include "shell/process_values.h"
 #include "app/program.h"
+#include "shell/process_values.h"
 #include "shell/worker.h"
 
 #include <QCoreApplication>
@@ -10,9 +10,7 @@
 #include <filesystem>
 #include <unistd.h>
 
-namespace {
-
-} // namespace
+namespace {} // namespace
 
 void ensureTestApplication() {
     if (!QCoreApplication::instance()) {
@@ -50,7 +48,8 @@ void ShellFixture::SetUp() {
     ::unsetenv("QORFTP_KEY_FILE");
 
     processValues() = ProcessValues{};
-    std::snprintf(processValues().IncludePath, sizeof processValues().IncludePath, "%s", m_tempDir.c_str());
+    std::snprintf(processValues().IncludePath, sizeof processValues().IncludePath, "%s",
+                  m_tempDir.c_str());
     configure();
 
     m_running = std::make_unique<Running>();
@@ -86,7 +85,8 @@ void ShellFixture::post(platform::MsgId id, platform::MsgParam mp1, platform::Ms
     platform::WindowSystem::instance().processPending();
 }
 
-bool ShellFixture::waitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+bool ShellFixture::waitFor(const std::function<bool()>& condition,
+                           std::chrono::milliseconds timeout) {
     return platform::WindowSystem::instance().processUntil(condition, timeout);
 }
 
@@ -115,7 +115,10 @@ void ShellFixture::runUntilQuit() {
 }
 
 std::string ShellFixture::statusText(int field) const {
-    return processValues().FrameWindow ? processValues().FrameWindow->statusText(field) : std::string();
+    return processValues().FrameWindow ? processValues().FrameWindow->statusText(field)
+                                       : std::string();
 }
 
-std::string ShellFixture::profilePath() const { return m_tempDir + "/config/QORFtp/QORFtp.ini"; }
+std::string ShellFixture::profilePath() const {
+    return m_tempDir + "/config/QORFtp/QORFtp.ini";
+}

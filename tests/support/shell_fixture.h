@@ -26,7 +26,7 @@
 void ensureTestApplication();
 
 class ShellFixture : public ::testing::Test {
-protected:
+  protected:
     ShellFixture();
     ~ShellFixture() override;
 
@@ -44,7 +44,8 @@ protected:
     // Handles messages until no worker runs and nothing is queued; false on time-out.
     bool settle(std::chrono::milliseconds timeout = std::chrono::seconds(30));
     // Handles messages until the condition holds; false on time-out.
-    bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout = std::chrono::seconds(30));
+    bool waitFor(const std::function<bool()>& condition,
+                 std::chrono::milliseconds timeout = std::chrono::seconds(30));
     // Closes the window (WM_CLOSE) and runs the loop until it ends, as at shut-down.
     void closeWindow();
     // Runs the message loop until something ends it (WM_QUIT).
@@ -57,7 +58,7 @@ protected:
     MainWindowData* data = nullptr;
     platform::TestBackend backend;
 
-private:
+  private:
     struct Running;
     std::string m_tempDir;
     std::string m_previousDir;

@@ -12,7 +12,8 @@
 
 namespace {
 
-TransferItem item(const char* file, const char* account, std::uint32_t result, std::uint8_t direction) {
+TransferItem item(const char* file, const char* account, std::uint32_t result,
+                  std::uint8_t direction) {
     TransferItem t;
     t.Binary = 1;
     std::strcpy(t.Account, account);
@@ -54,10 +55,11 @@ TEST(TransferLine, FormatAndParseRoundTrip) {
 
 TEST(TransferLine, SkippedLines) {
     const std::string longName(300, 'n');
-    for (const std::string line : {std::string(""), std::string(" 1;a;b;c;d;e;f;g;0;0"), std::string("1;a;b"),
-                                   std::string("12345"), std::string("1;a;b;c;d;e;f;g;0"),
-                                   std::string("1;a;b;c;d;e;f;g;0;0;extra"), std::string("x;a;b;c;d;e;f;g;0;0"),
-                                   "1;a;/l;/r;" + longName + ";h;p;u;0;0"}) {
+    for (const std::string& line :
+         {std::string(""), std::string(" 1;a;b;c;d;e;f;g;0;0"), std::string("1;a;b"),
+          std::string("12345"), std::string("1;a;b;c;d;e;f;g;0"),
+          std::string("1;a;b;c;d;e;f;g;0;0;extra"), std::string("x;a;b;c;d;e;f;g;0;0"),
+          "1;a;/l;/r;" + longName + ";h;p;u;0;0"}) {
         EXPECT_FALSE(parseTransferLine(line)) << line;
     }
     // An older file with a plain password is still read.
@@ -68,7 +70,7 @@ TEST(TransferLine, SkippedLines) {
 }
 
 class TransferListFile : public ShellFixture {
-protected:
+  protected:
     void configure() override {
         std::ofstream out("QORFTPM.ASC", std::ios::binary);
         out << "1;acct;/l;/r;first.txt;host;pw;user;0;0\r\n"
@@ -102,7 +104,7 @@ TEST_F(TransferListFile, ReadAtStartWithSequenceNumbersAndWrittenAtClose) {
 }
 
 class CloseOrder : public ShellFixture {
-protected:
+  protected:
     void configure() override {
         // A non-empty directory where the host file goes: it cannot be replaced.
         std::filesystem::create_directories("QORFTPP.ASC/inside");
@@ -114,7 +116,8 @@ TEST_F(CloseOrder, AnUnwritableHostFileDoesNotKeepTheOtherFilesFromBeingWritten)
     platform::ListAdd(data->TransferList, &queued);
     closeWindow();
     EXPECT_TRUE(std::filesystem::is_directory("QORFTPP.ASC/inside"));
-    EXPECT_FALSE(std::filesystem::exists("QORFTPG.ASC")) << "the pair is written together or not at all";
+    EXPECT_FALSE(std::filesystem::exists("QORFTPG.ASC"))
+        << "the pair is written together or not at all";
     EXPECT_NE(readFile("QORFTPM.ASC").find("queued.txt"), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(profilePath()));
 }

@@ -1,9 +1,9 @@
-#include "shell/process_values.h"
 #include "hostdir/host_record.h"
 #include "local/records.h"
+#include "shell/process_values.h"
+#include "shell/user_messages.h"
 #include "support/shell_fixture.h"
 #include "ui/client_window.h"
-#include "shell/user_messages.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ MsgParam recordingProc(WindowHandle window, MsgId id, MsgParam mp1, MsgParam mp2
 }
 
 class ContainerControl : public ShellFixture {
-protected:
+  protected:
     void SetUp() override {
         ShellFixture::SetUp();
         settle();
@@ -45,7 +45,8 @@ protected:
         for (Container* list : {data->LocalFiles, data->RemoteFiles}) {
             auto file = std::make_unique<FileRecord>();
             file->name = "a.txt";
-            (list == data->LocalFiles ? localFile : remoteFile) = list->insertRecord(std::move(file), nullptr, true);
+            (list == data->LocalFiles ? localFile : remoteFile) =
+                list->insertRecord(std::move(file), nullptr, true);
         }
     }
     void TearDown() override {
@@ -57,12 +58,16 @@ protected:
         auto record = std::make_unique<HostRecord>();
         record->kind = kind;
         record->name = name;
-        return static_cast<HostRecord*>(data->HostTree->insertRecord(std::move(record), parent, true));
+        return static_cast<HostRecord*>(
+            data->HostTree->insertRecord(std::move(record), parent, true));
     }
-    ContainerRecord* addDir(ContainerRecord* parent, const char* name, const char* path, LocalDirKind kind) {
-        return data->LocalTree->insertRecord(std::make_unique<LocalDirRecord>(name, path, kind), parent, true);
+    ContainerRecord* addDir(ContainerRecord* parent, const char* name, const char* path,
+                            LocalDirKind kind) {
+        return data->LocalTree->insertRecord(std::make_unique<LocalDirRecord>(name, path, kind),
+                                             parent, true);
     }
-    MsgParam notify(Container* container, std::uint16_t code, ContainerRecord* record, std::size_t size = 0) {
+    MsgParam notify(Container* container, std::uint16_t code, ContainerRecord* record,
+                    std::size_t size = 0) {
         const MsgParam answer = container->notify(code, record, size);
         WindowSystem::instance().processPending();
         return answer;

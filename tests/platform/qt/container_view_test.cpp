@@ -19,7 +19,7 @@ namespace {
 
 // What the model tester finds wrong while it watches a model.
 class ModelCheck {
-public:
+  public:
     explicit ModelCheck(QAbstractItemModel* model) {
         failures().clear();
         m_previous = qInstallMessageHandler(&collect);
@@ -35,9 +35,10 @@ public:
         return list;
     }
 
-private:
+  private:
     static void collect(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-        if (type != QtDebugMsg && context.category && std::string_view(context.category) == "qt.modeltest") {
+        if (type != QtDebugMsg && context.category &&
+            std::string_view(context.category) == "qt.modeltest") {
             failures().push_back(message.toStdString());
         }
     }
@@ -103,7 +104,8 @@ TEST_F(QtFixture, HiddenInsertsAppearAtInvalidateWithParentsBeforeChildren) {
         for (int p = 0; p < c.parents; ++p) {
             parents.push_back(add(container, "P" + std::to_string(p), nullptr, false));
             for (int k = 0; k < c.childrenEach; ++k) {
-                add(container, "C" + std::to_string(p) + "." + std::to_string(k), parents.back(), false);
+                add(container, "C" + std::to_string(p) + "." + std::to_string(k), parents.back(),
+                    false);
             }
         }
         EXPECT_EQ(model->rowCount(), 0);
@@ -124,7 +126,8 @@ TEST_F(QtFixture, HiddenInsertsAppearAtInvalidateWithParentsBeforeChildren) {
             EXPECT_TRUE(announced.empty());
         } else {
             ASSERT_EQ(announced.size(), parents.size() + 1);
-            EXPECT_EQ(announced[0], std::make_pair(static_cast<ContainerRecord*>(nullptr), c.parents));
+            EXPECT_EQ(announced[0],
+                      std::make_pair(static_cast<ContainerRecord*>(nullptr), c.parents));
             for (std::size_t p = 0; p < parents.size(); ++p) {
                 EXPECT_EQ(announced[p + 1], std::make_pair(parents[p], c.childrenEach));
             }
@@ -204,12 +207,14 @@ TEST_F(QtFixture, SelectionFollowsTheUserAndTheContainer) {
         std::vector<std::string> afterUser;      // the user picked a, then b
         std::vector<std::string> afterContainer; // then the logic selected c
     };
-    const Case cases[] = {{"single", false, {"b"}, {"c"}}, {"multiple", true, {"a", "b"}, {"a", "b", "c"}}};
+    const Case cases[] = {{"single", false, {"b"}, {"c"}},
+                          {"multiple", true, {"a", "b"}, {"a", "b", "c"}}};
     auto frame = makeFrame();
     std::uint32_t id = 0x40F;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Container* container = addContainer(frame.get(), id++, {c.multiple, true}, ContainerView::Detail);
+        Container* container =
+            addContainer(frame.get(), id++, {c.multiple, true}, ContainerView::Detail);
         qt::ContainerWidget* widget = widgetOf(container);
         TestRecord* a = add(container, "a");
         TestRecord* b = add(container, "b");
@@ -217,8 +222,10 @@ TEST_F(QtFixture, SelectionFollowsTheUserAndTheContainer) {
         QItemSelectionModel* selection = widget->view()->selectionModel();
         const auto rows = QItemSelectionModel::Rows;
         selection->select(widget->model()->indexOf(a), QItemSelectionModel::ClearAndSelect | rows);
-        selection->select(widget->model()->indexOf(b),
-                          (c.multiple ? QItemSelectionModel::Select : QItemSelectionModel::ClearAndSelect) | rows);
+        selection->select(
+            widget->model()->indexOf(b),
+            (c.multiple ? QItemSelectionModel::Select : QItemSelectionModel::ClearAndSelect) |
+                rows);
         EXPECT_EQ(selectedInContainer(container), c.afterUser);
 
         container->setSelected(cr, true);
@@ -300,7 +307,8 @@ TEST_F(QtFixture, EnterHelpAndDoubleClickNotifyWithTheirRecord) {
     view->setCurrentIndex(widget->model()->indexOf(b));
     QTest::keyClick(view, Qt::Key_Return);
     QTest::keyClick(view, Qt::Key_F1);
-    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(widget->model()->indexOf(a)).center());
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {},
+                       view->visualRect(widget->model()->indexOf(a)).center());
 
     const auto enters = recorder().notifications(CN_ENTER);
     ASSERT_EQ(enters.size(), 2u);
@@ -358,7 +366,10 @@ TEST_F(QtFixture, InPlaceEditingAsksTheOwnerBeforeTheTextChanges) {
             EXPECT_EQ(asked[0].newTextSize, std::string("renamed").size() + 1);
         }
         EXPECT_EQ(record->text(), c.after);
-        EXPECT_EQ(widget->model()->data(widget->model()->indexOf(record), Qt::DisplayRole).toString().toStdString(),
+        EXPECT_EQ(widget->model()
+                      ->data(widget->model()->indexOf(record), Qt::DisplayRole)
+                      .toString()
+                      .toStdString(),
                   c.after);
     }
 }
@@ -379,7 +390,8 @@ TEST_F(QtFixture, DetailColumnsShowEveryKindOfValueAndTheTitleItsBuffer) {
     record->date = {5, 3, 2024};
     record->time = {7, 8, 9, 0};
     record->icon = 0x21;
-    TestRecord* file = static_cast<TestRecord*>(container->insertRecord(std::move(record), nullptr, false));
+    TestRecord* file =
+        static_cast<TestRecord*>(container->insertRecord(std::move(record), nullptr, false));
     TestRecord* undated = add(container, "undated", nullptr, false);
     container->invalidate();
 
@@ -390,13 +402,15 @@ TEST_F(QtFixture, DetailColumnsShowEveryKindOfValueAndTheTitleItsBuffer) {
         int column;
         QString text;
     };
-    const Cell cells[] = {{file, 0, "file.txt"},   {file, 1, "12345678901234"}, {file, 2, "2024-03-05"},
-                          {file, 3, "07:08:09"},   {file, 4, ""},                {undated, 2, ""}};
+    const Cell cells[] = {{file, 0, "file.txt"},   {file, 1, "12345678901234"},
+                          {file, 2, "2024-03-05"}, {file, 3, "07:08:09"},
+                          {file, 4, ""},           {undated, 2, ""}};
     for (const Cell& cell : cells) {
         SCOPED_TRACE(cell.column);
         EXPECT_EQ(shown(model, model->indexOf(cell.record, cell.column)), cell.text);
     }
-    EXPECT_TRUE(model->data(model->indexOf(file, 1), Qt::TextAlignmentRole).toInt() & Qt::AlignRight);
+    EXPECT_TRUE(model->data(model->indexOf(file, 1), Qt::TextAlignmentRole).toInt() &
+                Qt::AlignRight);
     EXPECT_FALSE(model->data(model->indexOf(file, 4), Qt::DecorationRole).value<QIcon>().isNull());
     EXPECT_EQ(model->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "Name");
     EXPECT_FALSE(widget->view()->isHeaderHidden());
@@ -416,20 +430,23 @@ TEST_F(QtFixture, DetailColumnsShowEveryKindOfValueAndTheTitleItsBuffer) {
 // Runs the drag inside the test: the pointer enters the target, moves over the
 // target point and drops there when the target accepts.
 class ScriptedDragBackend : public QtBackend {
-public:
+  public:
     void runDrag(Container* source) override {
         ++drags;
         sources.push_back(source);
         QWidget* viewport = target->view()->viewport();
-        std::unique_ptr<QMimeData> data = foreign ? std::make_unique<QMimeData>() : beginDragSession(source);
+        std::unique_ptr<QMimeData> data =
+            foreign ? std::make_unique<QMimeData>() : beginDragSession(source);
         if (foreign) {
             data->setData(dragMimeType(), "1:1:1");
         }
-        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, data.get(), Qt::LeftButton,
+                              Qt::NoModifier);
         QApplication::sendEvent(viewport, &enter);
         entered = enter.isAccepted();
         if (entered) {
-            QDragMoveEvent move(at.toPoint(), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+            QDragMoveEvent move(at.toPoint(), Qt::CopyAction, data.get(), Qt::LeftButton,
+                                Qt::NoModifier);
             QApplication::sendEvent(viewport, &move);
             moveAccepted = move.isAccepted();
             if (moveAccepted) {
@@ -473,7 +490,8 @@ TEST_F(DragTest, DragFromOneContainerToAnotherAsksTheOwnerAtEveryStep) {
     add(target, "/");
     TestRecord* directory = add(target, "home");
     backend.target = targetWidget;
-    backend.at = targetWidget->view()->visualRect(targetWidget->model()->indexOf(directory)).center();
+    backend.at =
+        targetWidget->view()->visualRect(targetWidget->model()->indexOf(directory)).center();
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -488,12 +506,13 @@ TEST_F(DragTest, DragFromOneContainerToAnotherAsksTheOwnerAtEveryStep) {
         };
         // A real drag gesture on the record: press, then move with the button held.
         QWidget* viewport = sourceWidget->view()->viewport();
-        const QPoint start = sourceWidget->view()->visualRect(sourceWidget->model()->indexOf(dragged)).center();
+        const QPoint start =
+            sourceWidget->view()->visualRect(sourceWidget->model()->indexOf(dragged)).center();
         QTest::mousePress(viewport, Qt::LeftButton, {}, start);
         for (int step = 1; step <= 3; ++step) {
             const QPointF to = start + QPoint(0, step * QApplication::startDragDistance() * 2);
-            QMouseEvent move(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
-                             Qt::NoModifier);
+            QMouseEvent move(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
             QApplication::sendEvent(viewport, &move);
         }
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, start);

@@ -59,7 +59,9 @@ DialogTemplate defaultsTemplate() {
     return t;
 }
 
-qt::DialogWindow* openDialog() { return qobject_cast<qt::DialogWindow*>(QApplication::activeModalWidget()); }
+qt::DialogWindow* openDialog() {
+    return qobject_cast<qt::DialogWindow*>(QApplication::activeModalWidget());
+}
 
 template <typename T> T* controlOf(QWidget* dialog, std::uint32_t id) {
     return qobject_cast<T*>(static_cast<qt::DialogWindow*>(dialog)->controlWidget(id));
@@ -95,7 +97,8 @@ TEST_F(QtFixture, DialogShowsItsControlsAndTheUsersTypingReachesTheProcedure) {
         EXPECT_TRUE(ok->isEnabled());
         // The limit counts bytes: "é" takes two, so only "passw" fits of what follows.
         QTest::keyClick(password, Qt::Key_W);
-        QKeyEvent accented(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("\u00E9"));
+        QKeyEvent accented(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier,
+                           QStringLiteral("\u00E9"));
         QApplication::sendEvent(password, &accented);
         EXPECT_EQ(password->text(), "passw");
 
@@ -111,7 +114,8 @@ TEST_F(QtFixture, DialogShowsItsControlsAndTheUsersTypingReachesTheProcedure) {
         ok->click();
     });
 
-    const MsgParam result = runDialog(frame->client(), &Recorder::dialogProc, defaultsTemplate(), nullptr);
+    const MsgParam result =
+        runDialog(frame->client(), &Recorder::dialogProc, defaultsTemplate(), nullptr);
 
     EXPECT_TRUE(checked);
     EXPECT_EQ(result, 1u);
@@ -146,9 +150,9 @@ TEST_F(QtFixture, DialogShowsWhatItsProcedureChangesAndEndsOnEscapeOrCloseBox) {
                 dialog->setControlText(UserId, "preset");
             } else if (r.id == WM_CONTROL && r.mp1 == ((MsgParam{EN_CHANGE} << 16) | UserId)) {
                 // The procedure keeps user ids in upper case.
-                dialog->setControlText(UserId, QString::fromStdString(dialog->controlText(UserId))
-                                                   .toUpper()
-                                                   .toStdString());
+                dialog->setControlText(
+                    UserId,
+                    QString::fromStdString(dialog->controlText(UserId)).toUpper().toStdString());
             }
             return 0;
         };
@@ -162,7 +166,8 @@ TEST_F(QtFixture, DialogShowsWhatItsProcedureChangesAndEndsOnEscapeOrCloseBox) {
             typed = user->text();
             c.leave(dialog);
         });
-        const MsgParam result = runDialog(frame->client(), &Recorder::dialogProc, defaultsTemplate(), nullptr);
+        const MsgParam result =
+            runDialog(frame->client(), &Recorder::dialogProc, defaultsTemplate(), nullptr);
         EXPECT_EQ(result, 0u);
         EXPECT_EQ(title, "Host ftp.example.org");
         EXPECT_EQ(typed, "AB");
@@ -172,7 +177,9 @@ TEST_F(QtFixture, DialogShowsWhatItsProcedureChangesAndEndsOnEscapeOrCloseBox) {
 TEST_F(QtFixture, SendsFromAWorkerAreHandledWhileADialogIsOpen) {
     constexpr MsgId Question = 0x1500;
     auto frame = makeFrame();
-    recorder().answer = [](const Received& r) -> MsgParam { return r.id == Question ? r.mp1 * 6 : 0; };
+    recorder().answer = [](const Received& r) -> MsgParam {
+        return r.id == Question ? r.mp1 * 6 : 0;
+    };
     std::atomic<bool> open{false};
     std::atomic<MsgParam> answer{0};
     std::thread worker([&] {
@@ -186,8 +193,11 @@ TEST_F(QtFixture, SendsFromAWorkerAreHandledWhileADialogIsOpen) {
     // answer is there (or after a while, so that a failure cannot hang the run).
     QElapsedTimer clock;
     clock.start();
-    whenOpen([&]() -> QWidget* { return answer.load() || clock.elapsed() > 5000 ? openDialog() : nullptr; },
-             [](QWidget* dialog) { controlOf<QPushButton>(dialog, DID_CANCEL)->click(); });
+    whenOpen(
+        [&]() -> QWidget* {
+            return answer.load() || clock.elapsed() > 5000 ? openDialog() : nullptr;
+        },
+        [](QWidget* dialog) { controlOf<QPushButton>(dialog, DID_CANCEL)->click(); });
 
     runDialog(frame->client(), &Recorder::dialogProc, defaultsTemplate(), nullptr);
     open = true;
@@ -201,7 +211,8 @@ TEST_F(QtFixture, DialogShowsItsContainerWithTheRecordsItsProcedureAdds) {
     DialogTemplate t;
     t.id = 0x4B0;
     t.title = "Transfer list";
-    t.controls = {control(ListId, ControlKind::Container, ""), control(DID_CANCEL, ControlKind::Button, "Close")};
+    t.controls = {control(ListId, ControlKind::Container, ""),
+                  control(DID_CANCEL, ControlKind::Button, "Close")};
     recorder().answer = [](const Received& r) -> MsgParam {
         if (r.id == WM_INITDLG) {
             Container* list = static_cast<Dialog*>(r.window)->containerControl(ListId);
@@ -249,8 +260,8 @@ TEST_F(QtFixture, MessageBoxAnswersWithTheButtonPressed) {
          [](QMessageBox* box) { box->button(QMessageBox::No)->click(); }, MBID_NO},
         {"escape", MB_YESNO | MB_ICONQUESTION, QMessageBox::Question,
          [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); }, MBID_NO},
-        {"error", MB_ERROR, QMessageBox::Critical, [](QMessageBox* box) { box->button(QMessageBox::Ok)->click(); },
-         MBID_OK},
+        {"error", MB_ERROR, QMessageBox::Critical,
+         [](QMessageBox* box) { box->button(QMessageBox::Ok)->click(); }, MBID_OK},
     };
     auto frame = makeFrame();
     for (const Case& c : cases) {
@@ -265,7 +276,8 @@ TEST_F(QtFixture, MessageBoxAnswersWithTheButtonPressed) {
                      shownIcon = box->icon();
                      c.answer(box);
                  });
-        EXPECT_EQ(backend.messageBox(frame->client(), "QORFtp", "Delete the file?", c.style), c.expected);
+        EXPECT_EQ(backend.messageBox(frame->client(), "QORFtp", "Delete the file?", c.style),
+                  c.expected);
         EXPECT_EQ(shownText, "Delete the file?");
         EXPECT_EQ(shownIcon, c.icon);
     }
@@ -287,7 +299,8 @@ TEST_F(QtFixture, ContextMenuOffersItsDefaultItemAndReportsTheChoiceAndItsEnd) {
         Qt::Key key;
         std::vector<MsgParam> commands;
     };
-    const Case cases[] = {{"default item chosen", Qt::Key_Return, {0x3EB}}, {"dismissed", Qt::Key_Escape, {}}};
+    const Case cases[] = {{"default item chosen", Qt::Key_Return, {0x3EB}},
+                          {"dismissed", Qt::Key_Escape, {}}};
     auto frame = makeFrame();
     Container* container = addContainer(frame.get(), 0x40F);
     for (const Case& c : cases) {
@@ -299,7 +312,8 @@ TEST_F(QtFixture, ContextMenuOffersItsDefaultItemAndReportsTheChoiceAndItsEnd) {
                  [&](QWidget* widget) {
                      auto* menu = qobject_cast<QMenu*>(widget);
                      ASSERT_NE(menu, nullptr);
-                     defaultText = menu->defaultAction() ? menu->defaultAction()->text() : QString();
+                     defaultText =
+                         menu->defaultAction() ? menu->defaultAction()->text() : QString();
                      activeText = menu->activeAction() ? menu->activeAction()->text() : QString();
                      QTest::keyClick(menu, c.key);
                  });

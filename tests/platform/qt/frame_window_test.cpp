@@ -19,7 +19,9 @@
 namespace qttest {
 namespace {
 
-QWidget* client(QtBackend& backend, Frame* frame) { return backend.widgetFor(frame->client()); }
+QWidget* client(QtBackend& backend, Frame* frame) {
+    return backend.widgetFor(frame->client());
+}
 
 // Resizes the frame so that its client gets exactly this size.
 void resizeClient(QtBackend& backend, WindowSystem& ws, Frame* frame, QSize size) {
@@ -131,9 +133,7 @@ TEST_F(QtFixture, ToolBarRowsStandOnTheBarOrInItsOverflowMenu) {
     const ToolBarEntry rows[] = {
         {1, 1, 1, 0x21, 0x3FC}, // on the bar, with the module's own icon
         {2, 1, 1, 0, 0},        // separator
-        {3, 0, 1, 0x36, 0x3FD},
-        {4, 0, 1, 0, 0},
-        {5, 0, 0, 0x36, 0x3F7}, // offered, but disabled
+        {3, 0, 1, 0x36, 0x3FD}, {4, 0, 1, 0, 0}, {5, 0, 0, 0x36, 0x3F7}, // offered, but disabled
     };
     frame->setToolBar(rows, std::size(rows));
     qt::FrameToolBar* bar = frameWindow(frame.get())->toolBar();
@@ -188,7 +188,8 @@ TEST_F(QtFixture, StatusLineShowsItsFieldsAndABusyIndicatorWhileWorkRuns) {
 
     // A worker's text arrives through the window thread.
     std::thread worker([&] { frame->setStatusText(2, "Listing /pub"); });
-    windowSystem.processUntil([&] { return line->fieldText(2) == "Listing /pub"; }, std::chrono::seconds(5));
+    windowSystem.processUntil([&] { return line->fieldText(2) == "Listing /pub"; },
+                              std::chrono::seconds(5));
     worker.join();
     EXPECT_EQ(line->fieldText(2), "Listing /pub");
 
@@ -229,14 +230,16 @@ TEST_F(QtFixture, FrameOpensWhereItWasAndRemembersWhereItGoes) {
     EXPECT_EQ(window->geometry(), QRect(50, desktop - 60 - 300, 400, 300));
 
     window->setGeometry(window->geometry().translated(20, 0));
-    windowSystem.processUntil([&] { return frame->savedGeometry().x == 70; }, std::chrono::seconds(5));
+    windowSystem.processUntil([&] { return frame->savedGeometry().x == 70; },
+                              std::chrono::seconds(5));
     EXPECT_EQ(frame->savedGeometry(), (Rect{70, 60, 400, 300}));
 
     // A place on no screen (a monitor since removed) is not used.
     auto lost = makeFrame();
     lost->setSavedGeometry({50000, 60, 400, 300});
     lost->show();
-    EXPECT_TRUE(QGuiApplication::primaryScreen()->virtualGeometry().intersects(frameWindow(lost.get())->geometry()));
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->virtualGeometry().intersects(
+        frameWindow(lost.get())->geometry()));
 }
 
 } // namespace

@@ -96,20 +96,31 @@ struct Recorder {
 };
 
 // Fields of the test record's detail columns.
-enum Field : std::uint32_t { FieldName = 0, FieldSize = 1, FieldDate = 2, FieldTime = 3, FieldIcon = 4 };
+enum Field : std::uint32_t {
+    FieldName = 0,
+    FieldSize = 1,
+    FieldDate = 2,
+    FieldTime = 3,
+    FieldIcon = 4
+};
 
 class TestRecord : public ContainerRecord {
-public:
+  public:
     explicit TestRecord(std::string name) : m_name(std::move(name)) {}
     std::string_view text() const override { return m_name; }
     void setText(std::string_view text) override { m_name = std::string(text); }
     CellValue cellValue(std::uint32_t field) const override {
         switch (field) {
-        case FieldSize: return size;
-        case FieldDate: return date;
-        case FieldTime: return time;
-        case FieldIcon: return IconId{icon};
-        default: return std::monostate{};
+        case FieldSize:
+            return size;
+        case FieldDate:
+            return date;
+        case FieldTime:
+            return time;
+        case FieldIcon:
+            return IconId{icon};
+        default:
+            return std::monostate{};
         }
     }
 
@@ -118,12 +129,12 @@ public:
     CTime time;
     std::uint32_t icon = 0;
 
-private:
+  private:
     std::string m_name;
 };
 
 template <typename BackendType = QtBackend> class QtFixtureOf : public ::testing::Test {
-protected:
+  protected:
     QtFixtureOf() { Recorder::instance() = Recorder{}; }
     ~QtFixtureOf() override { Recorder::instance() = Recorder{}; }
 
@@ -133,7 +144,9 @@ protected:
         return createStdWindow(&Recorder::clientProc, FID_CLIENT, std::move(menu));
     }
 
-    qt::FrameWindow* frameWindow(Frame* frame) { return qobject_cast<qt::FrameWindow*>(backend.widgetFor(frame)); }
+    qt::FrameWindow* frameWindow(Frame* frame) {
+        return qobject_cast<qt::FrameWindow*>(backend.widgetFor(frame));
+    }
 
     Container* addContainer(Frame* frame, std::uint32_t id, ContainerStyle style = {},
                             ContainerView view = ContainerView::Tree) {
@@ -148,8 +161,8 @@ protected:
         return qobject_cast<qt::ContainerWidget*>(backend.widgetFor(container));
     }
 
-    static TestRecord* add(Container* container, const std::string& name, ContainerRecord* parent = nullptr,
-                           bool redraw = true) {
+    static TestRecord* add(Container* container, const std::string& name,
+                           ContainerRecord* parent = nullptr, bool redraw = true) {
         return static_cast<TestRecord*>(
             container->insertRecord(std::make_unique<TestRecord>(name), parent, redraw));
     }

@@ -51,6 +51,47 @@ bool drainPipe(int pipeFd, int fd, std::size_t length, bool& spliceToDisk) {
     return true;
 }
 
+// The loop that the splice and the sendfile transfers share. step() moves up
+// to one kernel step and returns what its system call returned; EINTR repeats
+// it, EAGAIN waits for the socket (wait()), 0 is the end of the stream, and
+// moved() takes each count (nonzero: the error that ends the transfer).
+// Returns -1 when the call is not available here and nothing has moved yet;
+// else 0, with error 0 or the code that ended the transfer.
+template <typename Step, typename Wait, typename Moved>
+int runKernelCopy(Step step, Wait wait, Moved moved, std::uint32_t& error) {
+    bool movedAny = false;
+    for (;;) {
+        const ssize_t count = step();
+        if (count == 0) {
+            error = 0;
+            return 0;
+        }
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            if (errno == EAGAIN) {
+                const IoStatus status = wait();
+                if (status != IoStatus::Ok) {
+                    error = errorOfTransfer(status);
+                    return 0;
+                }
+                continue;
+            }
+            if (!movedAny && (errno == EINVAL || errno == ENOSYS)) {
+                return -1;
+            }
+            error = FTP_ERR_ABORTED;
+            return 0;
+        }
+        movedAny = true;
+        if (const std::uint32_t failed = moved(static_cast<std::size_t>(count))) {
+            error = failed;
+            return 0;
+        }
+    }
+}
+
 // Binary download without copying through user space: socket -> pipe -> file.
 // Returns -1 when splice is not available here (nothing was moved then).
 int spliceToFile(Socket& data, int fd, int stallMs, ProgressTicker& ticker, std::uint32_t& error) {
@@ -66,41 +107,21 @@ int spliceToFile(Socket& data, int fd, int stallMs, ProgressTicker& ticker, std:
         }
     } closer{pipeFds};
     ::fcntl(pipeFds[1], F_SETPIPE_SZ, static_cast<int>(kernelStep));
-    bool movedAny = false;
     bool spliceToDisk = true;
-    for (;;) {
-        const ssize_t in = ::splice(data.fd(), nullptr, pipeFds[1], nullptr, kernelStep,
-                                    SPLICE_F_MOVE | SPLICE_F_NONBLOCK);
-        if (in == 0) {
-            break;
-        }
-        if (in < 0) {
-            if (errno == EINTR) {
-                continue;
+    return runKernelCopy(
+        [&] {
+            return ::splice(data.fd(), nullptr, pipeFds[1], nullptr, kernelStep,
+                            SPLICE_F_MOVE | SPLICE_F_NONBLOCK);
+        },
+        [&] { return data.waitReadable(stallMs); },
+        [&](std::size_t count) -> std::uint32_t {
+            if (!drainPipe(pipeFds[0], fd, count, spliceToDisk)) {
+                return FTP_ERR_LOCAL_FILE;
             }
-            if (errno == EAGAIN) {
-                const IoStatus status = data.waitReadable(stallMs);
-                if (status != IoStatus::Ok) {
-                    error = errorOfTransfer(status);
-                    return 0;
-                }
-                continue;
-            }
-            if (!movedAny && (errno == EINVAL || errno == ENOSYS)) {
-                return -1;
-            }
-            error = FTP_ERR_ABORTED;
+            ticker.add(count);
             return 0;
-        }
-        movedAny = true;
-        if (!drainPipe(pipeFds[0], fd, static_cast<std::size_t>(in), spliceToDisk)) {
-            error = FTP_ERR_LOCAL_FILE;
-            return 0;
-        }
-        ticker.add(static_cast<std::uint64_t>(in));
-    }
-    error = 0;
-    return 0;
+        },
+        error);
 }
 
 // Binary upload with sendfile from the file's current position. Returns -1
@@ -108,35 +129,13 @@ int spliceToFile(Socket& data, int fd, int stallMs, ProgressTicker& ticker, std:
 // the caller goes on from the same position).
 int sendFileDirect(Socket& data, int fd, int stallMs, ProgressTicker& ticker,
                    std::uint32_t& error) {
-    bool movedAny = false;
-    for (;;) {
-        const ssize_t sent = ::sendfile(data.fd(), fd, nullptr, kernelStep);
-        if (sent == 0) {
-            break;
-        }
-        if (sent < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            if (errno == EAGAIN) {
-                const IoStatus status = data.waitWritable(stallMs);
-                if (status != IoStatus::Ok) {
-                    error = errorOfTransfer(status);
-                    return 0;
-                }
-                continue;
-            }
-            if (!movedAny && (errno == EINVAL || errno == ENOSYS)) {
-                return -1;
-            }
-            error = FTP_ERR_ABORTED;
-            return 0;
-        }
-        movedAny = true;
-        ticker.add(static_cast<std::uint64_t>(sent));
-    }
-    error = 0;
-    return 0;
+    return runKernelCopy([&] { return ::sendfile(data.fd(), fd, nullptr, kernelStep); },
+                         [&] { return data.waitWritable(stallMs); },
+                         [&](std::size_t count) -> std::uint32_t {
+                             ticker.add(count);
+                             return 0;
+                         },
+                         error);
 }
 
 } // namespace

@@ -31,11 +31,7 @@ CellValue ContainerRecord::cellValue(std::uint32_t) const {
 Container::Container(Window* parent, std::uint32_t id, ContainerStyle style)
     : Window(WindowKind::Container, parent, id), m_style(style) {}
 
-Container::~Container() {
-    for (ContainerRecord* record : m_topLevel) {
-        freeSubtree(record);
-    }
-}
+Container::~Container() = default;
 
 void Container::setView(ContainerView view, bool treeLines, bool titleVisible, bool detailTitles) {
     onOwnerThread([&] {
@@ -71,7 +67,7 @@ std::string Container::title() const {
     return m_titleBuffer ? std::string(m_titleBuffer) : std::string();
 }
 
-std::vector<ContainerRecord*>& Container::siblingsOf(ContainerRecord* parent) {
+RecordList& Container::siblingsOf(ContainerRecord* parent) {
     return parent ? parent->m_children : m_topLevel;
 }
 
@@ -83,15 +79,15 @@ ContainerRecord* Container::shownChild(const ContainerRecord* parent, int row) c
     if (row < 0 || row >= shownChildCount(parent)) {
         return nullptr;
     }
-    return parent ? parent->m_children[static_cast<std::size_t>(row)]
-                  : m_topLevel[static_cast<std::size_t>(row)];
+    const RecordList& siblings = parent ? parent->m_children : m_topLevel;
+    return siblings[static_cast<std::size_t>(row)].get();
 }
 
-void Container::attach(ContainerRecord* record, ContainerRecord* parent) {
+void Container::attach(std::unique_ptr<ContainerRecord> record, ContainerRecord* parent) {
     auto& siblings = siblingsOf(parent);
     record->m_parent = parent;
     record->m_indexInParent = static_cast<std::uint32_t>(siblings.size());
-    siblings.push_back(record);
+    siblings.push_back(std::move(record));
     ++m_recordCount;
     ++m_hiddenCount;
     bool& hidden = parent ? parent->m_hasHiddenChildren : m_hiddenTopLevelPending;
@@ -154,19 +150,12 @@ ContainerRecord* Container::insertRecord(std::unique_ptr<ContainerRecord> record
 void Container::insertRecords(std::vector<PendingInsert> batch, bool redraw) {
     onOwnerThread([&] {
         for (PendingInsert& insert : batch) {
-            attach(insert.record.release(), insert.parent);
+            attach(std::move(insert.record), insert.parent);
         }
         if (redraw) {
             publishHidden();
         }
     });
-}
-
-void Container::freeSubtree(ContainerRecord* record) {
-    for (ContainerRecord* child : record->m_children) {
-        freeSubtree(child);
-    }
-    delete record; // records are owned by the container from insertion on
 }
 
 void Container::removeRecord(ContainerRecord* record) {
@@ -182,6 +171,8 @@ void Container::removeRecord(ContainerRecord* record) {
         if (known && m_containerObserver) {
             m_containerObserver->beginRemove(parent, row, row);
         }
+        // Freed with its subtree once the bookkeeping below no longer needs it.
+        const std::unique_ptr<ContainerRecord> removedRecord = std::move(siblings[row]);
         siblings.erase(siblings.begin() + row);
         for (std::size_t i = static_cast<std::size_t>(row); i < siblings.size(); ++i) {
             siblings[i]->m_indexInParent = static_cast<std::uint32_t>(i);
@@ -198,13 +189,12 @@ void Container::removeRecord(ContainerRecord* record) {
                     std::remove(m_hiddenParents.begin(), m_hiddenParents.end(), r),
                     m_hiddenParents.end());
             }
-            for (ContainerRecord* child : r->m_children) {
-                count(child);
+            for (const auto& child : r->m_children) {
+                count(child.get());
             }
         };
         count(record);
         m_recordCount -= removed;
-        freeSubtree(record);
         if (known && m_containerObserver) {
             m_containerObserver->endRemove();
         }
@@ -220,9 +210,6 @@ void Container::removeAll() {
     onOwnerThread([&] {
         if (m_containerObserver) {
             m_containerObserver->beginReset();
-        }
-        for (ContainerRecord* record : m_topLevel) {
-            freeSubtree(record);
         }
         m_topLevel.clear();
         m_shownTopLevel = 0;
@@ -246,7 +233,7 @@ void Container::invalidate() {
 }
 
 ContainerRecord* Container::firstRecord() const {
-    return m_topLevel.empty() ? nullptr : m_topLevel.front();
+    return m_topLevel.empty() ? nullptr : m_topLevel.front().get();
 }
 
 ContainerRecord* Container::nextRecord(const ContainerRecord* record) const {
@@ -255,12 +242,12 @@ ContainerRecord* Container::nextRecord(const ContainerRecord* record) const {
     }
     const auto& siblings = record->m_parent ? record->m_parent->m_children : m_topLevel;
     const std::size_t next = record->m_indexInParent + 1;
-    return next < siblings.size() ? siblings[next] : nullptr;
+    return next < siblings.size() ? siblings[next].get() : nullptr;
 }
 
 ContainerRecord* Container::firstChild(const ContainerRecord* record) const {
     const auto& children = record ? record->m_children : m_topLevel;
-    return children.empty() ? nullptr : children.front();
+    return children.empty() ? nullptr : children.front().get();
 }
 
 bool Container::contains(const ContainerRecord* record) const {
@@ -271,23 +258,24 @@ bool Container::contains(const ContainerRecord* record) const {
     while (top->m_parent) {
         const ContainerRecord* parent = top->m_parent;
         if (top->m_indexInParent >= parent->m_children.size() ||
-            parent->m_children[top->m_indexInParent] != top) {
+            parent->m_children[top->m_indexInParent].get() != top) {
             return false;
         }
         top = parent;
     }
-    return top->m_indexInParent < m_topLevel.size() && m_topLevel[top->m_indexInParent] == top;
+    return top->m_indexInParent < m_topLevel.size() &&
+           m_topLevel[top->m_indexInParent].get() == top;
 }
 
 void Container::forEachPreOrder(const std::function<void(ContainerRecord*)>& visit) const {
     std::function<void(ContainerRecord*)> walk = [&](ContainerRecord* record) {
         visit(record);
-        for (ContainerRecord* child : record->m_children) {
-            walk(child);
+        for (const auto& child : record->m_children) {
+            walk(child.get());
         }
     };
-    for (ContainerRecord* record : m_topLevel) {
-        walk(record);
+    for (const auto& record : m_topLevel) {
+        walk(record.get());
     }
 }
 
@@ -297,12 +285,12 @@ ContainerRecord* Container::nextInPreOrder(const ContainerRecord* from) const {
         return firstRecord();
     }
     if (!from->m_children.empty()) {
-        return from->m_children.front();
+        return from->m_children.front().get();
     }
     for (const ContainerRecord* current = from; current; current = current->m_parent) {
         const auto& siblings = current->m_parent ? current->m_parent->m_children : m_topLevel;
         if (current->m_indexInParent + 1 < siblings.size()) {
-            return siblings[current->m_indexInParent + 1];
+            return siblings[current->m_indexInParent + 1].get();
         }
     }
     return nullptr;
@@ -318,7 +306,7 @@ ContainerRecord* Container::nextSelected(const ContainerRecord* after) const {
         std::size_t start = after ? after->m_indexInParent + 1 : 0;
         for (std::size_t i = start; i < m_topLevel.size(); ++i) {
             if (m_topLevel[i]->m_selected) {
-                return m_topLevel[i];
+                return m_topLevel[i].get();
             }
         }
         return nullptr;

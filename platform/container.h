@@ -64,6 +64,55 @@ struct ColumnInfo {
 };
 
 class Container;
+class ContainerRecord;
+
+// Records are owned by the container from insertion on: each list of children
+// owns its records.
+using RecordList = std::vector<std::unique_ptr<ContainerRecord>>;
+
+// A read-only view of a list of records, as plain pointers.
+class RecordView {
+  public:
+    class iterator {
+      public:
+        using iterator_category = std::random_access_iterator_tag;
+        using value_type = ContainerRecord*;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = ContainerRecord*;
+
+        iterator() = default;
+        explicit iterator(RecordList::const_iterator at) : m_at(at) {}
+        ContainerRecord* operator*() const { return m_at->get(); }
+        iterator& operator++() {
+            ++m_at;
+            return *this;
+        }
+        iterator operator++(int) { return iterator(m_at++); }
+        iterator& operator--() {
+            --m_at;
+            return *this;
+        }
+        difference_type operator-(const iterator& other) const { return m_at - other.m_at; }
+        bool operator==(const iterator& other) const = default;
+
+      private:
+        RecordList::const_iterator m_at;
+    };
+
+    explicit RecordView(const RecordList& records) : m_records(&records) {}
+    iterator begin() const { return iterator(m_records->begin()); }
+    iterator end() const { return iterator(m_records->end()); }
+    std::size_t size() const { return m_records->size(); }
+    bool empty() const { return m_records->empty(); }
+    ContainerRecord* operator[](std::size_t index) const { return (*m_records)[index].get(); }
+    ContainerRecord* at(std::size_t index) const { return m_records->at(index).get(); }
+    ContainerRecord* front() const { return m_records->front().get(); }
+    ContainerRecord* back() const { return m_records->back().get(); }
+
+  private:
+    const RecordList* m_records;
+};
 
 // The container's part of a record; the logic derives its records from it.
 class ContainerRecord {
@@ -81,7 +130,7 @@ class ContainerRecord {
     virtual void setText(std::string_view) {}
 
     ContainerRecord* parentRecord() const { return m_parent; }
-    const std::vector<ContainerRecord*>& childRecords() const { return m_children; }
+    RecordView childRecords() const { return RecordView(m_children); }
     bool isSelected() const { return m_selected; }
     bool isExpanded() const { return m_expanded; }
     bool isReadOnly() const { return m_readOnly; }
@@ -90,7 +139,7 @@ class ContainerRecord {
   private:
     friend class Container;
     ContainerRecord* m_parent = nullptr;
-    std::vector<ContainerRecord*> m_children; // owned; freed by the container
+    RecordList m_children;
     std::uint32_t m_indexInParent = 0;
     std::uint32_t m_shownChildren = 0; // children a view has been told about
     bool m_selected = false;
@@ -186,7 +235,7 @@ class Container : public Window {
     ContainerRecord* nextRecord(const ContainerRecord* record) const; // next sibling
     ContainerRecord* firstChild(const ContainerRecord* record) const;
     std::size_t recordCount() const { return m_recordCount; }
-    const std::vector<ContainerRecord*>& topLevelRecords() const { return m_topLevel; }
+    RecordView topLevelRecords() const { return RecordView(m_topLevel); }
     bool contains(const ContainerRecord* record) const;
 
     // Selected emphasis, in pre-order of the tree.
@@ -217,12 +266,11 @@ class Container : public Window {
     }
 
   private:
-    void attach(ContainerRecord* record, ContainerRecord* parent);
+    void attach(std::unique_ptr<ContainerRecord> record, ContainerRecord* parent);
     void publishHidden();
     ContainerRecord* nextInPreOrder(const ContainerRecord* from) const;
-    void freeSubtree(ContainerRecord* record);
     void forEachPreOrder(const std::function<void(ContainerRecord*)>& visit) const;
-    std::vector<ContainerRecord*>& siblingsOf(ContainerRecord* parent);
+    RecordList& siblingsOf(ContainerRecord* parent);
     void setExpandedAll(bool expanded);
 
     ContainerStyle m_style;
@@ -235,7 +283,7 @@ class Container : public Window {
     WindowHandle m_owner = nullptr;
     ContainerObserver* m_containerObserver = nullptr;
 
-    std::vector<ContainerRecord*> m_topLevel; // owned
+    RecordList m_topLevel;
     std::uint32_t m_shownTopLevel = 0;
     std::vector<ContainerRecord*> m_hiddenParents; // parents with children no view knows yet
     bool m_hiddenTopLevelPending = false;

@@ -36,6 +36,8 @@ struct HostFields {
     std::string password; // in clear while the program runs; protected only in the file
     std::string userId;
     std::uint8_t kind = HOST_TOP_GROUP;
+
+    friend bool operator==(const HostFields&, const HostFields&) = default;
 };
 
 class HostRecord : public platform::ContainerRecord, public HostFields {

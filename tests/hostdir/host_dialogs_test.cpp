@@ -1,6 +1,7 @@
 // The host and group dialogs, driven through their commands with the test
 // backend filling in the fields.
 
+#include "host_fields_printer.h"
 #include "host_shell_support.h"
 #include "shell/command_ids.h"
 
@@ -16,7 +17,7 @@ namespace {
 using platform::Dialog;
 using platform::DID_OK;
 
-constexpr std::array<std::uint32_t, 8> HostFields = {
+constexpr std::array<std::uint32_t, 8> HostEntryFields = {
     ID_HOST_NAME,     ID_HOST_HOSTNAME, ID_HOST_REMOTEDIR, ID_HOST_PATTERN,
     ID_HOST_LOCALDIR, ID_HOST_USERID,   ID_HOST_PASSWORD,  ID_HOST_ACCOUNT};
 
@@ -51,17 +52,19 @@ TEST_F(HostDialog, NewHostStartsFromTheDefaultsAndBecomesAChildOfTheSelectedEntr
     EXPECT_EQ(hostTree(), "Servers/0[Unix/1[Archive/2[Incoming/2]] Mirrors/1[Copy/2]]");
     const HostRecord* created = asHostRecord(data->HostTree->firstChild(entry(3)));
     ASSERT_NE(created, nullptr);
-    EXPECT_EQ(created->hostName, "archive");
-    EXPECT_EQ(created->remoteDir, "\\pub\\incoming"); // stored as typed when creating
-    EXPECT_EQ(created->filePattern, "*.tar");
-    EXPECT_EQ(created->localDir, "/srv/in");
-    EXPECT_EQ(created->userId, "anonymous");
-    EXPECT_EQ(created->password, "me@example.org");
-    EXPECT_EQ(created->account, "acct");
-    EXPECT_EQ(created->transferMode, 1u);
-    EXPECT_EQ(created->kind, HOST_ENTRY);
+    // The remote directory is stored as typed when creating; user, password and
+    // account come from the defaults.
+    EXPECT_EQ(created->fields(), (HostFields{.transferMode = 1,
+                                             .account = "acct",
+                                             .localDir = "/srv/in",
+                                             .remoteDir = "\\pub\\incoming",
+                                             .filePattern = "*.tar",
+                                             .hostName = "archive",
+                                             .name = "Incoming",
+                                             .password = "me@example.org",
+                                             .userId = "anonymous",
+                                             .kind = HOST_ENTRY}));
     EXPECT_EQ(created->id, 0u);
-    EXPECT_EQ(created->autoAdded, 0u);
 }
 
 TEST_F(HostDialog, EditShowsTheEntryAndStoresTheChangesWithSlashesInTheRemoteDirectory) {
@@ -83,10 +86,15 @@ TEST_F(HostDialog, EditShowsTheEntryAndStoresTheChangesWithSlashesInTheRemoteDir
 
     ASSERT_EQ(backend.dialogsShown, std::vector<std::uint32_t>{DLG_HOST});
     const HostRecord* copy = entry(5);
-    EXPECT_EQ(copy->remoteDir, "/pub/incoming");
-    EXPECT_EQ(copy->password, "semi;colon"); // a password may hold ";": it is stored protected
-    EXPECT_EQ(copy->transferMode, 1u);
-    EXPECT_EQ(copy->name, "Copy");
+    // A password may hold ";": it is stored protected.
+    EXPECT_EQ(copy->fields(), (HostFields{.transferMode = 1,
+                                          .account = "dept",
+                                          .remoteDir = "/pub/incoming",
+                                          .hostName = "copy",
+                                          .name = "Copy",
+                                          .password = "semi;colon",
+                                          .userId = "anon",
+                                          .kind = HOST_ENTRY}));
     EXPECT_EQ(hostTree(), "Servers/0[Unix/1[Archive/2] Mirrors/1[Copy/2]]");
 }
 
@@ -112,14 +120,14 @@ TEST_F(HostDialog, OkIsEnabledByTextInAnyOneFieldAndRefusesLineBreaksAndSemicolo
     backend.queueDialogScript([](Dialog& dialog) {
         // No defaults are set: every field starts empty.
         EXPECT_FALSE(dialog.isEnabled(DID_OK));
-        for (std::uint32_t id : HostFields) {
+        for (std::uint32_t id : HostEntryFields) {
             dialog.typeText(id, "x");
             EXPECT_TRUE(dialog.isEnabled(DID_OK)) << std::hex << id;
             EXPECT_EQ(dialog.controlText(ID_HOST_HINT), "");
             dialog.typeText(id, "");
             EXPECT_FALSE(dialog.isEnabled(DID_OK)) << std::hex << id;
         }
-        for (std::uint32_t id : HostFields) {
+        for (std::uint32_t id : HostEntryFields) {
             dialog.typeText(id, "line\nbreak");
             EXPECT_FALSE(dialog.isEnabled(DID_OK)) << std::hex << id;
             EXPECT_EQ(dialog.controlText(ID_HOST_HINT), loadString(STR_HOST_TEXT_REFUSED));

@@ -1,5 +1,6 @@
 // Reading the two host files into a tree and writing the tree back.
 
+#include "host_fields_printer.h"
 #include "host_tree_fixture.h"
 
 #include "hostdir/host_files.h"
@@ -28,15 +29,14 @@ TEST_F(HostFiles, TheExampleLoadsIntoItsTreeAndSavesByteForByte) {
 
     const HostRecord* archive = findHostRecord(tree.get(), nullptr, 3);
     ASSERT_NE(archive, nullptr);
-    EXPECT_EQ(archive->hostName, "archive");
-    EXPECT_EQ(archive->remoteDir, "/pub");
-    EXPECT_EQ(archive->filePattern, "");
-    EXPECT_EQ(archive->localDir, "X:\\ARCHIVE");
-    EXPECT_EQ(archive->transferMode, 1u);
-    EXPECT_EQ(archive->userId, "guest");
-    EXPECT_EQ(archive->password, "");
-    EXPECT_EQ(archive->account, "dept");
-    EXPECT_EQ(archive->autoAdded, 0u);
+    EXPECT_EQ(archive->fields(), (HostFields{.transferMode = 1,
+                                             .account = "dept",
+                                             .localDir = "X:\\ARCHIVE",
+                                             .remoteDir = "/pub",
+                                             .hostName = "archive",
+                                             .name = "Archive",
+                                             .userId = "guest",
+                                             .kind = HOST_ENTRY}));
 
     const HostFileTexts saved = hostFileTexts(tree.get(), false);
     EXPECT_EQ(saved.groups, ExampleGroups);
@@ -87,11 +87,7 @@ TEST_F(HostFiles, EmptyTextsAreWrittenAsOneBlankAndReadBackEmpty) {
     EXPECT_EQ(outline(tree.get()), "/0[/1[/2]]");
     const HostRecord* host = findHostRecord(tree.get(), nullptr, 3);
     ASSERT_NE(host, nullptr);
-    for (const std::string* field :
-         {&host->name, &host->hostName, &host->remoteDir, &host->filePattern, &host->localDir,
-          &host->userId, &host->password, &host->account}) {
-        EXPECT_EQ(*field, "");
-    }
+    EXPECT_EQ(host->fields(), HostFields{.kind = HOST_ENTRY});
 }
 
 struct SkipCase {
@@ -122,17 +118,16 @@ TEST_F(HostFiles, APartLineKeepsTheFieldsUpToTheFirstThatDoesNotMatch) {
     load("", "7;0;Name;host;/dir;;local;1;user;pw;acct\n8;0;Other;h2;/d; ; ;binary;u;p;a\n");
     const HostRecord* first = findHostRecord(tree.get(), nullptr, 7);
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->hostName, "host");
-    EXPECT_EQ(first->remoteDir, "/dir");
-    EXPECT_EQ(first->filePattern, ""); // an empty field does not match
-    EXPECT_EQ(first->localDir, "");
-    EXPECT_EQ(first->userId, "");
+    // An empty field does not match: the pattern and all after it stay empty.
+    EXPECT_EQ(
+        first->fields(),
+        (HostFields{.remoteDir = "/dir", .hostName = "host", .name = "Name", .kind = HOST_ENTRY}));
     const HostRecord* second = findHostRecord(tree.get(), nullptr, 8);
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(second->remoteDir, "/d");
-    EXPECT_EQ(second->transferMode, 0u); // not a number: the rest stays empty
-    EXPECT_EQ(second->userId, "");
-    EXPECT_EQ(second->kind, HOST_ENTRY);
+    // The transfer mode is not a number: it and the rest stay empty.
+    EXPECT_EQ(
+        second->fields(),
+        (HostFields{.remoteDir = "/d", .hostName = "h2", .name = "Other", .kind = HOST_ENTRY}));
 }
 
 TEST_F(HostFiles, AHostWhoseParentIsMissingGoesToTheTopAndIsSavedWithParentZero) {
@@ -175,12 +170,14 @@ TEST_F(HostFiles, ALongLineIsReadWholeAndEachFieldIsCutAtTheLimit) {
 
     const HostRecord* host = findHostRecord(tree.get(), nullptr, 1);
     ASSERT_NE(host, nullptr);
-    EXPECT_EQ(host->name, std::string(259, 'n'));
-    EXPECT_EQ(host->hostName, "host");
-    EXPECT_EQ(host->remoteDir.size(), 258u); // not split inside a character
-    EXPECT_EQ(host->remoteDir, wide.substr(0, 258));
-    EXPECT_EQ(host->userId, "user");
-    EXPECT_EQ(host->account, std::string(259, 'a'));
+    // The remote directory is cut at 258 bytes, not inside a character.
+    EXPECT_EQ(host->fields(), (HostFields{.transferMode = 1,
+                                          .account = std::string(259, 'a'),
+                                          .remoteDir = wide.substr(0, 258),
+                                          .hostName = "host",
+                                          .name = std::string(259, 'n'),
+                                          .userId = "user",
+                                          .kind = HOST_ENTRY}));
     EXPECT_EQ(outline(tree.get()), std::string(259, 'n') + "/2[Child/2]");
 }
 
@@ -237,10 +234,14 @@ TEST_F(HostFiles, ServerNamesWithSeparatorsAndLoneBlanksSurviveASaveAndALoad) {
     EXPECT_EQ(outline(tree.get()), "Top;level/0[ /1[semi;colon/2[a;b/2]]]");
     const HostRecord* read = findHostRecord(tree.get(), nullptr, 3);
     ASSERT_NE(read, nullptr);
-    EXPECT_EQ(read->remoteDir, "/pub/semi;colon/50%");
-    EXPECT_EQ(read->filePattern, " ");
-    EXPECT_EQ(read->localDir, "/home/me/line\nbreak");
-    EXPECT_EQ(read->account, " ");
+    EXPECT_EQ(read->fields(), (HostFields{.account = " ",
+                                          .localDir = "/home/me/line\nbreak",
+                                          .remoteDir = "/pub/semi;colon/50%",
+                                          .filePattern = " ",
+                                          .hostName = "ftp.example.org",
+                                          .name = "semi;colon",
+                                          .userId = "me",
+                                          .kind = HOST_ENTRY}));
     EXPECT_EQ(findHostRecord(tree.get(), nullptr, 4)->remoteDir, "/pub/semi;colon/50%/a;b");
 }
 

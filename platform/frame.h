@@ -57,6 +57,13 @@ class FrameObserver {
 };
 
 inline constexpr std::uint32_t FID_CLIENT = 0x8008;
+
+// Controls of the frame-service dialogs: the check boxes that show the tool bar
+// and the status line, and the first row of the tool-bar configuration (one
+// check box per row, in table order).
+inline constexpr std::uint32_t ID_SHOW_TOOLBAR = 0x7F10;
+inline constexpr std::uint32_t ID_SHOW_STATUS_LINE = 0x7F11;
+inline constexpr std::uint32_t ID_FIRST_TOOLBAR_ROW = 0x7F20;
 inline constexpr int StatusFieldCount = 3;
 
 class Frame : public Window {

@@ -17,9 +17,9 @@ constexpr std::uint32_t StringToolBarTitle = 0x7F03;
 constexpr std::uint32_t StringOk = 0x7F04;
 constexpr std::uint32_t StringCancel = 0x7F05;
 
-constexpr std::uint32_t ControlToolBar = 0x7F10;
-constexpr std::uint32_t ControlStatusLine = 0x7F11;
-constexpr std::uint32_t FirstRowControl = 0x7F20;
+constexpr std::uint32_t ControlToolBar = ID_SHOW_TOOLBAR;
+constexpr std::uint32_t ControlStatusLine = ID_SHOW_STATUS_LINE;
+constexpr std::uint32_t FirstRowControl = ID_FIRST_TOOLBAR_ROW;
 
 std::string text(const Frame* frame, std::uint32_t id, const char* fallback) {
     const ResourceModule* module = frame->frameInfo().module;

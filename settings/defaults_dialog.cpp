@@ -12,13 +12,6 @@
 
 namespace {
 
-constexpr std::uint32_t DefaultsTemplate = 0x471;
-constexpr std::uint32_t UserIdField = 0x472;
-constexpr std::uint32_t PasswordField = 0x473;
-constexpr std::uint32_t AccountField = 0x474;
-constexpr std::uint32_t WithContentsButton = 0x4A1;
-constexpr std::uint32_t WithoutContentsButton = 0x4A2;
-
 struct DefaultsDialogData {
     platform::DialogHeader header;
     MainWindowData* data = nullptr;
@@ -37,19 +30,19 @@ platform::MsgParam defaultsDialogProc(platform::WindowHandle window, platform::M
         fillDialogHeader(own->header, platform::DID_OK);
         const platform::MsgParam result = platform::ToolkitDefDlgProc(window, id, mp1, mp2);
         own->data = platform::fromParam<MainWindowData>(mp2);
-        dialog->setControlText(UserIdField, own->data->UserId);
-        dialog->setControlText(PasswordField, own->data->Password);
-        dialog->setControlText(AccountField, own->data->Account);
-        dialog->setChecked(own->data->DeleteContents ? WithContentsButton : WithoutContentsButton,
-                           true);
+        dialog->setControlText(ID_DEFAULT_USERID, own->data->UserId);
+        dialog->setControlText(ID_DEFAULT_PASSWORD, own->data->Password);
+        dialog->setControlText(ID_DEFAULT_ACCOUNT, own->data->Account);
+        dialog->setChecked(
+            own->data->DeleteContents ? ID_DELETE_WITH_CONTENTS : ID_DELETE_WITHOUT_CONTENTS, true);
         return result;
     }
     if (id == platform::WM_COMMAND && (mp1 & 0xFFFF) == platform::DID_OK) {
         auto* own = static_cast<DefaultsDialogData*>(dialog->userPointer());
-        copyText(own->data->UserId, dialog->controlText(UserIdField));
-        copyText(own->data->Password, dialog->controlText(PasswordField));
-        copyText(own->data->Account, dialog->controlText(AccountField));
-        own->data->DeleteContents = dialog->isChecked(WithContentsButton) ? 1 : 0;
+        copyText(own->data->UserId, dialog->controlText(ID_DEFAULT_USERID));
+        copyText(own->data->Password, dialog->controlText(ID_DEFAULT_PASSWORD));
+        copyText(own->data->Account, dialog->controlText(ID_DEFAULT_ACCOUNT));
+        own->data->DeleteContents = dialog->isChecked(ID_DELETE_WITH_CONTENTS) ? 1 : 0;
     }
     return platform::ToolkitDefDlgProc(window, id, mp1, mp2);
 }
@@ -58,5 +51,5 @@ platform::MsgParam defaultsDialogProc(platform::WindowHandle window, platform::M
 
 void openDefaultsDialog(MainWindowData* data) {
     platform::dialogBox(processValues().FrameWindow, defaultsDialogProc,
-                        processValues().ResourceModule, DefaultsTemplate, data);
+                        processValues().ResourceModule, DLG_DEFAULTS, data);
 }

@@ -4,13 +4,11 @@
 #include "shell/user_messages.h"
 #include "shell/worker.h"
 
-namespace {
-constexpr std::uint32_t LogoffText = 0x49F;
-}
+namespace {}
 
 void logoffWorker(MainWindowData* data) {
     {
-        WorkerScope scope(data, STATUS_FTP, LogoffText);
+        WorkerScope scope(data, STATUS_FTP, STR_LOGOFF);
         scope.begin("");
         ftpLogoff(); // a failed logoff is not reported
         scope.succeed();

@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr std::uint32_t AboutTemplate = 0x42E;
-
 struct AboutDialogData {
     platform::DialogHeader header;
 };
@@ -31,5 +29,5 @@ void showHelp(MainWindowData*) {
 
 void showAbout(MainWindowData*) {
     platform::dialogBox(processValues().FrameWindow, aboutDialogProc,
-                        processValues().ResourceModule, AboutTemplate, nullptr);
+                        processValues().ResourceModule, DLG_ABOUT, nullptr);
 }

@@ -8,3 +8,4 @@ void showHelp(MainWindowData* data);
 void showAbout(MainWindowData* data);
 
 inline constexpr std::uint32_t HELP_MAIN_PANEL = 1000;
+inline constexpr std::uint32_t DLG_ABOUT = 0x42E;

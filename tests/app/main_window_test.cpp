@@ -4,6 +4,7 @@
 #include "app/program.h"
 #include "platform/profile.h"
 #include "platform/qt/qt_backend.h"
+#include "shell/command_ids.h"
 #include "shell/main_window_data.h"
 #include "shell/process_values.h"
 #include "ui/layout.h"
@@ -100,13 +101,13 @@ TEST_F(MainWindow, FourPanesCheckMarksStatusLineAndCloseWritesTheProfile) {
         }
         return nullptr;
     };
-    ASSERT_NE(menuAction(0x3FF), nullptr);
-    EXPECT_TRUE(menuAction(0x3FF)->isChecked());
-    EXPECT_FALSE(menuAction(0x400)->isChecked());
-    menuAction(0x400)->trigger();
+    ASSERT_NE(menuAction(CMD_SECURITY_ON), nullptr);
+    EXPECT_TRUE(menuAction(CMD_SECURITY_ON)->isChecked());
+    EXPECT_FALSE(menuAction(CMD_SECURITY_OFF)->isChecked());
+    menuAction(CMD_SECURITY_OFF)->trigger();
     ASSERT_TRUE(windowSystem.processUntil([&] { return data->SecurityOn == 0; }));
-    EXPECT_TRUE(menuAction(0x400)->isChecked());
-    EXPECT_FALSE(menuAction(0x3FF)->isChecked());
+    EXPECT_TRUE(menuAction(CMD_SECURITY_OFF)->isChecked());
+    EXPECT_FALSE(menuAction(CMD_SECURITY_ON)->isChecked());
 
     // The clock in the third status field.
     const QString clock = QString::fromStdString(processValues().FrameWindow->statusText(3));

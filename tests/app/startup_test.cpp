@@ -1,7 +1,10 @@
 #include "app/program.h"
 #include "platform/profile.h"
 #include "platform/testing/test_backend.h"
+#include "settings/settings_commands.h"
+#include "shell/command_ids.h"
 #include "shell/process_values.h"
+#include "shell/user_messages.h"
 #include "shell/worker.h"
 #include "support/shell_fixture.h"
 #include "ui/shell_lifecycle.h"
@@ -41,9 +44,9 @@ TEST(Startup, MissingResourceModuleEndsQuietlyWithoutTouchingTheProfile) {
 class Shutdown : public ShellFixture {};
 
 TEST_F(Shutdown, LogoffCommandReportsInTheFtpFieldAndKeepsRunning) {
-    command(0x483);
+    command(CMD_LOG_OFF);
     ASSERT_TRUE(settle());
-    EXPECT_EQ(statusText(2), loadString(0x49F) + loadString(0x43C));
+    EXPECT_EQ(statusText(2), loadString(STR_LOGOFF) + loadString(STR_SUCCESS));
     EXPECT_EQ(data->Closing, 0u);
     EXPECT_FALSE(platform::WindowSystem::instance().loopEnded());
 }
@@ -52,7 +55,7 @@ TEST_F(Shutdown, ClosingRunsTheLogoffWorkerWhichEndsTheLoop) {
     closeWindow(); // returns only once the logoff worker's WM_QUIT ended the loop
     EXPECT_TRUE(platform::WindowSystem::instance().loopEnded());
     EXPECT_EQ(data->Closing, 1u);
-    EXPECT_EQ(statusText(2), loadString(0x49F) + loadString(0x43C));
+    EXPECT_EQ(statusText(2), loadString(STR_LOGOFF) + loadString(STR_SUCCESS));
     EXPECT_TRUE(std::filesystem::exists(profilePath()));
     // A send from a late worker no longer blocks.
     std::thread late(

@@ -1,6 +1,7 @@
 // Finding entries of the host tree and of the local tree.
 
 #include "host_tree_fixture.h"
+#include "shell/main_window_data.h"
 
 #include "hostdir/host_lookup.h"
 
@@ -98,8 +99,8 @@ class LocalLookup : public HostTreeFixture {
     }
     void SetUp() override {
         HostTreeFixture::SetUp();
-        localTree =
-            std::make_unique<platform::Container>(nullptr, 0x411, platform::ContainerStyle{});
+        localTree = std::make_unique<platform::Container>(nullptr, ID_LOCALTREE,
+                                                          platform::ContainerStyle{});
     }
     void TearDown() override {
         localTree.reset();

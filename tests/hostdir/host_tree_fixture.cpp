@@ -1,4 +1,5 @@
 #include "host_tree_fixture.h"
+#include "shell/main_window_data.h"
 
 #include "hostdir/host_directory_files.h"
 
@@ -33,7 +34,7 @@ void HostTreeFixture::SetUp() {
     std::filesystem::current_path(m_tempDir);
     ::setenv("QORFTP_KEY_FILE", (m_tempDir + "/password.key").c_str(), 1);
     windowSystem = std::make_unique<platform::WindowSystem>(backend);
-    tree = std::make_unique<platform::Container>(nullptr, 0x412, platform::ContainerStyle{});
+    tree = std::make_unique<platform::Container>(nullptr, ID_HOSTTREE, platform::ContainerStyle{});
 }
 
 void HostTreeFixture::TearDown() {

@@ -1,5 +1,6 @@
 #include "local/local_listing.h"
 #include "local/local_test_support.h"
+#include "shell/main_window_data.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +59,7 @@ std::map<std::string, const FileRecord*> byName(const platform::Container& files
 }
 
 std::unique_ptr<platform::Container> fileList() {
-    return std::make_unique<platform::Container>(nullptr, 0x40F,
+    return std::make_unique<platform::Container>(nullptr, ID_LOCALFILES,
                                                  platform::ContainerStyle{true, false});
 }
 

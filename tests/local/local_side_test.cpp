@@ -2,6 +2,7 @@
 
 #include "local/drive_scan.h"
 #include "local/local_commands.h"
+#include "local/local_strings.h"
 #include "local/local_test_support.h"
 #include "local/volumes.h"
 #include "platform/dialog.h"
@@ -88,8 +89,8 @@ class LocalSideTest : public ShellFixture {
 TEST_F(LocalSideTest, StartUpScanBuildsRootVolumeAndDirectories) {
     const auto entries = localtest::treeEntries(*data->LocalTree);
     ASSERT_GE(entries.size(), 3u);
-    EXPECT_EQ(entries[0], (TreeEntry{text(0x453), "", LOCAL_ROOT, ""}));
-    ASSERT_FALSE(text(0x453).empty());
+    EXPECT_EQ(entries[0], (TreeEntry{text(STR_LOCAL_ROOT), "", LOCAL_ROOT, ""}));
+    ASSERT_FALSE(text(STR_LOCAL_ROOT).empty());
 
     // One volume: the one that holds the /I path, named by its mount point.
     const auto& volumes = root()->childRecords();
@@ -116,7 +117,7 @@ TEST_F(LocalSideTest, StartUpScanBuildsRootVolumeAndDirectories) {
               (std::set<std::string>{"work", "empty"}));
     // Neither the hidden directory nor the link back up is followed.
     EXPECT_EQ(localtest::childNames(tree("work")), std::vector<std::string>{"a"});
-    EXPECT_EQ(statusText(STATUS_LOCAL), done(0x459));
+    EXPECT_EQ(statusText(STATUS_LOCAL), done(STR_LOCAL_SCAN));
 }
 
 TEST_F(LocalSideTest, ListsTheSelectedDirectory) {
@@ -124,7 +125,7 @@ TEST_F(LocalSideTest, ListsTheSelectedDirectory) {
     EXPECT_EQ(listed(), (std::set<std::string>{"one", "two", "three", "dangling"}));
     EXPECT_EQ(std::string(data->LocalTitle), tempDir() + "/work");
     EXPECT_EQ(data->LocalFiles->title(), tempDir() + "/work");
-    EXPECT_EQ(statusText(STATUS_LOCAL), done(0x456));
+    EXPECT_EQ(statusText(STATUS_LOCAL), done(STR_LOCAL_LISTING));
 
     // A new listing replaces the old one.
     list(tree("empty"));
@@ -206,7 +207,7 @@ class NewDirectoryTest : public LocalSideTest {
     std::size_t errorBoxes() const {
         std::size_t count = 0;
         for (const auto& box : backend.messageBoxes) {
-            count += box.text == text(0x470) && box.title == text(STR_TITLE) &&
+            count += box.text == text(STR_DIRECTORY_NOT_CREATED) && box.title == text(STR_TITLE) &&
                      box.style == (platform::MB_OK | platform::MB_ERROR);
         }
         return count;
@@ -307,14 +308,14 @@ TEST_F(DeleteDirectoryTest, RemovesOnlyWhatTheContentsSettingAllows) {
     command(CMD_DELETE_DIRECTORY);
     EXPECT_TRUE(fs::exists(tempDir() + "/work/a/inner/file"));
     EXPECT_NE(tree("work/a"), nullptr);
-    EXPECT_EQ(statusText(STATUS_LOCAL), failed(0x4B0));
+    EXPECT_EQ(statusText(STATUS_LOCAL), failed(STR_DELETE_DIRECTORY));
 
     data->DeleteContents = 1;
     command(CMD_DELETE_DIRECTORY);
     EXPECT_FALSE(fs::exists(tempDir() + "/work/a"));
     EXPECT_EQ(tree("work/a"), nullptr);
     EXPECT_TRUE(localtest::childNames(tree("work")).empty());
-    EXPECT_EQ(statusText(STATUS_LOCAL), done(0x4B0));
+    EXPECT_EQ(statusText(STATUS_LOCAL), done(STR_DELETE_DIRECTORY));
     EXPECT_TRUE(fs::exists(tempDir() + "/keep/precious"));
 }
 
@@ -349,7 +350,7 @@ TEST_F(DeleteDirectoryTest, SecurityQuestionDecides) {
     backend.queueMessageBoxAnswer(platform::MBID_NO);
     command(CMD_DELETE_DIRECTORY);
     ASSERT_EQ(backend.messageBoxes.size(), 1u);
-    EXPECT_EQ(backend.messageBoxes[0].text, text(0x4B1));
+    EXPECT_EQ(backend.messageBoxes[0].text, text(STR_CONFIRM_DELETE_DIRECTORY));
     EXPECT_EQ(backend.messageBoxes[0].title, text(STR_TITLE));
     EXPECT_EQ(backend.messageBoxes[0].style, platform::MB_YESNO | platform::MB_ICONQUESTION);
     EXPECT_TRUE(fs::exists(tempDir() + "/empty"));
@@ -379,7 +380,7 @@ TEST_F(DeleteFilesTest, StopsAtTheFirstFailure) {
     EXPECT_TRUE(fs::exists(tempDir() + "/work/" + order[2]));
     EXPECT_EQ(selectedFiles(), (std::vector<std::string>{order[1], order[2]}));
     EXPECT_EQ(listed().count(order[0]), 0u);
-    EXPECT_EQ(statusText(STATUS_LOCAL), text(0x43F) + order[1] + text(STR_FAILURE));
+    EXPECT_EQ(statusText(STATUS_LOCAL), text(STR_DELETE_FILES) + order[1] + text(STR_FAILURE));
 }
 
 TEST_F(DeleteFilesTest, EmptyDirectoryOfTheSameNameIsNotDeleted) {
@@ -401,7 +402,7 @@ TEST_F(DeleteFilesTest, DeletesFromTheListedDirectoryWhereverTheTreeSelectionIs)
     EXPECT_FALSE(fs::is_symlink(tempDir() + "/work/dangling"));
     EXPECT_EQ(listed(), (std::set<std::string>{"two", "three"}));
     EXPECT_TRUE(selectedFiles().empty());
-    EXPECT_EQ(statusText(STATUS_LOCAL).rfind(text(0x43F), 0), 0u);
+    EXPECT_EQ(statusText(STATUS_LOCAL).rfind(text(STR_DELETE_FILES), 0), 0u);
     EXPECT_TRUE(statusText(STATUS_LOCAL).ends_with(text(STR_SUCCESS)));
 }
 
@@ -412,7 +413,7 @@ TEST_F(DeleteFilesTest, SecurityQuestionDecides) {
     backend.queueMessageBoxAnswer(platform::MBID_NO);
     command(CMD_DELETE_LOCAL_FILES);
     ASSERT_EQ(backend.messageBoxes.size(), 1u);
-    EXPECT_EQ(backend.messageBoxes[0].text, text(0x462));
+    EXPECT_EQ(backend.messageBoxes[0].text, text(STR_CONFIRM_DELETE_FILES));
     EXPECT_EQ(backend.messageBoxes[0].style, platform::MB_YESNO | platform::MB_ICONQUESTION);
     EXPECT_TRUE(fs::exists(tempDir() + "/work/two"));
 

@@ -1,6 +1,7 @@
 #include "local/local_test_support.h"
 #include "local/record_batch.h"
 #include "local/tree_walk.h"
+#include "shell/main_window_data.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ using localtest::TreeEntry;
 // A tree container with one directory record to walk under.
 struct WalkTarget {
     std::unique_ptr<platform::Container> tree =
-        std::make_unique<platform::Container>(nullptr, 0x411, platform::ContainerStyle{});
+        std::make_unique<platform::Container>(nullptr, ID_LOCALTREE, platform::ContainerStyle{});
     LocalDirRecord* top = nullptr;
 
     explicit WalkTarget(const std::string& path) {

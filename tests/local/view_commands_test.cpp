@@ -1,5 +1,7 @@
 #include "local/records.h"
+#include "platform/frame.h"
 #include "platform/profile.h"
+#include "shell/command_ids.h"
 #include "shell/process_values.h"
 #include "support/shell_fixture.h"
 
@@ -28,8 +30,9 @@ TEST_F(ViewCommands, SelectAndDeselectAllVisitEveryFile) {
         platform::Container* MainWindowData::*list;
         std::uint32_t selectAll;
         std::uint32_t deselectAll;
-    } lists[] = {{&MainWindowData::LocalFiles, 0x466, 0x467},
-                 {&MainWindowData::RemoteFiles, 0x469, 0x46A}};
+    } lists[] = {
+        {&MainWindowData::LocalFiles, CMD_SELECT_ALL_LOCAL_FILES, CMD_DESELECT_ALL_LOCAL_FILES},
+        {&MainWindowData::RemoteFiles, CMD_SELECT_ALL_REMOTE_FILES, CMD_DESELECT_ALL_REMOTE_FILES}};
     for (const auto& l : lists) {
         platform::Container* list = data->*l.list;
         command(l.selectAll); // on an empty list: nothing to do
@@ -58,18 +61,18 @@ TEST_F(ViewCommands, ExpandAndCollapseEveryParentOfATree) {
                                     dir, false);
     tree->invalidate();
 
-    command(0x3F4);
+    command(CMD_EXPAND_LOCAL_TREE);
     EXPECT_TRUE(root->isExpanded());
     EXPECT_TRUE(volume->isExpanded());
     EXPECT_TRUE(dir->isExpanded());
     EXPECT_FALSE(leaf->isExpanded()) << "a record without children is no parent";
-    command(0x3F1);
+    command(CMD_COLLAPSE_LOCAL_TREE);
     EXPECT_FALSE(root->isExpanded());
     EXPECT_FALSE(dir->isExpanded());
 
     // The host tree commands act on the host tree only.
-    command(0x3F4);
-    command(0x3F2);
+    command(CMD_EXPAND_LOCAL_TREE);
+    command(CMD_COLLAPSE_HOST_TREE);
     EXPECT_TRUE(root->isExpanded());
 }
 
@@ -77,16 +80,16 @@ TEST_F(ViewCommands, FrameServiceDialogHidesTheToolBar) {
     platform::Frame* frame = processValues().FrameWindow;
     ASSERT_TRUE(frame->toolBarShown());
     backend.queueDialogScript([](platform::Dialog& dialog) {
-        dialog.click(0x7F10); // the tool-bar check box
+        dialog.click(platform::ID_SHOW_TOOLBAR);
         dialog.click(platform::DID_OK);
     });
-    command(0x4AA);
+    command(CMD_FRAME_SERVICE);
     EXPECT_FALSE(frame->toolBarShown());
     EXPECT_TRUE(frame->statusLineShown());
 
     // The tool bar's own command moves a row off the bar; both are remembered.
     backend.queueDialogScript([](platform::Dialog& dialog) {
-        dialog.click(0x7F20 + 1); // row 2, log off: on the bar until now
+        dialog.click(platform::ID_FIRST_TOOLBAR_ROW + 1); // row 2, log off: on the bar until now
         dialog.click(platform::DID_OK);
     });
     command(2);

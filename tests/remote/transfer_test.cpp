@@ -16,11 +16,6 @@ using qorftp::test::readFile;
 using qorftp::test::writeFile;
 namespace fs = std::filesystem;
 
-constexpr std::uint32_t CMD_UPLOAD = 0x3EB;
-constexpr std::uint32_t CMD_DOWNLOAD = 0x3EE;
-constexpr std::uint32_t CMD_EDIT_LOCAL = 0x4B2;
-constexpr std::uint32_t CMD_DOWNLOAD_EDIT = 0x4B3;
-
 std::vector<fs::path> filesIn(const fs::path& directory) {
     std::vector<fs::path> files;
     for (const auto& item : fs::directory_iterator(directory)) {
@@ -72,7 +67,7 @@ TEST_F(Transfers, DownloadIntoADirectoryOrAVolumeRootThenEdit) {
         fs::create_directories(target.directory);
         selectLocalDirectory(target.directory);
         selectFiles(data->RemoteFiles, {"a.txt"});
-        run(CMD_DOWNLOAD_EDIT);
+        run(CMD_DOWNLOAD_AND_EDIT);
         EXPECT_EQ(readFile(target.expectedPath), "from the server\n");
         EXPECT_EQ(data->EditAfterDownload.load(), 0u);
     }
@@ -97,7 +92,7 @@ TEST_F(Transfers, GetUniqueKeepsTheLocalFileAndTheEditorOpensTheNewOne) {
     writeFile(local / "a.txt", "local copy\n");
     data->GetUnique = 1;
     RecordingEditor editor(tempDir());
-    run(CMD_DOWNLOAD_EDIT);
+    run(CMD_DOWNLOAD_AND_EDIT);
     EXPECT_EQ(readFile(local / "a.txt"), "local copy\n");
     const auto files = filesIn(local);
     ASSERT_EQ(files.size(), 2u);
@@ -141,7 +136,7 @@ TEST_F(Transfers, NothingSelectedFetchesNothingAndStillListsTheLocalDirectory) {
     openPub();
     selectLocalDirectory(local.string());
     selectFiles(data->RemoteFiles, {});
-    run(CMD_DOWNLOAD_EDIT);
+    run(CMD_DOWNLOAD_AND_EDIT);
     EXPECT_TRUE(filesIn(local).empty());
     EXPECT_EQ(data->EditAfterDownload.load(), 0u);
     EXPECT_EQ(refreshes, std::vector<platform::MsgParam>{VIEW_LOCAL_FILES});
@@ -151,7 +146,7 @@ TEST_F(Transfers, EditLocalFilesOpensEachSelectedFileWithItsPathAsOneArgument) {
     RecordingEditor editor(tempDir());
     selectLocalDirectory(local.string());
     selectFiles(data->LocalFiles, {"plain.txt", "name with blanks; $(touch pwned).txt"});
-    command(CMD_EDIT_LOCAL);
+    command(CMD_EDIT_LOCAL_FILES);
     ASSERT_TRUE(waitFor([&] { return editor.calls().size() == 2; }));
     auto calls = editor.calls();
     std::sort(calls.begin(), calls.end());

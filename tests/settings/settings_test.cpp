@@ -1,5 +1,7 @@
 #include "platform/profile.h"
 #include "settings/protected_password.h"
+#include "settings/settings_commands.h"
+#include "shell/command_ids.h"
 #include "shell/process_values.h"
 #include "support/shell_fixture.h"
 
@@ -11,8 +13,6 @@
 #include <sstream>
 
 namespace {
-
-constexpr std::uint32_t DefaultsDialog = 0x471;
 
 bool checked(MainWindowData* data, std::uint32_t item) {
     return data->Menu->isItemChecked(item);
@@ -30,10 +30,12 @@ TEST_F(FreshSettings, EmptyProfileGivesTheDefaultsAndTheirCheckMarks) {
     EXPECT_STREQ(data->UserId, "");
     EXPECT_STREQ(data->Password, "");
     EXPECT_STREQ(data->Account, "");
-    for (std::uint32_t item : {0x3FFu, 0x3FCu, 0x4ADu, 0x488u, 0x485u}) {
+    for (std::uint32_t item : {CMD_SECURITY_ON, CMD_KEEP_GROUPS_ON, CMD_AUTOMATIC_LOGOFF_OFF,
+                               CMD_GET_UNIQUE_OFF, CMD_PUT_UNIQUE_OFF}) {
         EXPECT_TRUE(checked(data, item)) << std::hex << item;
     }
-    for (std::uint32_t item : {0x400u, 0x3FDu, 0x4ACu, 0x489u, 0x486u}) {
+    for (std::uint32_t item : {CMD_SECURITY_OFF, CMD_KEEP_GROUPS_OFF, CMD_AUTOMATIC_LOGOFF_ON,
+                               CMD_GET_UNIQUE_ON, CMD_PUT_UNIQUE_ON}) {
         EXPECT_FALSE(checked(data, item)) << std::hex << item;
     }
 }
@@ -45,16 +47,16 @@ TEST_F(FreshSettings, TogglesSetTheValueAndMoveTheMark) {
         std::uint32_t value;
         std::uint32_t partner;
     } toggles[] = {
-        {0x3FD, &MainWindowData::KeepGroups, 0, 0x3FC},
-        {0x3FC, &MainWindowData::KeepGroups, 1, 0x3FD},
-        {0x4AC, &MainWindowData::AutomaticLogoff, 1, 0x4AD},
-        {0x4AD, &MainWindowData::AutomaticLogoff, 0, 0x4AC},
-        {0x489, &MainWindowData::GetUnique, 1, 0x488},
-        {0x488, &MainWindowData::GetUnique, 0, 0x489},
-        {0x486, &MainWindowData::PutUnique, 1, 0x485},
-        {0x485, &MainWindowData::PutUnique, 0, 0x486},
-        {0x400, &MainWindowData::SecurityOn, 0, 0x3FF},
-        {0x3FF, &MainWindowData::SecurityOn, 1, 0x400},
+        {CMD_KEEP_GROUPS_OFF, &MainWindowData::KeepGroups, 0, CMD_KEEP_GROUPS_ON},
+        {CMD_KEEP_GROUPS_ON, &MainWindowData::KeepGroups, 1, CMD_KEEP_GROUPS_OFF},
+        {CMD_AUTOMATIC_LOGOFF_ON, &MainWindowData::AutomaticLogoff, 1, CMD_AUTOMATIC_LOGOFF_OFF},
+        {CMD_AUTOMATIC_LOGOFF_OFF, &MainWindowData::AutomaticLogoff, 0, CMD_AUTOMATIC_LOGOFF_ON},
+        {CMD_GET_UNIQUE_ON, &MainWindowData::GetUnique, 1, CMD_GET_UNIQUE_OFF},
+        {CMD_GET_UNIQUE_OFF, &MainWindowData::GetUnique, 0, CMD_GET_UNIQUE_ON},
+        {CMD_PUT_UNIQUE_ON, &MainWindowData::PutUnique, 1, CMD_PUT_UNIQUE_OFF},
+        {CMD_PUT_UNIQUE_OFF, &MainWindowData::PutUnique, 0, CMD_PUT_UNIQUE_ON},
+        {CMD_SECURITY_OFF, &MainWindowData::SecurityOn, 0, CMD_SECURITY_ON},
+        {CMD_SECURITY_ON, &MainWindowData::SecurityOn, 1, CMD_SECURITY_OFF},
     };
     for (const auto& t : toggles) {
         for (int twice = 0; twice < 2; ++twice) { // choosing the marked item again changes nothing
@@ -66,18 +68,18 @@ TEST_F(FreshSettings, TogglesSetTheValueAndMoveTheMark) {
     }
 }
 
-TEST_F(FreshSettings, DefaultsDialogConfirmedStoresTheFields) {
+TEST_F(FreshSettings, DLG_DEFAULTSConfirmedStoresTheFields) {
     backend.queueDialogScript([](platform::Dialog& dialog) {
-        EXPECT_TRUE(dialog.control(0x473)->masked);
-        EXPECT_TRUE(dialog.isChecked(0x4A1));
-        dialog.typeText(0x472, "alice");
-        dialog.typeText(0x473, "s3cret");
-        dialog.typeText(0x474, "acct");
-        dialog.click(0x4A2);
+        EXPECT_TRUE(dialog.control(ID_DEFAULT_PASSWORD)->masked);
+        EXPECT_TRUE(dialog.isChecked(ID_DELETE_WITH_CONTENTS));
+        dialog.typeText(ID_DEFAULT_USERID, "alice");
+        dialog.typeText(ID_DEFAULT_PASSWORD, "s3cret");
+        dialog.typeText(ID_DEFAULT_ACCOUNT, "acct");
+        dialog.click(ID_DELETE_WITHOUT_CONTENTS);
         dialog.click(platform::DID_OK);
     });
-    command(0x478);
-    ASSERT_EQ(backend.dialogsShown.back(), DefaultsDialog);
+    command(CMD_DEFAULTS_DIALOG);
+    ASSERT_EQ(backend.dialogsShown.back(), DLG_DEFAULTS);
     EXPECT_STREQ(data->UserId, "alice");
     EXPECT_STREQ(data->Password, "s3cret");
     EXPECT_STREQ(data->Account, "acct");
@@ -85,29 +87,29 @@ TEST_F(FreshSettings, DefaultsDialogConfirmedStoresTheFields) {
 
     // Confirmed without changes: everything keeps its value.
     backend.queueDialogScript([](platform::Dialog& dialog) {
-        EXPECT_EQ(dialog.controlText(0x472), "alice");
-        EXPECT_TRUE(dialog.isChecked(0x4A2));
+        EXPECT_EQ(dialog.controlText(ID_DEFAULT_USERID), "alice");
+        EXPECT_TRUE(dialog.isChecked(ID_DELETE_WITHOUT_CONTENTS));
         dialog.click(platform::DID_OK);
     });
-    command(0x478);
+    command(CMD_DEFAULTS_DIALOG);
     EXPECT_STREQ(data->UserId, "alice");
     EXPECT_EQ(data->DeleteContents, 0u);
 }
 
-TEST_F(FreshSettings, DefaultsDialogCancelledChangesNothing) {
+TEST_F(FreshSettings, DLG_DEFAULTSCancelledChangesNothing) {
     backend.queueDialogScript([](platform::Dialog& dialog) {
-        dialog.typeText(0x472, "mallory");
-        dialog.click(0x4A2);
+        dialog.typeText(ID_DEFAULT_USERID, "mallory");
+        dialog.click(ID_DELETE_WITHOUT_CONTENTS);
         dialog.click(platform::DID_CANCEL);
     });
-    command(0x478);
+    command(CMD_DEFAULTS_DIALOG);
     EXPECT_STREQ(data->UserId, "");
     EXPECT_EQ(data->DeleteContents, 1u);
 }
 
 TEST_F(FreshSettings, CloseWritesTheProfileWithTheProtectedPassword) {
-    command(0x400);
-    command(0x4AC);
+    command(CMD_SECURITY_OFF);
+    command(CMD_AUTOMATIC_LOGOFF_ON);
     std::strcpy(data->UserId, "bob");
     std::strcpy(data->Password, "hunter2");
     closeWindow();
@@ -147,12 +149,12 @@ class StoredSettings : public ShellFixture {
 
 TEST_F(StoredSettings, ValuesAndCheckMarksComeFromTheProfile) {
     EXPECT_EQ(data->AutomaticLogoff, 1u);
-    EXPECT_TRUE(checked(data, 0x4AC));
-    EXPECT_FALSE(checked(data, 0x4AD));
+    EXPECT_TRUE(checked(data, CMD_AUTOMATIC_LOGOFF_ON));
+    EXPECT_FALSE(checked(data, CMD_AUTOMATIC_LOGOFF_OFF));
     EXPECT_EQ(data->KeepGroups, 0u);
-    EXPECT_TRUE(checked(data, 0x3FD));
+    EXPECT_TRUE(checked(data, CMD_KEEP_GROUPS_OFF));
     EXPECT_EQ(data->GetUnique, 1u);
-    EXPECT_TRUE(checked(data, 0x489));
+    EXPECT_TRUE(checked(data, CMD_GET_UNIQUE_ON));
     EXPECT_EQ(data->SecurityOn, 1u) << "a missing key keeps its default";
     EXPECT_STREQ(data->Account, "team");
     EXPECT_STREQ(data->Password, "plain-old");

@@ -1,5 +1,6 @@
 #include "hostdir/host_record.h"
 #include "local/records.h"
+#include "shell/command_ids.h"
 #include "shell/process_values.h"
 #include "shell/user_messages.h"
 #include "support/shell_fixture.h"
@@ -94,9 +95,20 @@ TEST_F(ContainerControl, HostMenuIsTrimmedByKind) {
         std::vector<std::uint32_t> kept;
         std::vector<std::uint32_t> removed;
     } cases[] = {
-        {topGroup, 0x409, {0x409}, {0x40A, 0x40B, 0x40C, 0x40D, 0x46B, 0x49D}},
-        {subGroup, 0x40D, {0x409, 0x40A, 0x40B, 0x40D}, {0x40C, 0x46B, 0x49D}},
-        {host, 0x40C, {0x40A, 0x40B, 0x40C, 0x40D, 0x49D}, {0x409, 0x46B}},
+        {topGroup,
+         CMD_NEW_GROUP,
+         {CMD_NEW_GROUP},
+         {CMD_EDIT_HOST_ENTRY, CMD_DELETE_HOST_ENTRY, CMD_OPEN_HOST, CMD_NEW_HOST,
+          CMD_SET_HOST_LOCAL_DIR, CMD_REMOVE_REMOTE_DIRECTORY}},
+        {subGroup,
+         CMD_NEW_HOST,
+         {CMD_NEW_GROUP, CMD_EDIT_HOST_ENTRY, CMD_DELETE_HOST_ENTRY, CMD_NEW_HOST},
+         {CMD_OPEN_HOST, CMD_SET_HOST_LOCAL_DIR, CMD_REMOVE_REMOTE_DIRECTORY}},
+        {host,
+         CMD_OPEN_HOST,
+         {CMD_EDIT_HOST_ENTRY, CMD_DELETE_HOST_ENTRY, CMD_OPEN_HOST, CMD_NEW_HOST,
+          CMD_REMOVE_REMOTE_DIRECTORY},
+         {CMD_NEW_GROUP, CMD_SET_HOST_LOCAL_DIR}},
     };
     for (const auto& c : cases) {
         notify(data->HostTree, CN_CONTEXTMENU, c.record);
@@ -114,7 +126,7 @@ TEST_F(ContainerControl, HostMenuIsTrimmedByKind) {
     // With a directory selected in the local tree a host may take it.
     data->LocalTree->setSelected(directory, true);
     notify(data->HostTree, CN_CONTEXTMENU, host);
-    EXPECT_TRUE(has(lastPopup().items, 0x46B));
+    EXPECT_TRUE(has(lastPopup().items, CMD_SET_HOST_LOCAL_DIR));
 }
 
 TEST_F(ContainerControl, LocalTreeMenuDependsOnTheEntry) {
@@ -122,10 +134,10 @@ TEST_F(ContainerControl, LocalTreeMenuDependsOnTheEntry) {
     EXPECT_TRUE(root->isSelected());
     EXPECT_TRUE(backend.popups.empty()) << "the root has no menu";
     notify(data->LocalTree, CN_CONTEXTMENU, volume);
-    EXPECT_EQ(lastPopup().defaultItem, 0x402u);
-    EXPECT_FALSE(has(lastPopup().items, 0x4AF)) << "a volume is never deleted";
+    EXPECT_EQ(lastPopup().defaultItem, CMD_REFRESH_LOCAL_FILES);
+    EXPECT_FALSE(has(lastPopup().items, CMD_DELETE_DIRECTORY)) << "a volume is never deleted";
     notify(data->LocalTree, CN_CONTEXTMENU, directory);
-    EXPECT_TRUE(has(lastPopup().items, 0x4AF));
+    EXPECT_TRUE(has(lastPopup().items, CMD_DELETE_DIRECTORY));
     // A right click on empty space: no menu, no selection change.
     const std::size_t shown = backend.popups.size();
     notify(data->LocalFiles, CN_CONTEXTMENU, nullptr);
@@ -133,7 +145,7 @@ TEST_F(ContainerControl, LocalTreeMenuDependsOnTheEntry) {
     EXPECT_FALSE(localFile->isSelected());
     notify(data->LocalFiles, CN_CONTEXTMENU, localFile);
     EXPECT_EQ(lastPopup().menuId, MENU_LOCAL_FILES);
-    EXPECT_EQ(lastPopup().defaultItem, 0x3EBu);
+    EXPECT_EQ(lastPopup().defaultItem, CMD_UPLOAD);
 }
 
 TEST_F(ContainerControl, DragsAreAcceptedOnlyBetweenTheSidesOfATransfer) {
@@ -153,7 +165,7 @@ TEST_F(ContainerControl, DragsAreAcceptedOnlyBetweenTheSidesOfATransfer) {
     EXPECT_TRUE(directory->isSelected());
     ASSERT_EQ(g_seen.size(), 2u);
     EXPECT_EQ(g_seen[0], (std::pair<MsgId, MsgParam>{UM_REFRESH, VIEW_LOCAL_FILES}));
-    EXPECT_EQ(g_seen[1], (std::pair<MsgId, MsgParam>{WM_COMMAND, 0x3EE}));
+    EXPECT_EQ(g_seen[1], (std::pair<MsgId, MsgParam>{WM_COMMAND, CMD_DOWNLOAD}));
 
     // Local files dragged over the remote side: hosts accept, groups do not.
     g_seen.clear();
@@ -168,7 +180,7 @@ TEST_F(ContainerControl, DragsAreAcceptedOnlyBetweenTheSidesOfATransfer) {
     notify(data->LocalFiles, CN_INITDRAG, localFile);
     EXPECT_TRUE(host->isSelected());
     ASSERT_EQ(g_seen.size(), 1u);
-    EXPECT_EQ(g_seen[0], (std::pair<MsgId, MsgParam>{WM_COMMAND, 0x3EB}));
+    EXPECT_EQ(g_seen[0], (std::pair<MsgId, MsgParam>{WM_COMMAND, CMD_UPLOAD}));
 
     // No drag of ours under way (another program's): nothing is accepted.
     EXPECT_NE(notify(data->LocalFiles, CN_DRAGOVER, nullptr), DOR_DROP_COPY);
@@ -181,7 +193,7 @@ TEST_F(ContainerControl, EnterRenameAndHelp) {
     notify(data->LocalTree, CN_ENTER, root);
     notify(data->LocalTree, CN_ENTER, directory);
     ASSERT_EQ(g_seen.size(), 2u);
-    EXPECT_EQ(g_seen[0], (std::pair<MsgId, MsgParam>{WM_COMMAND, 0x40C}));
+    EXPECT_EQ(g_seen[0], (std::pair<MsgId, MsgParam>{WM_COMMAND, CMD_OPEN_HOST}));
     EXPECT_EQ(g_seen[1], (std::pair<MsgId, MsgParam>{UM_REFRESH, VIEW_LOCAL_FILES}));
 
     EXPECT_EQ(notify(data->HostTree, CN_REALLOCPSZ, host, 260), 0u);
@@ -189,7 +201,7 @@ TEST_F(ContainerControl, EnterRenameAndHelp) {
 
     notify(data->RemoteFiles, CN_HELP, nullptr);
     ASSERT_FALSE(backend.helpPanelsShown.empty());
-    EXPECT_EQ(backend.helpPanelsShown.back(), 0x410u);
+    EXPECT_EQ(backend.helpPanelsShown.back(), ID_REMOTEFILES);
 }
 
 } // namespace

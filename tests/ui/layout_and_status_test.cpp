@@ -1,8 +1,11 @@
 #include "ftp/ftp_library.h"
+#include "shell/command_ids.h"
+#include "shell/main_window_data.h"
 #include "shell/process_values.h"
 #include "shell/user_messages.h"
 #include "shell/worker.h"
 #include "support/shell_fixture.h"
+#include "ui/help_about.h"
 #include "ui/layout.h"
 
 #include <atomic>
@@ -117,25 +120,25 @@ TEST_F(ShellWindow, BusyCountFollowsOverlappingWorkers) {
 }
 
 TEST_F(ShellWindow, HelpAndAboutOpenTheirPanelAndDialog) {
-    command(0x3F8);
+    command(CMD_HELP);
     ASSERT_EQ(backend.helpPanelsShown.size(), 1u);
     EXPECT_EQ(backend.helpPanelsShown[0], 1000u);
     EXPECT_FALSE(processValues().ResourceModule->helpPanel(1000).empty());
-    for (std::uint32_t panel : {0x40Fu, 0x410u, 0x411u, 0x412u}) {
+    for (std::uint32_t panel : {ID_LOCALFILES, ID_REMOTEFILES, ID_LOCALTREE, ID_HOSTTREE}) {
         EXPECT_FALSE(processValues().ResourceModule->helpPanel(panel).empty()) << "panel " << panel;
     }
     backend.queueDialogScript([](platform::Dialog& dialog) { dialog.click(platform::DID_OK); });
-    command(0x3F7);
+    command(CMD_ABOUT);
     ASSERT_EQ(backend.dialogsShown.size(), 1u);
-    EXPECT_EQ(backend.dialogsShown[0], 0x42Eu);
+    EXPECT_EQ(backend.dialogsShown[0], DLG_ABOUT);
 }
 
 TEST_F(ShellWindow, TitleAndPanesAfterInit) {
     EXPECT_EQ(processValues().FrameWindow->text(), "QORFtp");
-    EXPECT_EQ(data->LocalFiles->id(), 0x40Fu);
-    EXPECT_EQ(data->RemoteFiles->id(), 0x410u);
-    EXPECT_EQ(data->LocalTree->id(), 0x411u);
-    EXPECT_EQ(data->HostTree->id(), 0x412u);
+    EXPECT_EQ(data->LocalFiles->id(), ID_LOCALFILES);
+    EXPECT_EQ(data->RemoteFiles->id(), ID_REMOTEFILES);
+    EXPECT_EQ(data->LocalTree->id(), ID_LOCALTREE);
+    EXPECT_EQ(data->HostTree->id(), ID_HOSTTREE);
     EXPECT_TRUE(data->RemoteFiles->style().multipleSelection);
     EXPECT_FALSE(data->HostTree->style().multipleSelection);
     EXPECT_EQ(data->LocalFiles->columns().size(), 4u);

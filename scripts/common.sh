@@ -10,6 +10,9 @@ PACKAGES=(
     libgtest-dev libgmock-dev googletest
     libsodium-dev
     python3 python3-pyftpdlib curl
+    libssl-dev openssl python3-openssl
+    libssh-dev openssh-server openssh-client python3-paramiko
+    lftp vsftpd
     clang libclang-rt-14-dev clang-format clang-tidy git
 )
 

@@ -11,6 +11,6 @@ inline void PrintTo(const HostFields& fields, std::ostream* out) {
          << fields.hostName << "\", remote \"" << fields.remoteDir << "\", pattern \""
          << fields.filePattern << "\", local \"" << fields.localDir << "\", mode "
          << fields.transferMode << ", user \"" << fields.userId << "\", password \""
-         << fields.password << "\", account \"" << fields.account << "\", auto "
-         << fields.autoAdded << "}";
+         << fields.password << "\", account \"" << fields.account << "\", auto " << fields.autoAdded
+         << "}";
 }

@@ -1,5 +1,6 @@
 // libFuzzer target: any bytes as a listing file, read and parsed line by line.
-// Every entry that comes out must carry a name that may become a record.
+// Every entry that comes out must carry a name (a directory: a relative remote
+// path) that may become a record.
 
 #include "remote/listing_parser.h"
 
@@ -20,7 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         }
         if (const auto entry = parser.parseLine(line)) {
-            if (!isAcceptableRemoteName(entry->name) || entry->date.month > 12) {
+            const bool acceptable = entry->kind == ListingEntry::Kind::File
+                                        ? isAcceptableRemoteName(entry->name)
+                                        : isAcceptableRemotePath(entry->name);
+            if (!acceptable || entry->date.month > 12) {
                 std::abort();
             }
         }

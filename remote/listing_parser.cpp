@@ -108,25 +108,38 @@ std::optional<EntryFields> splitEntry(std::string_view line) {
             return std::nullopt;
         }
     }
-    std::size_t start = 0;
-    while (start < rest.size() && isSpace(rest[start])) {
-        ++start;
-    }
-    fields.rest = rest.substr(start);
-    if (fields.rest.empty()) {
+    // The name is everything after the one blank that ends the time or year
+    // field: blanks it begins or ends with belong to it.
+    if (rest.size() < 2 || !isSpace(rest.front())) {
         return std::nullopt;
     }
+    fields.rest = rest.substr(1);
     return fields;
 }
 
 std::optional<ListingEntry> directoryEntry(std::string_view name) {
-    if (!isAcceptableRemoteName(name)) {
-        return std::nullopt;
-    }
     ListingEntry entry;
     entry.kind = ListingEntry::Kind::Directory;
     entry.name = std::string(name);
     return entry;
+}
+
+// The directory a header line of a recursive listing names, relative to the
+// listed one: "./" in front means the listed directory itself.
+std::optional<ListingEntry> headerEntry(std::string_view path) {
+    if (path.starts_with("./")) {
+        path.remove_prefix(2);
+    }
+    if (!isAcceptableRemotePath(path)) {
+        return std::nullopt;
+    }
+    return directoryEntry(path);
+}
+
+// A name of an entry line that adds something: a dot name (".", ".." or a hidden
+// entry) adds nothing.
+bool isListedName(std::string_view name) {
+    return !name.empty() && name.front() != '.' && isAcceptableRemoteName(name);
 }
 
 std::uint8_t monthNumber(std::string_view month) {
@@ -153,50 +166,62 @@ bool isAcceptableRemoteName(std::string_view name) {
     return true;
 }
 
-std::optional<ListingEntry> ListingParser::parseLine(std::string_view line) {
-    std::string_view text = line;
-    stripTrailingBlanks(text);
-    if (text.size() <= 2) {
-        return std::nullopt;
+bool isAcceptableRemotePath(std::string_view path) {
+    if (path.empty() || path.size() > ListingTextLimit) {
+        return false;
     }
-    std::string_view body = text;
-    if (body.back() == '\n') {
+    for (;;) {
+        const std::size_t slash = path.find('/');
+        if (!isAcceptableRemoteName(path.substr(0, slash))) {
+            return false;
+        }
+        if (slash == std::string_view::npos) {
+            return true;
+        }
+        path.remove_prefix(slash + 1);
+    }
+}
+
+std::optional<ListingEntry> ListingParser::parseLine(std::string_view line) {
+    std::string_view body = line;
+    const bool hasLineEnd = !body.empty() && body.back() == '\n';
+    if (hasLineEnd) {
         body.remove_suffix(1);
+    }
+    std::string_view trimmed = body;
+    stripTrailingBlanks(trimmed);
+    if (trimmed.size() + (hasLineEnd ? 1 : 0) <= 2) {
+        return std::nullopt;
     }
 
     // A header line of a recursive listing names a directory: "sub:".
-    if (!body.empty() && body.back() == ':' && !looksLikeEntry(body)) {
-        std::string_view name = body.substr(0, body.size() - 1);
-        stripTrailingBlanks(name);
+    if (trimmed.back() == ':' && !looksLikeEntry(trimmed)) {
+        std::string_view path = trimmed.substr(0, trimmed.size() - 1);
+        stripTrailingBlanks(path);
         m_headerSeen = true;
-        return directoryEntry(name);
+        return headerEntry(path);
     }
     if (m_headerSeen) {
         return std::nullopt;
     }
 
-    stripTrailingBlanks(body);
-    if (body.find("->") != std::string_view::npos) {
-        // A symbolic link counts as a directory whatever it points to; its name is
-        // the part before the arrow, with its inner blanks.
+    // Names keep their blanks, so the line is taken as it came.
+    if (body.front() == 'l') {
+        // A symbolic link counts as a directory whatever it points to; its name
+        // ends where " -> " begins.
         const auto fields = splitEntry(body);
         if (!fields) {
             return std::nullopt;
         }
-        std::size_t arrow = fields->rest.find(" -> ");
-        if (arrow == std::string_view::npos) {
-            arrow = fields->rest.find("->");
-        }
-        std::string_view name = fields->rest.substr(0, arrow);
-        stripTrailingBlanks(name);
-        if (name.empty() || name.front() == '.') {
+        const std::string_view name = fields->rest.substr(0, fields->rest.find(" -> "));
+        if (!isListedName(name)) {
             return std::nullopt;
         }
         return directoryEntry(name);
     }
     if (body.front() == 'd') {
         const auto fields = splitEntry(body);
-        if (!fields || fields->rest.front() == '.') {
+        if (!fields || !isListedName(fields->rest)) {
             return std::nullopt;
         }
         return directoryEntry(fields->rest);
@@ -206,7 +231,7 @@ std::optional<ListingEntry> ListingParser::parseLine(std::string_view line) {
     }
 
     const auto fields = splitEntry(body);
-    if (!fields || fields->rest.front() == '.' || !isAcceptableRemoteName(fields->rest)) {
+    if (!fields || !isListedName(fields->rest)) {
         return std::nullopt;
     }
     ListingEntry entry;

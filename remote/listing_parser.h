@@ -5,6 +5,8 @@
 // Every line is untrusted server output. A name that holds "/" or a control
 // character, or that is "." or "..", never leaves the parser, and no text is cut:
 // a line whose fields would not fit the program's 259-character texts is left out.
+// Only the header lines of a recursive listing name a path of several parts, and
+// such a path is a remote path only: it never becomes a local one.
 
 #include "platform/container.h"
 
@@ -22,6 +24,8 @@ inline constexpr std::size_t ListingTextLimit = 259;
 inline constexpr std::size_t ListingLineLimit = 778;
 
 struct ListingEntry {
+    // A directory's name may be a relative path ("a/b") when a header line of a
+    // recursive listing gave it; a file's name is always a single name.
     enum class Kind { File, Directory };
     Kind kind = Kind::File;
     std::string name;
@@ -37,7 +41,9 @@ class ListingParser {
 
     // One line as read, with or without its line end. A directory, a link or a
     // header line of a recursive listing gives a Directory entry; a file line a
-    // File entry; anything else nothing.
+    // File entry; anything else nothing. An entry's name is everything after the
+    // one blank that follows its time or year field, blanks included; a link's
+    // name ends before " -> ".
     std::optional<ListingEntry> parseLine(std::string_view line);
 
     // Once the first header line ("name:") was met, only further header lines
@@ -52,6 +58,9 @@ class ListingParser {
 // True when a remote name may become a record: not empty, not "." or "..", no
 // "/" and no control character, and short enough for its field.
 bool isAcceptableRemoteName(std::string_view name);
+// True when a relative remote path may become a directory entry: parts separated
+// by single "/", each an acceptable name, and short enough for a field.
+bool isAcceptableRemotePath(std::string_view path);
 
 // Reads a listing file line by line into a fixed buffer; never holds it whole.
 class ListingLineReader {

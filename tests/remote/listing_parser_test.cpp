@@ -72,8 +72,24 @@ TEST(ListingParser, LinesOfAPlainListing) {
          file("big.iso", 5368709120ull, {4, 7, 2020})},
         {"-rw-r--r--   1 ftp   ftp     7 Aug  9  08:05   tabs\tand blanks \n",
          std::nullopt}, // a tab is a control character: no record
+        // A name is everything after the one blank that ends the time or year
+        // field, with the blanks it begins or ends with.
         {"-rw-r--r--   1 ftp   ftp     7 Aug  9  08:05   many   inner   blanks   \n",
-         file("many   inner   blanks", 7, {9, 8, ThisYear}, {8, 5})},
+         file("  many   inner   blanks   ", 7, {9, 8, ThisYear}, {8, 5})},
+        {"-rw-r--r-- 1 ftp ftp 3 Jan 1 12:00   two leading spaces.txt\n",
+         file("  two leading spaces.txt", 3, {1, 1, ThisYear}, {12, 0})},
+        {"-rw-r--r-- 1 ftp ftp 3 Jan  1  2020 trailing blank \n",
+         file("trailing blank ", 3, {1, 1, 2020})},
+        {"drwxr-xr-x 2 ftp ftp 512 Jan 1 12:00  indented dir\n", dir(" indented dir")},
+        {"lrwxrwxrwx 1 ftp ftp 9 Feb 2 1996  spaced link  -> x\n", dir(" spaced link ")},
+        {"-rw-r--r-- 1 ftp ftp 3 Jan 1 12:00\n", std::nullopt},
+        // Only a link line has a target: elsewhere "->" is part of the name.
+        {"-rw-r--r-- 1 ftp ftp 3 Jan 1 12:00 a->b\n", file("a->b", 3, {1, 1, ThisYear}, {12, 0})},
+        {"-rw-r--r-- 1 ftp ftp 3 Jan 1 12:00 a -> b\n",
+         file("a -> b", 3, {1, 1, ThisYear}, {12, 0})},
+        {"drwxr-xr-x 2 ftp ftp 512 Jan 1 12:00 x->y\n", dir("x->y")},
+        {"lrwxrwxrwx 1 ftp ftp 9 Feb 2 1996 a->b -> c\n", dir("a->b")},
+        {"lrwxrwxrwx 1 ftp ftp 9 Feb 2 1996 no target\n", dir("no target")},
         {"-rw-r--r-- 1 ftp ftp 1 Jan 1 2000 last line without end",
          file("last line without end", 1, {1, 1, 2000})},
         // Dot entries add nothing.
@@ -133,7 +149,18 @@ TEST(ListingParser, HeaderLinesOfARecursiveListing) {
         {"my folder  :\n", dir("my folder")},
         {".hidden:\n", dir(".hidden")}, // the dot rule is not for header lines
         {".:\n", std::nullopt},         // but "." and ".." name no entry
-        {"sub/deeper:\n", std::nullopt},
+        // Deeper directories name their path below the listed one.
+        {"sub/deeper:\n", dir("sub/deeper")},
+        {"./level1:\n", dir("level1")},
+        {"./level1/level2:\n", dir("level1/level2")},
+        {"./:\n", std::nullopt},
+        {"a//b:\n", std::nullopt},
+        {"a/./b:\n", std::nullopt},
+        {"a/../../etc:\n", std::nullopt},
+        {"../up:\n", std::nullopt},
+        {"/absolute:\n", std::nullopt},
+        {"trailing/:\n", std::nullopt},
+        {"bell\x07/x:\n", std::nullopt},
         {"total 3\n", std::nullopt},
     };
     for (const LineCase& c : sequence) {

@@ -29,9 +29,11 @@ std::size_t replay(const std::string& bytes) {
         EXPECT_LE(line.size(), ListingLineLimit + 1);
         if (const auto entry = parser.parseLine(line)) {
             ++entries;
-            EXPECT_TRUE(isAcceptableRemoteName(entry->name)) << entry->name;
             if (entry->kind == ListingEntry::Kind::File) {
+                EXPECT_TRUE(isAcceptableRemoteName(entry->name)) << entry->name;
                 EXPECT_NE(entry->name.front(), '.') << "only header lines may name a dot entry";
+            } else {
+                EXPECT_TRUE(isAcceptableRemotePath(entry->name)) << entry->name;
             }
             EXPECT_LE(entry->date.month, 12);
         }

@@ -41,6 +41,9 @@ class RemoteListing : public RemoteFixture {
         writeFile(pub / "name with blanks.txt", "blanks");
         writeFile(pub / ".hidden", "x");
         writeFile(pub / "notes:", "n");
+        // Blanks around a name and an arrow in it are part of the name.
+        writeFile(pub / "  two leading spaces.txt", "2");
+        writeFile(pub / "a->b", "arrow");
         // A control character in a name: the server lists it, the program does not.
         writeFile(pub / "tab\tname", "t");
         fs::create_directories(pub / "bell\adir");
@@ -78,8 +81,8 @@ TEST_F(RemoteListing, FilesGoToTheListAndDirectoriesAndLinksToTheHostTree) {
     listRemote();
 
     EXPECT_EQ(sorted(remoteFileNames()),
-              (std::vector<std::string>{"a:b", "name with blanks.txt", "notes:", "old.txt",
-                                        "plain.txt"}));
+              (std::vector<std::string>{"  two leading spaces.txt", "a->b", "a:b",
+                                        "name with blanks.txt", "notes:", "old.txt", "plain.txt"}));
     const FileRecord* plain = remoteFile("plain.txt");
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(plain->size, 6u);
@@ -186,8 +189,8 @@ TEST_F(RemoteListing, TwoHostsWithTheSameAccountEachChangeDirectory) {
     addHost("/pub", 1, "localhost:" + std::to_string(server.port()));
     listRemote();
     EXPECT_EQ(sorted(remoteFileNames()),
-              (std::vector<std::string>{"a:b", "name with blanks.txt", "notes:", "old.txt",
-                                        "plain.txt"}));
+              (std::vector<std::string>{"  two leading spaces.txt", "a->b", "a:b",
+                                        "name with blanks.txt", "notes:", "old.txt", "plain.txt"}));
 }
 
 TEST_F(RemoteListing, AFailedChangeOfDirectoryLeavesTheListEmptyAndShowsTheError) {

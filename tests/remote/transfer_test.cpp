@@ -104,6 +104,21 @@ TEST_F(Transfers, GetUniqueKeepsTheLocalFileAndTheEditorOpensTheNewOne) {
     EXPECT_EQ(editor.calls()[0], std::vector<std::string>{fresh.string()});
 }
 
+TEST_F(Transfers, ANameWithBlanksAroundItIsDownloadedAsListed) {
+    writeFile(pub / "  two leading spaces.txt", "blanks first\n");
+    writeFile(pub / "one trailing ", "blank last\n");
+    openPub();
+    selectLocalDirectory(local.string());
+    for (platform::ContainerRecord* record : data->RemoteFiles->topLevelRecords()) {
+        const std::string_view name = record->text();
+        data->RemoteFiles->setSelected(record, name.starts_with(' ') || name.ends_with(' '));
+    }
+    run(CMD_DOWNLOAD);
+    EXPECT_TRUE(ftpErrors.empty());
+    EXPECT_EQ(readFile(local / "  two leading spaces.txt"), "blanks first\n");
+    EXPECT_EQ(readFile(local / "one trailing "), "blank last\n");
+}
+
 TEST_F(Transfers, TheHostsTransferModeChoosesAsciiOrBinary) {
     writeFile(pub / "lines.txt", "x\r\ny\r\n");
     const struct {

@@ -1,6 +1,7 @@
 #include "ftp/control_connection.h"
 
 #include "ftp/ftp_library.h"
+#include "ftp/log_sink.h"
 
 #include <algorithm>
 #include <cctype>
@@ -119,6 +120,7 @@ ControlConnection::ControlConnection(AbortRegistry& registry, const Timeouts& ti
     : m_registry(registry), m_timeouts(timeouts) {}
 
 std::uint32_t ControlConnection::open(const Login& login) {
+    m_host = login.host;
     if (!isSafeCommandText(login.userId) || !isSafeCommandText(login.password) ||
         !isSafeCommandText(login.account)) {
         return FTP_ERR_LOGIN;
@@ -210,6 +212,9 @@ std::uint32_t ControlConnection::send(std::string_view verb, std::string_view ar
         line += ' ';
         line += argument;
     }
+    if (logging()) {
+        logLine(FtpLogKind::Command, m_host, loggedCommand(line));
+    }
     line += "\r\n";
     switch (m_socket.sendAll(line.data(), line.size(), m_timeouts.replyMs)) {
     case IoStatus::Ok:
@@ -219,6 +224,8 @@ std::uint32_t ControlConnection::send(std::string_view verb, std::string_view ar
     case IoStatus::Closed:
     case IoStatus::Reset:
         return FTP_ERR_CLOSED;
+    case IoStatus::Cancelled:
+        return FTP_ERR_ABORTED;
     case IoStatus::Error:
         break;
     }
@@ -236,8 +243,28 @@ std::uint32_t ControlConnection::receive(Reply& reply, int timeoutMs) {
             m_firstCode = reply.code;
         }
         ++m_replies;
+        if (logging()) {
+            logReply(reply);
+        }
     }
     return error;
+}
+
+void ControlConnection::logReply(const Reply& reply) const {
+    const FtpLogKind kind = reply.kind() >= 4 ? FtpLogKind::FailureReply : FtpLogKind::Reply;
+    // The first line with its code, the lines of a multi-line reply below it.
+    std::string_view rest = reply.text;
+    std::string line = std::to_string(reply.code) + ' ';
+    for (;;) {
+        const std::size_t end = rest.find('\n');
+        line += rest.substr(0, end);
+        logLine(kind, m_host, line);
+        if (end == std::string_view::npos) {
+            break;
+        }
+        rest.remove_prefix(end + 1);
+        line = "    ";
+    }
 }
 
 std::uint32_t ControlConnection::command(std::string_view verb, std::string_view argument,

@@ -73,9 +73,11 @@ class ControlConnection {
   private:
     std::uint32_t readGreeting();
     std::uint32_t logIn(const Login& login);
+    void logReply(const Reply& reply) const;
 
     AbortRegistry& m_registry;
     Timeouts m_timeouts;
+    std::string m_host; // as the log names it
     Socket m_socket;
     ReplyReader m_reader{m_socket};
     sockaddr_storage m_peer{};

@@ -119,7 +119,7 @@ int spliceToFile(Socket& data, int fd, int stallMs, ProgressTicker& ticker, std:
                 return FTP_ERR_LOCAL_FILE;
             }
             ticker.add(count);
-            return 0;
+            return data.cancelRequested() ? FTP_ERR_ABORTED : 0;
         },
         error);
 }
@@ -133,7 +133,7 @@ int sendFileDirect(Socket& data, int fd, int stallMs, ProgressTicker& ticker,
                          [&] { return data.waitWritable(stallMs); },
                          [&](std::size_t count) -> std::uint32_t {
                              ticker.add(count);
-                             return 0;
+                             return data.cancelRequested() ? FTP_ERR_ABORTED : 0;
                          },
                          error);
 }
@@ -170,6 +170,9 @@ std::uint32_t receiveToFile(Socket& data, int fd, bool ascii, int stallMs, Progr
             return FTP_ERR_LOCAL_FILE;
         }
         ticker.add(length);
+        if (data.cancelRequested()) {
+            return FTP_ERR_ABORTED;
+        }
     }
     if (ascii) {
         char tail = 0;
@@ -217,6 +220,9 @@ std::uint32_t sendFromFile(Socket& data, int fd, bool ascii, int stallMs, Progre
             return errorOfTransfer(status);
         }
         ticker.add(static_cast<std::uint64_t>(count));
+        if (data.cancelRequested()) {
+            return FTP_ERR_ABORTED;
+        }
     }
     data.close(); // the end of the stream is the end of the file
     return 0;

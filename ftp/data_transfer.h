@@ -9,7 +9,8 @@
 namespace ftp::detail {
 
 // Copies the data connection into fd until the server closes it. Returns 0,
-// FTP_ERR_TIMEOUT (no byte for stallMs), FTP_ERR_ABORTED (the stream broke)
+// FTP_ERR_TIMEOUT (no byte for stallMs), FTP_ERR_ABORTED (the stream broke, or
+// the transfer was cancelled: the data connection is then left open)
 // or FTP_ERR_LOCAL_FILE.
 std::uint32_t receiveToFile(Socket& data, int fd, bool ascii, int stallMs, ProgressTicker& ticker);
 

@@ -98,7 +98,14 @@ int ftpListToFile(std::string_view host, std::string_view userId, std::string_vi
 // Downloads remoteName into localPath. openMode "w" (or "wb") replaces the local
 // file; other modes are refused with code 7. The data goes into a temporary file
 // beside localPath, which replaces localPath only after the server confirmed the
-// transfer; a failure leaves an existing localPath as it was.
+// transfer; a failure (a cancel too) leaves an existing localPath as it was.
+//
+// A binary download asks for the remote file's SIZE and MDTM first. When the
+// server tells both, the temporary file is a partial file kept after a
+// failure, with a record of the two; the next download of the same remote
+// file into the same place goes on from it with REST, as long as the size and
+// the modification time are still the same, and starts again otherwise (also
+// when the server refuses REST). ASCII downloads never resume.
 int ftpGet(std::string_view host, std::string_view userId, std::string_view password,
            std::string_view account, std::string_view localPath, std::string_view remoteName,
            std::string_view openMode, int transferType);
@@ -132,10 +139,48 @@ int ftpSite(std::string_view host, std::string_view userId, std::string_view pas
             std::string_view account, std::string_view commandText);
 
 // Called on the transferring thread while data moves, with the bytes of the
-// current transfer so far (local file bytes): at most about ten times a second,
-// and once more with the final count. It must not block; nullptr: no reports.
-using FtpProgressCallback = void (*)(std::uint64_t bytesSoFar);
+// local file so far: once when the transfer starts (a resumed download starts
+// with the bytes it kept), at most about ten times a second while it runs, and
+// once more with the final count. bytesTotal is the size the local file will
+// reach when the library knows it (binary downloads: SIZE; uploads: the
+// file's size), else 0. It must not block; nullptr: no reports.
+using FtpProgressCallback = void (*)(std::uint64_t bytesSoFar, std::uint64_t bytesTotal);
 
 // Sets the progress callback of every transfer that starts afterwards.
 // Always returns 0.
 int ftpSetProgressCallback(FtpProgressCallback callback);
+
+// Stops every transfer running now (downloads, uploads, listings): within
+// about a second the data connection is closed with a reset, ABOR is sent and
+// the call fails with FTP_ERR_ABORTED. The control connection is kept when
+// the server answers in time, else the next call opens it again. Calls that
+// start afterwards are not touched. Safe on any thread; never blocks.
+// Always returns 0.
+int ftpCancelTransfers();
+
+// What a log line carries: a command sent (PASS masked), a reply line of the
+// server, or a reply line that reports a failure (4xx, 5xx).
+enum class FtpLogKind { Command, Reply, FailureReply };
+
+struct FtpLogLine {
+    FtpLogKind kind;
+    std::string_view host; // the host text of the login
+    std::string_view text; // one line, without CR LF
+};
+
+// Called on the thread of the call for every line that goes over a control
+// connection. The views live until the sink returns. It must not block; it
+// may drop lines. nullptr: no lines (and no cost).
+using FtpLogSink = void (*)(const FtpLogLine& line);
+
+// Sets the log sink of every connection. Always returns 0.
+int ftpSetLogSink(FtpLogSink sink);
+
+// Removes the partial files of downloads in the directory (see ftpGet) whose
+// last write is more than olderThanSeconds ago. Returns the number removed.
+int ftpRemoveStalePartialFiles(std::string_view directory, std::int64_t olderThanSeconds);
+
+// Removes the partial file a failed download into localPath kept, when no
+// download uses it (a download under a made-up name will not be resumed).
+// Always returns 0.
+int ftpDiscardPartialFile(std::string_view localPath);

@@ -1,7 +1,14 @@
 #pragma once
 // The local side of downloads: a temporary file beside the target that
 // replaces the target only when the transfer is complete.
+//
+// A binary download whose remote file the server describes (size and
+// modification time) writes into the target's partial file instead: a hidden
+// file beside the target, with a small record of what it was written from. A
+// failed download keeps it, and the next download of the same remote file
+// into the same place goes on from its end.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -10,26 +17,50 @@ namespace ftp::detail {
 class TempFileBeside {
   public:
     TempFileBeside() = default;
-    ~TempFileBeside(); // removes the temporary file unless committed
+    // Removes the temporary file unless committed; a partial file that holds
+    // bytes stays, with its record.
+    ~TempFileBeside();
     TempFileBeside(const TempFileBeside&) = delete;
     TempFileBeside& operator=(const TempFileBeside&) = delete;
 
     // Creates the temporary file (created exclusively, mode 0666 less the umask)
     // in the directory of target. Returns false when that is impossible.
     bool create(std::string_view target);
+    // Opens the partial file of target for the remote file that record
+    // describes. offset() then tells where the download goes on: the partial
+    // file's size when it was written for the same record and is shorter than
+    // remoteSize, else 0 (the file is emptied). A partial file that another
+    // download holds is left alone: a fresh temporary file is made instead.
+    bool openPartial(std::string_view target, std::string_view record, std::uint64_t remoteSize);
+    // The bytes the file holds already.
+    std::uint64_t offset() const { return m_offset; }
+    // Empties the file (the server would not go on from the offset).
+    bool restartEmpty();
     int fd() const { return m_fd; }
     // Closes the file and renames it over the target, which keeps the
     // permissions of a file it replaces. Returns false on any failure.
     bool commit();
 
   private:
+    bool validTarget(std::string_view target);
+    bool writeRecord(std::string_view record) const;
+
     std::string m_target;
     std::string m_tempPath;
+    std::string m_recordPath; // set for a partial file
+    std::uint64_t m_offset = 0;
     int m_fd = -1;
     bool m_committed = false;
 };
 
 // Writes everything; false on a write error (disk full, I/O error).
 bool writeAll(int fd, const char* data, std::size_t length);
+
+// Removes the partial file of target and its record unless a download holds it.
+void discardPartialFile(std::string_view target);
+
+// Removes the partial files (and leftover temporary files) in directory whose
+// last write is more than olderThanSeconds ago. Returns how many went.
+int removeStalePartialFiles(std::string_view directory, std::int64_t olderThanSeconds);
 
 } // namespace ftp::detail

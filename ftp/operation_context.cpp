@@ -106,8 +106,9 @@ void OperationContext::directoryChanged(std::string_view argument) {
 }
 
 void OperationContext::finish(std::uint32_t error) {
-    const bool inStep =
-        error == FTP_ERR_REFUSED || (error == FTP_ERR_LOCAL_FILE && m_keepOnLocalError);
+    const bool inStep = error == FTP_ERR_REFUSED ||
+                        (error == FTP_ERR_LOCAL_FILE && m_keepOnLocalError) ||
+                        (error == FTP_ERR_ABORTED && m_keepAfterCancel);
     // A failed call that skipped the return leaves the connection in the
     // login directory, not where the trail says.
     if (m_drop || (error != 0 && (!inStep || m_skippedReturn))) {

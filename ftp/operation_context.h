@@ -21,6 +21,9 @@ class OperationContext {
     // old directory is skipped.
     std::uint32_t connect(bool withDirectory);
     ControlConnection& connection() { return *m_session.connection; }
+    AbortRegistry& registry() { return m_session.registry; }
+    const Login& login() const { return m_session.login; }
+    const std::vector<std::string>& directoryTrail() const { return m_session.directoryTrail; }
     const std::string& loginDirectory() const { return m_session.loginDirectory; }
     // Learns the login directory if it is not known yet (see Session).
     std::uint32_t findLoginDirectory();
@@ -33,6 +36,9 @@ class OperationContext {
     void dropWhenDone() { m_drop = true; }
     // A local failure before anything was sent leaves the connection in step.
     void keepOnLocalError() { m_keepOnLocalError = true; }
+    // A cancelled transfer whose ABOR the server answered in time leaves it
+    // in step too.
+    void keepAfterCancel() { m_keepAfterCancel = true; }
 
     // Ends the call: closes the connection unless the failure left it in step.
     void finish(std::uint32_t error);
@@ -50,6 +56,7 @@ class OperationContext {
     bool m_reused = false;
     bool m_drop = false;
     bool m_keepOnLocalError = false;
+    bool m_keepAfterCancel = false;
     bool m_skippedReturn = false;
 };
 

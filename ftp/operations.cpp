@@ -1,6 +1,7 @@
 // The library's calls: each is one send step and one reply step (or a short
 // sequence of them) run inside runOperation.
 
+#include "ftp/cancel.h"
 #include "ftp/control_connection.h"
 #include "ftp/data_transfer.h"
 #include "ftp/error_state.h"
@@ -14,7 +15,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <chrono>
 
+using ftp::detail::CancelToken;
 using ftp::detail::OperationContext;
 using ftp::detail::Reply;
 
@@ -48,11 +52,104 @@ std::uint32_t transferError(std::uint32_t error) {
     return error == FTP_ERR_TIMEOUT || error == FTP_ERR_LOCAL_FILE ? error : FTP_ERR_ABORTED;
 }
 
+// While a transfer step runs, a cancel reaches every wait of its connection.
+class CancelScope {
+  public:
+    CancelScope(OperationContext& context, const CancelToken& token)
+        : m_registry(context.registry()) {
+        m_registry.setCancelToken(&token);
+    }
+    ~CancelScope() { m_registry.setCancelToken(nullptr); }
+    CancelScope(const CancelScope&) = delete;
+    CancelScope& operator=(const CancelScope&) = delete;
+
+  private:
+    ftp::detail::AbortRegistry& m_registry;
+};
+
+// How long a server gets to answer the ABOR of a cancelled transfer before
+// its connection is given up; the whole cancel stays within a second.
+constexpr auto abortAnswerTime = std::chrono::milliseconds(700);
+
+// The user stopped the transfer. The data connection goes down with a reset,
+// so that no server takes a cut-off upload for a complete one; ABOR tells the
+// server, and PWD marks where its answers end: whatever the transfer and ABOR
+// drew (426, 226, 225 or nothing) comes before PWD's 257. A server that gets
+// there in time keeps the control connection in step.
+std::uint32_t abandonTransfer(OperationContext& context, ftp::detail::Socket& data) {
+    using Clock = std::chrono::steady_clock;
+    context.registry().setCancelToken(nullptr); // this exchange is not cut short itself
+    data.closeWithReset();
+    auto& connection = context.connection();
+    const auto deadline = Clock::now() + abortAnswerTime;
+    if (connection.send("ABOR") != 0 || connection.send("PWD") != 0) {
+        return FTP_ERR_ABORTED;
+    }
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        Reply reply;
+        if (left <= 0 || connection.receive(reply, static_cast<int>(left)) != 0) {
+            break;
+        }
+        if (reply.code == 257) {
+            context.keepAfterCancel();
+            break;
+        }
+    }
+    return FTP_ERR_ABORTED;
+}
+
+// What a binary download learns of the remote file first: its size and
+// modification time, which tell whether a partial file still belongs to it.
+struct RemoteFacts {
+    std::uint64_t size = 0;
+    std::string record; // empty when the server does not tell both
+};
+
+std::string replyArgument(const Reply& reply) {
+    const std::string_view text = reply.text;
+    const auto start = text.find_first_not_of(' ');
+    const auto end = text.find_last_not_of(" \r\n");
+    return start == std::string_view::npos ? std::string()
+                                           : std::string(text.substr(start, end - start + 1));
+}
+
+std::uint32_t askRemoteFacts(OperationContext& context, std::string_view name, RemoteFacts& facts) {
+    auto& connection = context.connection();
+    Reply sizeReply;
+    if (const std::uint32_t error = connection.command("SIZE", name, sizeReply)) {
+        return error;
+    }
+    Reply timeReply;
+    if (const std::uint32_t error = connection.command("MDTM", name, timeReply)) {
+        return error;
+    }
+    const std::string size = replyArgument(sizeReply);
+    const std::string modified = replyArgument(timeReply);
+    const auto parsed = std::from_chars(size.data(), size.data() + size.size(), facts.size);
+    if (sizeReply.code != 213 || timeReply.code != 213 || parsed.ec != std::errc() ||
+        parsed.ptr != size.data() + size.size() || modified.empty()) {
+        facts = {};
+        return 0;
+    }
+    // The remote file as a whole: login, directory and name, size and time.
+    const auto& login = context.login();
+    facts.record = "QORFtp partial download\n" + login.host + '\n' + login.userId + '\n';
+    for (const std::string& step : context.directoryTrail()) {
+        facts.record += step + '\n';
+    }
+    facts.record += std::string(name) + '\n' + size + '\n' + modified + '\n';
+    return 0;
+}
+
 // Opens the data connection and sends the transfer command; on success the
-// server has answered 1xx and preliminary holds that answer.
+// server has answered 1xx and preliminary holds that answer. restartAt > 0
+// asks the server to go on from there (REST); a server that will not sets it
+// to 0 and sends from the start.
 std::uint32_t startTransfer(OperationContext& context, int transferType, std::string_view verb,
                             std::string_view argument, ftp::detail::Socket& data,
-                            Reply& preliminary) {
+                            Reply& preliminary, std::uint64_t& restartAt) {
     auto& connection = context.connection();
     if (!ftp::detail::isSafeCommandText(argument)) {
         return FTP_ERR_REFUSED; // before any command, so the connection stays in step
@@ -62,6 +159,16 @@ std::uint32_t startTransfer(OperationContext& context, int transferType, std::st
     }
     if (const std::uint32_t error = connection.openData(data)) {
         return error;
+    }
+    if (restartAt > 0) {
+        Reply rest;
+        if (const std::uint32_t error =
+                connection.command("REST", std::to_string(restartAt), rest)) {
+            return error;
+        }
+        if (rest.code != 350) {
+            restartAt = 0;
+        }
     }
     if (const std::uint32_t error = connection.command(verb, argument, preliminary)) {
         return error;
@@ -83,36 +190,60 @@ std::uint32_t finishTransfer(OperationContext& context, Reply& reply) {
     return reply.kind() == 2 ? 0 : FTP_ERR_ABORTED;
 }
 
-// Download and listing: into a temporary file renamed over localPath at the end.
+// Download and listing: into a temporary file renamed over localPath at the
+// end. A binary download (resumable) writes into the target's partial file
+// when the server describes the remote file, and goes on from what it holds.
 std::uint32_t receiveIntoFile(OperationContext& context, std::string_view localPath,
-                              int transferType, std::string_view verb, std::string_view argument) {
+                              int transferType, std::string_view verb, std::string_view argument,
+                              const CancelToken& cancel, bool resumable) {
+    CancelScope scope(context, cancel);
+    ftp::detail::Socket data;
+    const auto fail = [&](std::uint32_t error) {
+        return cancel.cancelled() ? abandonTransfer(context, data) : error;
+    };
+    RemoteFacts facts;
+    if (resumable && ftp::detail::isSafeCommandText(argument)) {
+        // SIZE counts the bytes of the type in force: binary, as the download.
+        if (const std::uint32_t error = context.connection().setType(transferType)) {
+            return fail(error);
+        }
+        if (const std::uint32_t error = askRemoteFacts(context, argument, facts)) {
+            return fail(error);
+        }
+    }
     ftp::detail::TempFileBeside file;
-    if (!file.create(localPath)) {
+    if (facts.record.empty() ? !file.create(localPath)
+                             : !file.openPartial(localPath, facts.record, facts.size)) {
         context.keepOnLocalError();
         return FTP_ERR_LOCAL_FILE;
     }
-    ftp::detail::Socket data;
     Reply reply;
+    std::uint64_t offset = file.offset();
     if (const std::uint32_t error =
-            startTransfer(context, transferType, verb, argument, data, reply)) {
-        return error;
+            startTransfer(context, transferType, verb, argument, data, reply, offset)) {
+        return fail(error);
     }
-    ftp::detail::ProgressTicker ticker;
+    if (offset != file.offset() && !file.restartEmpty()) {
+        return FTP_ERR_LOCAL_FILE;
+    }
+    ftp::detail::ProgressTicker ticker(offset, facts.size);
     const std::uint32_t error = ftp::detail::receiveToFile(
         data, file.fd(), transferType == FTP_TYPE_ASCII, context.timeouts().dataMs, ticker);
-    data.close();
     if (error != 0) {
-        return transferError(error);
+        return fail(transferError(error));
     }
+    data.close();
     if (const std::uint32_t replyError = finishTransfer(context, reply)) {
-        return replyError;
+        return fail(replyError);
     }
     ticker.finish();
     return file.commit() ? 0 : FTP_ERR_LOCAL_FILE;
 }
 
 std::uint32_t sendFile(OperationContext& context, std::string_view localPath,
-                       std::string_view remoteName, int transferType, bool unique) {
+                       std::string_view remoteName, int transferType, bool unique,
+                       const CancelToken& cancel) {
+    CancelScope scope(context, cancel);
     const std::string path(localPath);
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat info {};
@@ -128,21 +259,25 @@ std::uint32_t sendFile(OperationContext& context, std::string_view localPath,
         ~FdCloser() { ::close(fd); }
     } closer{fd};
     ftp::detail::Socket data;
+    const auto fail = [&](std::uint32_t error) {
+        return cancel.cancelled() ? abandonTransfer(context, data) : error;
+    };
     Reply reply;
+    std::uint64_t noRestart = 0;
     if (const std::uint32_t error = startTransfer(context, transferType, unique ? "STOU" : "STOR",
-                                                  remoteName, data, reply)) {
-        return error;
+                                                  remoteName, data, reply, noRestart)) {
+        return fail(error);
     }
     std::string uniqueName = unique ? ftp::detail::parseUniqueName(reply.text) : "";
-    ftp::detail::ProgressTicker ticker;
+    ftp::detail::ProgressTicker ticker(0, static_cast<std::uint64_t>(info.st_size));
     const std::uint32_t error = ftp::detail::sendFromFile(data, fd, transferType == FTP_TYPE_ASCII,
                                                           context.timeouts().dataMs, ticker);
-    data.close();
     if (error != 0) {
-        return transferError(error);
+        return fail(transferError(error));
     }
+    data.close();
     if (const std::uint32_t replyError = finishTransfer(context, reply)) {
-        return replyError;
+        return fail(replyError);
     }
     ticker.finish();
     if (unique) {
@@ -216,10 +351,12 @@ int ftpListToFile(std::string_view host, std::string_view userId, std::string_vi
     if (!ftp::detail::isSafeCommandText(pattern)) {
         return refuse(FTP_ERR_REFUSED);
     }
-    return ftp::detail::runOperation(
-        host, userId, password, account, true, [&](OperationContext& context) {
-            return receiveIntoFile(context, localFile, FTP_TYPE_ASCII, "LIST", pattern);
-        });
+    const CancelToken cancel;
+    return ftp::detail::runOperation(host, userId, password, account, true,
+                                     [&](OperationContext& context) {
+                                         return receiveIntoFile(context, localFile, FTP_TYPE_ASCII,
+                                                                "LIST", pattern, cancel, false);
+                                     });
 }
 
 int ftpGet(std::string_view host, std::string_view userId, std::string_view password,
@@ -232,9 +369,11 @@ int ftpGet(std::string_view host, std::string_view userId, std::string_view pass
         !validTransferType(transferType)) {
         return refuse(FTP_ERR_REFUSED);
     }
+    const CancelToken cancel;
     return ftp::detail::runOperation(
         host, userId, password, account, true, [&](OperationContext& context) {
-            return receiveIntoFile(context, localPath, transferType, "RETR", remoteName);
+            return receiveIntoFile(context, localPath, transferType, "RETR", remoteName, cancel,
+                                   transferType == FTP_TYPE_BINARY);
         });
 }
 
@@ -245,9 +384,10 @@ int ftpPut(std::string_view host, std::string_view userId, std::string_view pass
         !validTransferType(transferType)) {
         return refuse(FTP_ERR_REFUSED);
     }
+    const CancelToken cancel;
     return ftp::detail::runOperation(
         host, userId, password, account, true, [&](OperationContext& context) {
-            return sendFile(context, localPath, remoteName, transferType, false);
+            return sendFile(context, localPath, remoteName, transferType, false, cancel);
         });
 }
 
@@ -258,9 +398,10 @@ int ftpPutUnique(std::string_view host, std::string_view userId, std::string_vie
     if (!ftp::detail::isSafeCommandText(remoteName) || !validTransferType(transferType)) {
         return refuse(FTP_ERR_REFUSED);
     }
+    const CancelToken cancel;
     return ftp::detail::runOperation(
         host, userId, password, account, true, [&](OperationContext& context) {
-            return sendFile(context, localPath, remoteName, transferType, true);
+            return sendFile(context, localPath, remoteName, transferType, true, cancel);
         });
 }
 

@@ -12,7 +12,10 @@ constexpr auto reportInterval = std::chrono::milliseconds(100);
 
 } // namespace
 
-ProgressTicker::ProgressTicker() : m_lastReport(std::chrono::steady_clock::now()) {}
+ProgressTicker::ProgressTicker(std::uint64_t start, std::uint64_t total)
+    : m_total(start), m_expected(total), m_lastReport(std::chrono::steady_clock::now()) {
+    report();
+}
 
 void ProgressTicker::add(std::uint64_t bytes) {
     m_total += bytes;
@@ -32,7 +35,7 @@ void ProgressTicker::finish() {
 void ProgressTicker::report() {
     m_reported = m_total;
     if (const FtpProgressCallback callback = g_callback.load(std::memory_order_relaxed)) {
-        callback(m_total);
+        callback(m_total, m_expected);
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Progress of the running transfer. The transfer loops feed a ticker; the
-// ticker hands the count to the callback set by ftpSetProgressCallback() at
-// most every 100 ms.
+// ticker hands the count to the callback set by ftpSetProgressCallback() when
+// the transfer starts, at most every 100 ms while it runs, and at its end.
 
 #include <chrono>
 #include <cstdint>
@@ -10,7 +10,9 @@ namespace ftp::detail {
 
 class ProgressTicker {
   public:
-    ProgressTicker();
+    // start: the bytes the local file holds already (a resumed download);
+    // total: the size the transfer will reach, 0 when unknown.
+    explicit ProgressTicker(std::uint64_t start = 0, std::uint64_t total = 0);
     void add(std::uint64_t bytes);
     // Reports the final count if it has not been reported yet.
     void finish();
@@ -21,6 +23,7 @@ class ProgressTicker {
 
     std::uint64_t m_total = 0;
     std::uint64_t m_reported = 0;
+    std::uint64_t m_expected = 0;
     std::chrono::steady_clock::time_point m_lastReport;
 };
 

@@ -72,6 +72,8 @@ ReplyStatus ReplyReader::readLine(std::string& line,
             return ReplyStatus::Reset;
         case IoStatus::Error:
             return ReplyStatus::Error;
+        case IoStatus::Cancelled:
+            return ReplyStatus::Cancelled;
         }
     }
 }
@@ -127,6 +129,8 @@ std::uint32_t errorOf(ReplyStatus status) {
         return FTP_ERR_CLOSED;
     case ReplyStatus::Error:
         return FTP_ERR_SOCKET;
+    case ReplyStatus::Cancelled:
+        return FTP_ERR_ABORTED;
     }
     return FTP_ERR_REPLY;
 }

@@ -17,7 +17,8 @@ struct Reply {
     int kind() const { return code / 100; } // 1 preliminary ... 5 permanent failure
 };
 
-enum class ReplyStatus { Ok, Malformed, TooLong, Timeout, Closed, Reset, Error };
+// Cancelled: the transfer the connection serves was cancelled while it waited.
+enum class ReplyStatus { Ok, Malformed, TooLong, Timeout, Closed, Reset, Error, Cancelled };
 
 class ReplyReader {
   public:

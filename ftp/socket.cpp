@@ -1,5 +1,6 @@
 #include "ftp/socket.h"
 
+#include "ftp/cancel.h"
 #include "ftp/ftp_library.h"
 #include "ftp/host_address.h"
 
@@ -32,22 +33,33 @@ int timeoutFromEnvironment(const char* name, int fallback) {
     return static_cast<int>(value);
 }
 
-// Polls for the given events; keeps the remaining time across EINTR.
-IoStatus waitFor(int fd, short events, int timeoutMs) {
+// How often a wait of a cancellable transfer looks at its token.
+constexpr long long cancelSliceMs = 100;
+
+// Polls for the given events; keeps the remaining time across EINTR. While the
+// registry holds a transfer's token the wait goes in slices and ends early
+// when the transfer is cancelled.
+IoStatus waitFor(int fd, short events, int timeoutMs, const AbortRegistry* registry) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (registry != nullptr && registry->cancelRequested()) {
+            return IoStatus::Cancelled;
+        }
+        const auto left = std::max<long long>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count(),
+            0);
+        const bool sliced = registry != nullptr && registry->cancellable();
+        const long long wait = sliced ? std::min(left, cancelSliceMs) : left;
         pollfd entry{fd, events, 0};
-        const int ready = ::poll(&entry, 1, static_cast<int>(std::max<long long>(left, 0)));
+        const int ready = ::poll(&entry, 1, static_cast<int>(wait));
         if (ready > 0) {
             return IoStatus::Ok; // errors and hang-ups show in the following call
         }
-        if (ready == 0) {
+        if (ready == 0 && wait == left) {
             return IoStatus::Timeout;
         }
-        if (errno != EINTR) {
+        if (ready < 0 && errno != EINTR) {
             return IoStatus::Error;
         }
     }
@@ -77,13 +89,16 @@ std::uint32_t connectOne(const sockaddr* address, socklen_t length, int timeoutM
         // In slices, so that a logoff need not wait for a dead server's timeout.
         IoStatus status = IoStatus::Timeout;
         for (int left = timeoutMs; left > 0; left -= connectSliceMs) {
-            status = waitFor(fd, POLLOUT, std::min(left, connectSliceMs));
+            status = waitFor(fd, POLLOUT, std::min(left, connectSliceMs), registry);
             if (status != IoStatus::Timeout || (registry != nullptr && registry->aborted())) {
                 break;
             }
         }
         if (status == IoStatus::Timeout) {
             return FTP_ERR_TIMEOUT;
+        }
+        if (status == IoStatus::Cancelled) {
+            return FTP_ERR_ABORTED;
         }
         if (status != IoStatus::Ok) {
             return FTP_ERR_SOCKET;
@@ -147,6 +162,11 @@ void AbortRegistry::clear() {
     m_aborted = false;
 }
 
+bool AbortRegistry::cancelRequested() const {
+    const CancelToken* token = m_cancelToken.load(std::memory_order_relaxed);
+    return token != nullptr && token->cancelled();
+}
+
 Socket::Socket(int fd, AbortRegistry* registry) : m_fd(fd), m_registry(registry) {
     if (m_registry != nullptr) {
         m_registry->add(m_fd);
@@ -184,6 +204,14 @@ void Socket::close() {
     m_fd = -1;
 }
 
+void Socket::closeWithReset() {
+    if (m_fd >= 0) {
+        const linger reset{1, 0};
+        ::setsockopt(m_fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    }
+    close();
+}
+
 IoStatus Socket::receive(char* buffer, std::size_t capacity, std::size_t& got, int timeoutMs) {
     got = 0;
     for (;;) {
@@ -201,7 +229,7 @@ IoStatus Socket::receive(char* buffer, std::size_t capacity, std::size_t& got, i
         if (errno != EAGAIN && errno != EWOULDBLOCK) {
             return statusOfErrno(errno);
         }
-        const IoStatus status = waitFor(m_fd, POLLIN, timeoutMs);
+        const IoStatus status = waitFor(m_fd, POLLIN, timeoutMs, m_registry);
         if (status != IoStatus::Ok) {
             return status;
         }
@@ -222,7 +250,7 @@ IoStatus Socket::sendAll(const char* data, std::size_t length, int timeoutMs) {
         if (count < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
             return statusOfErrno(errno);
         }
-        const IoStatus status = waitFor(m_fd, POLLOUT, timeoutMs);
+        const IoStatus status = waitFor(m_fd, POLLOUT, timeoutMs, m_registry);
         if (status != IoStatus::Ok) {
             return status;
         }
@@ -231,11 +259,11 @@ IoStatus Socket::sendAll(const char* data, std::size_t length, int timeoutMs) {
 }
 
 IoStatus Socket::waitReadable(int timeoutMs) const {
-    return waitFor(m_fd, POLLIN, timeoutMs);
+    return waitFor(m_fd, POLLIN, timeoutMs, m_registry);
 }
 
 IoStatus Socket::waitWritable(int timeoutMs) const {
-    return waitFor(m_fd, POLLOUT, timeoutMs);
+    return waitFor(m_fd, POLLOUT, timeoutMs, m_registry);
 }
 
 bool Socket::readableNow() const {

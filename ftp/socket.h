@@ -1,9 +1,11 @@
 #pragma once
 // Non-blocking TCP sockets with poll-based timeouts, and the registry through
-// which a logoff on another thread shuts down the sockets of a running call.
+// which a logoff on another thread shuts down the sockets of a running call
+// and a cancelled transfer stops waiting.
 
 #include <sys/socket.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -22,7 +24,10 @@ struct Timeouts {
     static Timeouts fromEnvironment();
 };
 
-enum class IoStatus { Ok, Timeout, Closed, Reset, Error };
+// Cancelled: the transfer the socket serves was cancelled while it waited.
+enum class IoStatus { Ok, Timeout, Closed, Reset, Error, Cancelled };
+
+class CancelToken;
 
 // The sockets one connection has open. shutdownAll() may run on any thread:
 // a socket is removed here before it is closed, so a shutdown never reaches a
@@ -36,10 +41,17 @@ class AbortRegistry {
     bool aborted() const;
     void clear();
 
+    // While a transfer runs, its token: every wait of these sockets then looks
+    // at it several times a second and gives up once it is cancelled.
+    void setCancelToken(const CancelToken* token) { m_cancelToken.store(token); }
+    bool cancelRequested() const;
+    bool cancellable() const { return m_cancelToken.load() != nullptr; }
+
   private:
     mutable std::mutex m_mutex;
     std::vector<int> m_fds;
     bool m_aborted = false;
+    std::atomic<const CancelToken*> m_cancelToken{nullptr};
 };
 
 class Socket {
@@ -55,6 +67,11 @@ class Socket {
     bool valid() const { return m_fd >= 0; }
     int fd() const { return m_fd; }
     void close();
+    // Closes with a reset instead of an orderly end, so that the peer cannot
+    // take a cut-off stream for a complete one.
+    void closeWithReset();
+    // True when the transfer this socket serves was cancelled.
+    bool cancelRequested() const { return m_registry != nullptr && m_registry->cancelRequested(); }
 
     // Receives up to capacity bytes; got = 0 with Ok never happens (end of
     // stream is Closed). Waits at most timeoutMs for the first byte.

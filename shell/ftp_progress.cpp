@@ -11,7 +11,7 @@ namespace {
 std::atomic<platform::WindowHandle> g_window{nullptr};
 
 // A post only queues, so a slow window never stalls the transfer.
-void postProgress(std::uint64_t bytesSoFar) {
+void postProgress(std::uint64_t bytesSoFar, std::uint64_t) {
     if (const platform::WindowHandle window = g_window.load(std::memory_order_relaxed)) {
         platform::postMessage(window, FTPM_PROGRESS, bytesSoFar, 0);
     }

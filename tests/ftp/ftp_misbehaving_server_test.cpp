@@ -26,6 +26,15 @@ void passiveData(ScriptedSession& session) {
     session.acceptData();
 }
 
+// Answers the SIZE and MDTM that a binary download asks first: this server
+// tells neither, so nothing is kept for a resume.
+void noFileFacts(ScriptedSession& session) {
+    session.command(); // SIZE
+    session.reply("502 no SIZE here");
+    session.command(); // MDTM
+    session.reply("502 no MDTM here");
+}
+
 class MisbehavingServer : public ::testing::Test {
   protected:
     void TearDown() override { ftpLogoff(); }
@@ -66,6 +75,7 @@ TEST_F(MisbehavingServer, BrokenRepliesEndInErrorCodes) {
              s.logIn();
              s.command(); // TYPE
              s.reply("200 ok");
+             noFileFacts(s);
              s.command(); // EPSV
              s.reply("500 what?");
              s.command(); // PASV
@@ -78,6 +88,7 @@ TEST_F(MisbehavingServer, BrokenRepliesEndInErrorCodes) {
              s.logIn();
              s.command();
              s.reply("200 ok");
+             noFileFacts(s);
              s.command();
              s.reply("229 Entering Extended Passive Mode (|||99999|)");
              s.command();
@@ -110,6 +121,7 @@ TEST_F(MisbehavingServer, CloseInTheMiddleOfADownloadKeepsTheOldFile) {
         s.logIn();
         s.command(); // TYPE I
         s.reply("200 ok");
+        noFileFacts(s);
         passiveData(s);
         s.command(); // RETR f
         s.reply("150 here it comes");
@@ -134,6 +146,7 @@ TEST_F(MisbehavingServer, LoginAsksForTheAccountAndPassiveFallsBackInOrder) {
         s.reply("230 in");
         s.command();
         s.reply("200 type set");
+        noFileFacts(s);
         s.command();
         s.reply("502 no EPSV here");
         s.command();
@@ -156,9 +169,16 @@ TEST_F(MisbehavingServer, LoginAsksForTheAccountAndPassiveFallsBackInOrder) {
     EXPECT_EQ(readFile(local("f")), "payload");
     ftpLogoff();
     server.join();
-    const std::vector<std::string> expected = {
-        "USER user", "PASS secret", "ACCT acct-7",          "TYPE I",
-        "EPSV",      "PASV",        "RETR remote name.txt", "QUIT"};
+    const std::vector<std::string> expected = {"USER user",
+                                               "PASS secret",
+                                               "ACCT acct-7",
+                                               "TYPE I",
+                                               "SIZE remote name.txt",
+                                               "MDTM remote name.txt",
+                                               "EPSV",
+                                               "PASV",
+                                               "RETR remote name.txt",
+                                               "QUIT"};
     EXPECT_EQ(server.transcript(), expected);
 }
 
@@ -237,6 +257,7 @@ TEST_F(MisbehavingServer, StalledDataConnectionTimesOut) {
         s.logIn();
         s.command();
         s.reply("200 ok");
+        noFileFacts(s);
         passiveData(s);
         s.command();
         s.reply("150 sending");
@@ -258,6 +279,7 @@ TEST_F(MisbehavingServer, LogoffAbortsARunningTransferAtOnce) {
         s.logIn();
         s.command();
         s.reply("200 ok");
+        noFileFacts(s);
         passiveData(s);
         s.command();
         s.reply("150 sending");
@@ -289,6 +311,7 @@ TEST_F(MisbehavingServer, DifferentLoginsWorkInParallel) {
         s.logIn();
         s.command();
         s.reply("200 ok");
+        noFileFacts(s);
         passiveData(s);
         s.command();
         s.reply("150 sending");

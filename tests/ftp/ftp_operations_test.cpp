@@ -225,23 +225,37 @@ TEST_F(FtpOperations, CommandTextsWithLineBreaksAreNeverSent) {
     EXPECT_EQ(m_login.get(local("v"), "victim"), 0);
 }
 
-TEST_F(FtpOperations, ProgressCountsTheBytesOfTheTransfer) {
+TEST_F(FtpOperations, ProgressCountsTheBytesOfTheTransferFromItsStart) {
     static std::mutex mutex;
-    static std::vector<std::uint64_t> reports;
-    reports.clear();
-    ftpSetProgressCallback([](std::uint64_t bytes) {
+    static std::vector<std::pair<std::uint64_t, std::uint64_t>> reports;
+    ftpSetProgressCallback([](std::uint64_t bytes, std::uint64_t total) {
         std::lock_guard lock(mutex);
-        reports.push_back(bytes);
+        reports.emplace_back(bytes, total);
     });
     const std::string bytes = randomBytes(6 * 1024 * 1024, 2);
     writeFile(remote("p.bin"), bytes);
-    const int result = m_login.get(local("p.bin"), "p.bin");
+    writeFile(local("up.bin"), bytes);
+    const struct {
+        const char* name;
+        std::function<int()> transfer;
+    } cases[] = {
+        {"download", [&] { return m_login.get(local("p.bin"), "p.bin"); }},
+        {"upload", [&] { return m_login.put(local("up.bin"), "up.bin"); }},
+    };
+    for (const auto& c : cases) {
+        reports.clear();
+        ASSERT_EQ(c.transfer(), 0) << c.name;
+        std::lock_guard lock(mutex);
+        ASSERT_GE(reports.size(), 2u) << c.name;
+        // From nothing at the start to the whole file, every report knowing the size.
+        EXPECT_EQ(reports.front(), std::make_pair(std::uint64_t{0}, std::uint64_t{bytes.size()}))
+            << c.name;
+        EXPECT_EQ(reports.back(),
+                  std::make_pair(std::uint64_t{bytes.size()}, std::uint64_t{bytes.size()}))
+            << c.name;
+        EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end())) << c.name;
+    }
     ftpSetProgressCallback(nullptr);
-    ASSERT_EQ(result, 0);
-    std::lock_guard lock(mutex);
-    ASSERT_FALSE(reports.empty());
-    EXPECT_EQ(reports.back(), bytes.size());
-    EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
 }
 
 TEST(FtpConnections, ReturnToTheirDirectoryAfterTheServerDroppedThem) {

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <stdexcept>
 
 namespace qorftp::test {
@@ -120,7 +121,7 @@ bool ScriptedSession::sendData(const std::string& bytes) {
     return sendAll(m_data, bytes);
 }
 
-std::string ScriptedSession::receiveData() {
+std::string ScriptedSession::receiveData(bool* reset) {
     std::string bytes;
     char chunk[4096];
     for (;;) {
@@ -130,6 +131,9 @@ std::string ScriptedSession::receiveData() {
         }
         const ssize_t count = ::recv(m_data, chunk, sizeof chunk, 0);
         if (count <= 0) {
+            if (reset != nullptr) {
+                *reset = count < 0 && errno == ECONNRESET;
+            }
             break;
         }
         bytes.append(chunk, static_cast<std::size_t>(count));

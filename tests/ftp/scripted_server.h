@@ -32,8 +32,9 @@ class ScriptedSession {
     // Accepts the data connection (waits at most 10 s).
     bool acceptData();
     bool sendData(const std::string& bytes);
-    // Everything the client sends on the data connection, until it closes it.
-    std::string receiveData();
+    // Everything the client sends on the data connection, until it closes it;
+    // reset (when given) tells whether it ended with a reset.
+    std::string receiveData(bool* reset = nullptr);
     void closeData();
     // Closes the control connection.
     void closeControl();

@@ -1,0 +1,20 @@
+#pragma once
+// The lines the library hands to the sink set by ftpSetLogSink(): what goes
+// over each control connection, with the password of a login masked.
+
+#include "ftp/ftp_library.h"
+
+#include <string>
+#include <string_view>
+
+namespace ftp::detail {
+
+// True while a sink is set; callers build no text otherwise.
+bool logging();
+void logLine(FtpLogKind kind, std::string_view host, std::string_view text);
+
+// A command line as the log shows it: the argument of PASS masked, whatever
+// the case of the verb and however the command was sent.
+std::string loggedCommand(std::string_view line);
+
+} // namespace ftp::detail

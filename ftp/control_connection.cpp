@@ -1,5 +1,6 @@
 #include "ftp/control_connection.h"
 
+#include "ftp/error_state.h"
 #include "ftp/ftp_library.h"
 #include "ftp/log_sink.h"
 
@@ -239,6 +240,7 @@ std::uint32_t ControlConnection::receive(Reply& reply) {
 std::uint32_t ControlConnection::receive(Reply& reply, int timeoutMs) {
     const std::uint32_t error = errorOf(m_reader.read(reply, timeoutMs));
     if (error == 0) {
+        noteReply(reply.code, reply.text);
         if (m_replies == m_mark) {
             m_firstCode = reply.code;
         }

@@ -5,14 +5,56 @@
 #include <utility>
 
 namespace {
+
 thread_local std::uint32_t t_errorCode = 0;
+thread_local std::string t_refusal;
 thread_local std::string t_lastUniqueName;
+
+// One line of the reply, as a status line can show it: the first line of its
+// text, control characters turned into blanks, and no more than a line's worth.
+std::string replyLine(int code, std::string_view text) {
+    constexpr std::size_t MaxText = 200;
+    std::string line = std::to_string(code);
+    const std::string_view first = text.substr(0, text.find('\n'));
+    if (!first.empty()) {
+        line += ' ';
+    }
+    for (char c : first.substr(0, MaxText)) {
+        const auto byte = static_cast<unsigned char>(c);
+        line += byte < 0x20 || byte == 0x7F ? ' ' : c;
+    }
+    while (!line.empty() && line.back() == ' ') {
+        line.pop_back();
+    }
+    return line;
+}
+
 } // namespace
 
 namespace ftp::detail {
 
 void setErrorCode(std::uint32_t code) {
     t_errorCode = code;
+}
+
+void forgetRefusal() {
+    t_refusal.clear();
+}
+
+void noteReply(int code, std::string_view text) {
+    if (code >= 400 && code < 600) {
+        t_refusal = replyLine(code, text);
+    }
+}
+
+void maskInRefusal(std::string_view secret) {
+    if (secret.empty()) {
+        return;
+    }
+    for (std::size_t at = t_refusal.find(secret); at != std::string::npos;
+         at = t_refusal.find(secret, at + 4)) {
+        t_refusal.replace(at, secret.size(), "****");
+    }
 }
 
 void setLastUniqueName(std::string name) {
@@ -23,6 +65,10 @@ void setLastUniqueName(std::string name) {
 
 std::uint32_t ftpErrorCode() {
     return t_errorCode;
+}
+
+std::string ftpLastReply() {
+    return t_refusal;
 }
 
 std::string ftpLastUniqueName() {

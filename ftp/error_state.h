@@ -1,13 +1,22 @@
 #pragma once
-// The calling thread's error variable behind ftpErrorCode() and the name of its
-// last unique upload. Workers run side by side, so both are per thread.
+// The calling thread's error variable behind ftpErrorCode(), the server's reply
+// that came with the failure, and the name of its last unique upload. Workers
+// run side by side, so all of them are per thread.
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace ftp::detail {
 
 void setErrorCode(std::uint32_t code);
+// A call starts with no refusal noted.
+void forgetRefusal();
+// Notes a 4xx or 5xx reply of the call (other replies are not refusals).
+void noteReply(int code, std::string_view text);
+// Hides a secret of the login inside the noted reply: a server may repeat
+// what it was sent.
+void maskInRefusal(std::string_view secret);
 void setLastUniqueName(std::string name);
 
 } // namespace ftp::detail

@@ -72,6 +72,12 @@ inline constexpr std::uint32_t FTP_ERR_ENCRYPTION = 12;
 // The error code of the calling thread's last failed call (0 before any failure).
 std::uint32_t ftpErrorCode();
 
+// The server's refusal that came with the calling thread's last failed call, as
+// one line ("550 a.txt: No such file"); empty when the failure came without one
+// (no connection, a time-out, a local error). A password of the login that the
+// server repeats shows as "****".
+std::string ftpLastReply();
+
 // The name the server gave the calling thread's last successful ftpPutUnique()
 // (empty when the server did not say it).
 std::string ftpLastUniqueName();

@@ -132,10 +132,12 @@ int runOperation(std::string_view host, std::string_view userId, std::string_vie
         Login{std::string(host), std::string(userId), std::string(password), std::string(account)});
     std::lock_guard turn(session->useMutex);
     std::uint32_t error = 0;
+    forgetRefusal();
     if (session->registry.aborted()) {
         error = FTP_ERR_ABORTED; // a logoff is closing this connection
     } else {
         for (int attempt = 0; attempt < 2; ++attempt) {
+            forgetRefusal();
             OperationContext context(*session);
             error = context.connect(withDirectory);
             if (error == 0) {
@@ -155,9 +157,12 @@ int runOperation(std::string_view host, std::string_view userId, std::string_vie
         }
     }
     if (error != 0) {
+        maskInRefusal(password);
         setErrorCode(error);
         return 1;
     }
+    // A refusal the call got past (EPSV refused, then PASV) is no failure.
+    forgetRefusal();
     return 0;
 }
 

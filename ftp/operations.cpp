@@ -291,6 +291,7 @@ std::uint32_t sendFile(OperationContext& context, std::string_view localPath,
 
 // Bad arguments are refused before any connection is made.
 int refuse(std::uint32_t error) {
+    ftp::detail::forgetRefusal();
     ftp::detail::setErrorCode(error);
     return 1;
 }

@@ -1,10 +1,15 @@
 #include "platform/container.h"
 
 #include "platform/backend.h"
+#include "platform/profile.h"
+#include "platform/record_order.h"
 #include "platform/window_system.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
+#include <sstream>
+#include <utility>
 
 namespace platform {
 
@@ -61,6 +66,139 @@ void Container::setTitle(const char* buffer) {
             m_containerObserver->titleChanged();
         }
     });
+}
+
+CellValue Container::cellOf(const ContainerRecord* record, std::size_t column) const {
+    if (isTextColumn(record, column)) {
+        return record->text();
+    }
+    return column < m_columns.size() ? record->cellValue(m_columns[column].field) : CellValue{};
+}
+
+bool Container::isTextColumn(const ContainerRecord* record, std::size_t column) const {
+    if (column >= m_columns.size()) {
+        return column == 0;
+    }
+    const ColumnInfo& info = m_columns[column];
+    return (info.flData & CFA_STRING) &&
+           std::holds_alternative<std::monostate>(record->cellValue(info.field));
+}
+
+void Container::sortRecords(ContainerSort sort) {
+    onOwnerThread([&] {
+        if (sort.column >= static_cast<int>(m_columns.size())) {
+            return;
+        }
+        m_sort = sort;
+        saveView();
+        keepSorted();
+    });
+}
+
+void Container::setColumnWidths(std::vector<int> widths) {
+    onOwnerThread([&] {
+        m_columnWidths = std::move(widths);
+        saveView();
+    });
+}
+
+void Container::rememberViewIn(Profile* profile, std::string app, std::string key) {
+    onOwnerThread([&] {
+        m_profile = profile;
+        m_profileApp = std::move(app);
+        m_profileKey = std::move(key);
+        if (!m_profile) {
+            return;
+        }
+        if (auto text = m_profile->queryString(m_profileApp, m_profileKey + "Sort")) {
+            ContainerSort stored;
+            int ascending = 1;
+            if (std::sscanf(text->c_str(), "%d %d", &stored.column, &ascending) == 2 &&
+                stored.column >= -1 && stored.column < static_cast<int>(m_columns.size())) {
+                stored.ascending = ascending != 0;
+                m_sort = stored;
+            }
+        }
+        if (auto text = m_profile->queryString(m_profileApp, m_profileKey + "Widths")) {
+            std::vector<int> widths;
+            std::istringstream in(*text);
+            for (int width = 0; in >> width && width >= 0 && width < 100000;) {
+                widths.push_back(width);
+            }
+            if (widths.size() == m_columns.size()) {
+                m_columnWidths = std::move(widths);
+            }
+        }
+        keepSorted();
+        if (m_containerObserver) {
+            m_containerObserver->layoutChanged();
+        }
+    });
+}
+
+void Container::saveView() {
+    if (!m_profile) {
+        return;
+    }
+    m_profile->writeString(m_profileApp, m_profileKey + "Sort",
+                           std::to_string(m_sort.column) + (m_sort.ascending ? " 1" : " 0"));
+    std::string widths;
+    for (int width : m_columnWidths) {
+        widths += (widths.empty() ? "" : " ") + std::to_string(width);
+    }
+    m_profile->writeString(m_profileApp, m_profileKey + "Widths", widths);
+}
+
+// Puts the shown records in the chosen order. Only once every record is shown:
+// rows a view knows are the first of their list, so a record no view knows yet
+// must not move among them.
+void Container::keepSorted() {
+    if (m_sort.column < 0 || m_hiddenCount != 0) {
+        return;
+    }
+    std::function<void(RecordList&)> sortTree = [&](RecordList& records) {
+        sortLevel(records);
+        for (const auto& record : records) {
+            sortTree(record->m_children);
+        }
+    };
+    // A view hears of the new order only when there is one.
+    std::function<bool(const RecordList&)> inOrder = [&](const RecordList& records) {
+        return std::is_sorted(records.begin(), records.end(),
+                              [&](const auto& a, const auto& b) {
+                                  return compareRecords(a.get(), b.get()) < 0;
+                              }) &&
+               std::all_of(records.begin(), records.end(),
+                           [&](const auto& r) { return inOrder(r->m_children); });
+    };
+    if (inOrder(m_topLevel)) {
+        return;
+    }
+    if (m_containerObserver) {
+        m_containerObserver->beginReorder();
+    }
+    sortTree(m_topLevel);
+    if (m_containerObserver) {
+        m_containerObserver->endReorder();
+    }
+}
+
+int Container::compareRecords(const ContainerRecord* a, const ContainerRecord* b) const {
+    const auto column = static_cast<std::size_t>(m_sort.column);
+    int order = compareCells(cellOf(a, column), cellOf(b, column));
+    if (order == 0) {
+        order = compareNames(a->text(), b->text());
+    }
+    return m_sort.ascending ? order : -order;
+}
+
+void Container::sortLevel(RecordList& records) {
+    std::stable_sort(records.begin(), records.end(), [&](const auto& a, const auto& b) {
+        return compareRecords(a.get(), b.get()) < 0;
+    });
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        records[i]->m_indexInParent = static_cast<std::uint32_t>(i);
+    }
 }
 
 std::string Container::title() const {
@@ -133,9 +271,17 @@ void Container::publishHidden() {
     }
     m_hiddenParents.clear();
     m_hiddenCount = 0;
-    if (reset && m_containerObserver) {
-        m_containerObserver->endReset();
+    if (reset) {
+        // A rebuilt view reads the records afresh: they can take their order first.
+        ContainerObserver* observer = std::exchange(m_containerObserver, nullptr);
+        keepSorted();
+        m_containerObserver = observer;
+        if (m_containerObserver) {
+            m_containerObserver->endReset();
+        }
+        return;
     }
+    keepSorted();
 }
 
 ContainerRecord* Container::insertRecord(std::unique_ptr<ContainerRecord> record,
@@ -401,6 +547,15 @@ MsgParam Container::notify(std::uint16_t code, ContainerRecord* record, std::siz
     }
     ContainerNotification data{this, record, newTextSize};
     const MsgParam mp1 = (static_cast<MsgParam>(code) << 16) | id();
+    return sendMessage(m_owner, WM_CONTROL, mp1, toParam(&data));
+}
+
+MsgParam Container::notifyKey(ContainerKey key, ContainerRecord* record) {
+    if (!m_owner) {
+        return 0;
+    }
+    ContainerNotification data{this, record, 0, key};
+    const MsgParam mp1 = (static_cast<MsgParam>(CN_KEY) << 16) | id();
     return sendMessage(m_owner, WM_CONTROL, mp1, toParam(&data));
 }
 

@@ -65,6 +65,7 @@ struct ColumnInfo {
 
 class Container;
 class ContainerRecord;
+class Profile;
 
 // Records are owned by the container from insertion on: each list of children
 // owns its records.
@@ -168,10 +169,20 @@ class ContainerObserver {
     virtual void emphasisChanged(ContainerRecord* record) = 0;
     virtual void expansionChanged(ContainerRecord* record) = 0;
     virtual void titleChanged() = 0;
-    virtual void layoutChanged() = 0; // view, columns or styles
+    virtual void layoutChanged() = 0; // view, columns, styles, sort or column widths
+    // The shown records change their order (not their number) between the two.
+    virtual void beginReorder() = 0;
+    virtual void endReorder() = 0;
 };
 
 enum class ContainerView { Tree, Detail };
+
+// The order a user chose for a container: by one column, either way.
+struct ContainerSort {
+    int column = -1; // none: records stay in the order they came in
+    bool ascending = true;
+    bool operator==(const ContainerSort&) const = default;
+};
 
 struct ContainerStyle {
     bool multipleSelection = false;
@@ -181,11 +192,23 @@ struct ContainerStyle {
 // Container notifications (WM_CONTROL, mp1 = code << 16 | container id).
 inline constexpr std::uint16_t CN_DRAGOVER = 1;
 inline constexpr std::uint16_t CN_DROP = 2;
+// The user changed the selection; the record is the one the change went to.
+inline constexpr std::uint16_t CN_EMPHASIS = 4;
 inline constexpr std::uint16_t CN_CONTEXTMENU = 5;
 inline constexpr std::uint16_t CN_ENTER = 6;
+// The user pressed one of the keys below; the record is the one with the cursor.
+inline constexpr std::uint16_t CN_KEY = 7;
 inline constexpr std::uint16_t CN_HELP = 9;
 inline constexpr std::uint16_t CN_INITDRAG = 10;
 inline constexpr std::uint16_t CN_REALLOCPSZ = 12;
+
+// The keys a container reports (CN_KEY), by what they mean on the desktop.
+enum class ContainerKey : std::uint8_t {
+    None,
+    Delete,    // the Delete key
+    Refresh,   // F5
+    SelectAll, // Ctrl+A
+};
 
 // The data of a notification, passed as mp2. For CN_REALLOCPSZ `newTextSize`
 // is the size of the new text with its terminating NUL.
@@ -193,6 +216,7 @@ struct ContainerNotification {
     Container* container = nullptr;
     ContainerRecord* record = nullptr;
     std::size_t newTextSize = 0;
+    ContainerKey key = ContainerKey::None;
 };
 
 // Answer of an accepted drag-over.
@@ -212,6 +236,24 @@ class Container : public Window {
     bool detailTitles() const { return m_detailTitles; }
     void setColumns(std::vector<ColumnInfo> columns);
     const std::vector<ColumnInfo>& columns() const { return m_columns; }
+    // The value a detail column shows for a record: a string column whose record
+    // gives no value of its own shows the record's text.
+    CellValue cellOf(const ContainerRecord* record, std::size_t column) const;
+    bool isTextColumn(const ContainerRecord* record, std::size_t column) const;
+
+    // What the user chose for the view, kept in the profile once
+    // rememberViewIn() named the place. Sorting orders the shown records by a
+    // column; records that come later join in that order when they are shown,
+    // so every walk over the records (selections too) goes in the order the
+    // user sees.
+    void sortRecords(ContainerSort sort);
+    ContainerSort sort() const { return m_sort; }
+    // Detail column widths in pixels, one per column (0: the view decides).
+    void setColumnWidths(std::vector<int> widths);
+    const std::vector<int>& columnWidths() const { return m_columnWidths; }
+    // Reads the sort and the widths from the profile and writes them there
+    // whenever they change.
+    void rememberViewIn(Profile* profile, std::string app, std::string key);
 
     // The title shows the given buffer (owned by the caller); setting it again
     // after the buffer changed redraws the title.
@@ -252,6 +294,7 @@ class Container : public Window {
 
     // Sends a notification to the owner's window procedure (the client window).
     MsgParam notify(std::uint16_t code, ContainerRecord* record, std::size_t newTextSize = 0);
+    MsgParam notifyKey(ContainerKey key, ContainerRecord* record);
     // The client window that receives the notifications.
     void setOwner(WindowHandle owner) { m_owner = owner; }
     WindowHandle owner() const { return m_owner; }
@@ -266,6 +309,10 @@ class Container : public Window {
     }
 
   private:
+    void keepSorted();
+    void sortLevel(RecordList& records);
+    int compareRecords(const ContainerRecord* a, const ContainerRecord* b) const;
+    void saveView();
     void attach(std::unique_ptr<ContainerRecord> record, ContainerRecord* parent);
     void publishHidden();
     ContainerRecord* nextInPreOrder(const ContainerRecord* from) const;
@@ -279,6 +326,11 @@ class Container : public Window {
     bool m_titleVisible = false;
     bool m_detailTitles = false;
     std::vector<ColumnInfo> m_columns;
+    ContainerSort m_sort;
+    std::vector<int> m_columnWidths;
+    Profile* m_profile = nullptr;
+    std::string m_profileApp;
+    std::string m_profileKey;
     const char* m_titleBuffer = nullptr;
     WindowHandle m_owner = nullptr;
     ContainerObserver* m_containerObserver = nullptr;

@@ -122,7 +122,15 @@ struct WindowSystem::Impl : QObject {
     std::atomic<bool> ended{false};
     QEventLoop* loop = nullptr;
     QThread* windowThread = nullptr;
-    std::map<std::pair<WindowHandle, std::uint32_t>, std::unique_ptr<QTimer>> timers;
+    // A timer may be stopped or restarted from its own WM_TIMER, inside its signal:
+    // it is freed once the signal has returned.
+    struct TimerDisposal {
+        void operator()(QTimer* timer) const {
+            timer->stop();
+            timer->deleteLater();
+        }
+    };
+    std::map<std::pair<WindowHandle, std::uint32_t>, std::unique_ptr<QTimer, TimerDisposal>> timers;
 };
 
 WindowSystem::WindowSystem(Backend& backend)
@@ -224,7 +232,7 @@ void WindowSystem::processPending() {
 
 void WindowSystem::startTimer(WindowHandle window, std::uint32_t timerId, int intervalMs) {
     auto& timer = m_impl->timers[{window, timerId}];
-    timer = std::make_unique<QTimer>();
+    timer.reset(new QTimer());
     QObject::connect(timer.get(), &QTimer::timeout, m_impl.get(),
                      [this, window, timerId] { m_impl->deliver(window, WM_TIMER, timerId, 0); });
     timer->start(intervalMs);

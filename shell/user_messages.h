@@ -7,6 +7,8 @@ inline constexpr platform::MsgId UM_INIT = 0x1438;
 inline constexpr platform::MsgId UM_REFRESH = 0x144D;
 inline constexpr platform::MsgId UM_LAYOUT = 0x144E;
 inline constexpr platform::MsgId UM_FTPERROR = 0x144F;
+// UM_FTPERROR's mp2 when the worker's status text already names the error.
+inline constexpr platform::MsgParam FTPERROR_SHOWN = 1;
 
 // Posted to the registered window while FTP data moves: mp1 = bytes of the
 // current transfer so far (local file bytes), mp2 = 0.

@@ -1,7 +1,9 @@
 #include "shell/worker.h"
 
+#include "ftp/ftp_library.h"
 #include "platform/toolkit.h"
 #include "shell/process_values.h"
+#include "shell/status_texts.h"
 #include "shell/user_messages.h"
 
 #include <condition_variable>
@@ -74,8 +76,21 @@ void WorkerScope::fail() {
 }
 
 void WorkerScope::failFtp(std::uint32_t errorCode) {
-    fail();
-    postToClient(UM_FTPERROR, errorCode, 0);
+    // The text says what failed and why: the server's own words where it gave
+    // some, else the error's text.
+    std::string reason = ftpLastReply();
+    if (reason.empty()) {
+        if (const std::uint32_t stringId = ftpErrorStringId(errorCode)) {
+            reason = loadString(stringId);
+        }
+    }
+    m_text += m_failure;
+    if (!reason.empty()) {
+        m_text += ": ";
+        m_text += reason;
+    }
+    setStatusText(m_field, m_text);
+    postToClient(UM_FTPERROR, errorCode, FTPERROR_SHOWN);
 }
 
 void WorkerScope::show(std::string_view text) {

@@ -67,6 +67,8 @@ MsgParam clientWindowProc(WindowHandle window, MsgId id, MsgParam mp1, MsgParam 
     case WM_TIMER:
         if (mp1 == CLOCK_TIMER_ID) {
             showClock();
+        } else if (mp1 == LOCAL_LISTING_TIMER_ID) {
+            onLocalListingTimer(window);
         }
         return ToolkitDefWindowProc(window, id, mp1, mp2);
     case WM_CLOSE:
@@ -91,7 +93,8 @@ MsgParam clientWindowProc(WindowHandle window, MsgId id, MsgParam mp1, MsgParam 
         layoutPanes(mainWindowData(), window);
         return 0;
     case UM_FTPERROR:
-        if (const std::uint32_t stringId = ftpErrorStringId(mp1)) {
+        if (const std::uint32_t stringId = ftpErrorStringId(mp1);
+            stringId && mp2 != FTPERROR_SHOWN) {
             setStatusText(STATUS_FTP, loadString(stringId));
         }
         return 0;

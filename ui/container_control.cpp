@@ -1,7 +1,8 @@
 // Notifications of the four panes: context menus, drag and drop between the file
-// lists and the trees, Enter on a tree entry, in-place renaming in the host tree
-// and help. The handler itself only selects records, opens menus and answers drag
-// questions; the real work is posted as the same commands the menus send.
+// lists and the trees, Enter, double clicks and the command keys, the local
+// tree's selection, in-place renaming in the host tree and help. The handler itself only selects
+// records, opens menus and answers drag questions; the real work is posted as the same commands the
+// menus send.
 
 #include "ui/container_control.h"
 
@@ -31,6 +32,7 @@ struct Event {
     Container* container;
     ContainerRecord* record;
     std::size_t newTextSize;
+    ContainerKey key;
 };
 
 // The answer of a handled notification, or nothing: default processing answers.
@@ -38,6 +40,32 @@ using Answer = std::optional<MsgParam>;
 
 void postCommand(std::uint32_t command) {
     postToClient(WM_COMMAND, command, 0);
+}
+
+// The local file list shows what the local tree has selected: a selection the
+// user makes there is listed once the selection rests (arrowing through the
+// tree starts no listing per step).
+void scheduleLocalListing(WindowHandle client) {
+    WindowSystem::instance().startTimer(client, LOCAL_LISTING_TIMER_ID, LOCAL_LISTING_DELAY_MS);
+}
+
+// Lists the local tree's selection now; a listing still waiting is dropped.
+void listLocalSelectionNow(WindowHandle client) {
+    WindowSystem::instance().stopTimer(client, LOCAL_LISTING_TIMER_ID);
+    postToClient(UM_REFRESH, VIEW_LOCAL_FILES, 0);
+}
+
+// A right click on a selected record keeps the selection; on any other record
+// the selection becomes that record alone, so that the menu acts on what the
+// pointer is on.
+void selectForMenu(Container* container, ContainerRecord* record) {
+    if (record->isSelected()) {
+        return;
+    }
+    for (ContainerRecord* other : container->selectedRecords()) {
+        container->setSelected(other, false);
+    }
+    container->setSelected(record, true);
 }
 
 bool isDriveOrDirectory(const ContainerRecord* record) {
@@ -78,14 +106,60 @@ void runDrag(const Event& e) {
     e.data->DragSource = 0;
 }
 
-Answer onFileList(const Event& e, std::uint32_t menuId, std::uint32_t defaultItem,
-                  std::uint32_t acceptFrom, std::uint32_t dropCommand) {
+// What a file list's notifications lead to.
+struct FileListRole {
+    std::uint32_t menuId;
+    std::uint32_t defaultItem; // of the menu: also Enter and double-click
+    std::uint32_t acceptFrom;  // the list whose records may be dropped here
+    std::uint32_t dropCommand;
+    std::uint32_t deleteCommand;
+    std::uint32_t selectAllCommand;
+    MsgParam view; // UM_REFRESH view code that lists the pane again
+};
+
+constexpr FileListRole LocalFilesRole{MENU_LOCAL_FILES,       CMD_UPLOAD,
+                                      ID_REMOTEFILES,         CMD_DOWNLOAD,
+                                      CMD_DELETE_LOCAL_FILES, CMD_SELECT_ALL_LOCAL_FILES,
+                                      VIEW_LOCAL_FILES};
+constexpr FileListRole RemoteFilesRole{MENU_REMOTE_FILES,       CMD_DOWNLOAD,
+                                       ID_LOCALFILES,           CMD_UPLOAD,
+                                       CMD_DELETE_REMOTE_FILES, CMD_SELECT_ALL_REMOTE_FILES,
+                                       VIEW_REMOTE_FILES};
+
+void onFileListKey(const Event& e, const FileListRole& role) {
+    switch (e.key) {
+    case ContainerKey::Delete:
+        if (e.container->firstSelected()) {
+            postCommand(role.deleteCommand);
+        }
+        break;
+    case ContainerKey::Refresh:
+        postToClient(UM_REFRESH, role.view, 0);
+        break;
+    case ContainerKey::SelectAll:
+        postCommand(role.selectAllCommand);
+        break;
+    case ContainerKey::None:
+        break;
+    }
+}
+
+Answer onFileList(const Event& e, const FileListRole& role) {
     switch (e.code) {
     case CN_CONTEXTMENU:
         if (e.record) {
-            e.container->setSelected(e.record, true);
-            popUp(e, menuId, {}, defaultItem);
+            selectForMenu(e.container, e.record);
+            popUp(e, role.menuId, {}, role.defaultItem);
         }
+        return std::nullopt;
+    case CN_ENTER:
+        // Enter and a double click on a file run the menu's default item.
+        if (e.record) {
+            postCommand(role.defaultItem);
+        }
+        return std::nullopt;
+    case CN_KEY:
+        onFileListKey(e, role);
         return std::nullopt;
     case CN_INITDRAG:
         if (e.record) {
@@ -93,13 +167,13 @@ Answer onFileList(const Event& e, std::uint32_t menuId, std::uint32_t defaultIte
         }
         return std::nullopt;
     case CN_DRAGOVER:
-        if (e.data->DragSource == acceptFrom) {
+        if (e.data->DragSource == role.acceptFrom) {
             return DOR_DROP_COPY;
         }
         return std::nullopt;
     case CN_DROP:
-        if (e.data->DragSource == acceptFrom) {
-            postCommand(dropCommand);
+        if (e.data->DragSource == role.acceptFrom) {
+            postCommand(role.dropCommand);
         }
         return std::nullopt;
     case CN_HELP:
@@ -110,14 +184,37 @@ Answer onFileList(const Event& e, std::uint32_t menuId, std::uint32_t defaultIte
     }
 }
 
+bool isDirectory(const ContainerRecord* record) {
+    const auto* dir = dynamic_cast<const LocalDirRecord*>(record);
+    return dir && dir->kind() == LOCAL_DIRECTORY;
+}
+
 Answer onLocalTree(const Event& e) {
     const bool target = isDriveOrDirectory(e.record);
     switch (e.code) {
+    case CN_EMPHASIS:
+        if (target && e.record->isSelected()) {
+            scheduleLocalListing(e.client);
+        }
+        return std::nullopt;
+    case CN_KEY:
+        if (e.key == ContainerKey::Delete && isDirectory(e.container->firstSelected())) {
+            postCommand(CMD_DELETE_DIRECTORY);
+        } else if (e.key == ContainerKey::Refresh &&
+                   isDriveOrDirectory(e.container->firstSelected())) {
+            listLocalSelectionNow(e.client);
+        }
+        return std::nullopt;
     case CN_CONTEXTMENU:
         if (!e.record) {
             return std::nullopt;
         }
-        e.container->setSelected(e.record, true);
+        if (!e.record->isSelected()) {
+            e.container->setSelected(e.record, true);
+            if (target) {
+                scheduleLocalListing(e.client);
+            }
+        }
         if (target) {
             const bool drive = static_cast<const LocalDirRecord*>(e.record)->kind() == LOCAL_DRIVE;
             if (drive) {
@@ -135,13 +232,13 @@ Answer onLocalTree(const Event& e) {
     case CN_DROP:
         if (e.data->DragSource == ID_REMOTEFILES && target) {
             e.container->setSelected(e.record, true);
-            postToClient(UM_REFRESH, VIEW_LOCAL_FILES, 0);
+            listLocalSelectionNow(e.client);
             postCommand(CMD_DOWNLOAD);
         }
         return std::nullopt;
     case CN_ENTER:
         if (target) {
-            postToClient(UM_REFRESH, VIEW_LOCAL_FILES, 0);
+            listLocalSelectionNow(e.client);
         }
         return std::nullopt;
     case CN_HELP:
@@ -179,8 +276,23 @@ void hostMenu(const Event& e) {
     }
 }
 
+void onHostTreeKey(const Event& e) {
+    const HostRecord* selected = asHostRecord(e.container->firstSelected());
+    if (!selected) {
+        return;
+    }
+    if (e.key == ContainerKey::Delete && selected->kind != HOST_TOP_GROUP) {
+        postCommand(CMD_DELETE_HOST_ENTRY);
+    } else if (e.key == ContainerKey::Refresh && selected->kind == HOST_ENTRY) {
+        postToClient(UM_REFRESH, VIEW_REMOTE_FILES, 0);
+    }
+}
+
 Answer onHostTree(const Event& e) {
     switch (e.code) {
+    case CN_KEY:
+        onHostTreeKey(e);
+        return std::nullopt;
     case CN_CONTEXTMENU:
         if (e.record) {
             e.container->setSelected(e.record, true);
@@ -219,6 +331,10 @@ Answer onHostTree(const Event& e) {
 
 } // namespace
 
+void onLocalListingTimer(WindowHandle client) {
+    listLocalSelectionNow(client);
+}
+
 MsgParam onContainerControl(WindowHandle window, MsgParam mp1, MsgParam mp2) {
     MainWindowData* data = mainWindowData();
     const auto* notification = fromParam<const ContainerNotification>(mp2);
@@ -231,14 +347,15 @@ MsgParam onContainerControl(WindowHandle window, MsgParam mp1, MsgParam mp2) {
                   static_cast<std::uint16_t>(mp1 >> 16),
                   notification->container,
                   notification->record,
-                  notification->newTextSize};
+                  notification->newTextSize,
+                  notification->key};
     Answer answer;
     switch (e.containerId) {
     case ID_LOCALFILES:
-        answer = onFileList(e, MENU_LOCAL_FILES, CMD_UPLOAD, ID_REMOTEFILES, CMD_DOWNLOAD);
+        answer = onFileList(e, LocalFilesRole);
         break;
     case ID_REMOTEFILES:
-        answer = onFileList(e, MENU_REMOTE_FILES, CMD_DOWNLOAD, ID_LOCALFILES, CMD_UPLOAD);
+        answer = onFileList(e, RemoteFilesRole);
         break;
     case ID_LOCALTREE:
         answer = onLocalTree(e);

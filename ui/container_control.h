@@ -5,3 +5,8 @@
 
 platform::MsgParam onContainerControl(platform::WindowHandle window, platform::MsgParam mp1,
                                       platform::MsgParam mp2);
+
+// The timer that lists the local tree's selection once it has rested for a moment.
+inline constexpr std::uint32_t LOCAL_LISTING_TIMER_ID = 3;
+inline constexpr int LOCAL_LISTING_DELAY_MS = 150;
+void onLocalListingTimer(platform::WindowHandle client);

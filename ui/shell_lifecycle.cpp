@@ -32,14 +32,16 @@ Container* createTree(WindowHandle client, std::uint32_t id, const Rect& rect, b
     return tree;
 }
 
+// `viewKey`: where the profile keeps the list's sort and column widths.
 Container* createFileList(WindowHandle client, std::uint32_t id, const Rect& rect,
-                          DetailColumn* columns, const char* title) {
+                          DetailColumn* columns, const char* title, const char* viewKey) {
     auto* list = client->createChild<Container>(id, ContainerStyle{true, true});
     list->setRect(rect);
     list->setOwner(client);
     ToolkitSetColumns(list, processValues().ResourceModule, columns, FILE_COLUMN_COUNT);
     list->setTitle(title);
     list->setView(ContainerView::Detail, false, true, true);
+    list->rememberViewIn(processValues().Profile, AppName, viewKey);
     return list;
 }
 
@@ -59,10 +61,10 @@ void initializeShell(MainWindowData* data, WindowHandle client) {
     data->RemoteFilesFrame =
         createFrameStatic(client, ID_REMOTEFILESFRAME, layout.remoteFilesFrame);
     data->RemoteFiles = createFileList(client, ID_REMOTEFILES, layout.remoteFiles,
-                                       remoteFileColumns, data->RemoteTitle);
+                                       remoteFileColumns, data->RemoteTitle, "RemoteFilesView");
     data->LocalFilesFrame = createFrameStatic(client, ID_LOCALFILESFRAME, layout.localFilesFrame);
     data->LocalFiles = createFileList(client, ID_LOCALFILES, layout.localFiles, localFileColumns,
-                                      data->LocalTitle);
+                                      data->LocalTitle, "LocalFilesView");
 
     readSettings(data);
     registerFtpProgressWindow(client);

@@ -3,8 +3,10 @@
 #include "platform/qt/text.h"
 
 #include <QIcon>
+#include <QLocale>
 
 #include <cstdio>
+#include <iterator>
 
 namespace platform::qt {
 
@@ -41,6 +43,27 @@ Qt::Alignment alignment(std::uint32_t attributes, Qt::Alignment otherwise) {
 }
 
 } // namespace
+
+QString sizeText(std::uint64_t bytes) {
+    // Three figures at most: "5.0 GiB", "712 KiB"; below 1 KiB the bytes.
+    static const char* const units[] = {"KiB", "MiB", "GiB", "TiB", "PiB", "EiB"};
+    if (bytes < 1024) {
+        return exactSizeText(bytes);
+    }
+    double value = static_cast<double>(bytes) / 1024;
+    std::size_t unit = 0;
+    while (value >= 1024 && unit + 1 < std::size(units)) {
+        value /= 1024;
+        ++unit;
+    }
+    const int decimals = value < 99.95 ? 1 : 0;
+    return QStringLiteral("%1 %2").arg(QLocale().toString(value, 'f', decimals),
+                                       QLatin1String(units[unit]));
+}
+
+QString exactSizeText(std::uint64_t bytes) {
+    return QStringLiteral("%1 bytes").arg(QLocale().toString(static_cast<qulonglong>(bytes)));
+}
 
 ContainerModel::ContainerModel(Container* container, IconSource icons, QObject* parent)
     : QAbstractItemModel(parent), m_container(container), m_icons(std::move(icons)) {}
@@ -84,21 +107,18 @@ const ColumnInfo* ContainerModel::column(int section) const {
 }
 
 bool ContainerModel::isTextColumn(const ContainerRecord* record, int section) const {
-    const ColumnInfo* info = column(section);
-    if (!info) {
+    if (!isDetail()) {
         return section == 0;
     }
-    // A string column whose record gives no value of its own shows the record's text.
-    return (info->flData & CFA_STRING) &&
-           std::holds_alternative<std::monostate>(record->cellValue(info->field));
+    return section >= 0 && m_container->isTextColumn(record, static_cast<std::size_t>(section));
 }
 
 CellValue ContainerModel::cell(const ContainerRecord* record, int section) const {
-    if (isTextColumn(record, section)) {
-        return record->text();
+    if (!isDetail()) {
+        return section == 0 ? CellValue{record->text()} : CellValue{};
     }
-    const ColumnInfo* info = column(section);
-    return info ? record->cellValue(info->field) : CellValue{};
+    return section >= 0 ? m_container->cellOf(record, static_cast<std::size_t>(section))
+                        : CellValue{};
 }
 
 QModelIndex ContainerModel::index(int row, int column, const QModelIndex& parent) const {
@@ -152,7 +172,12 @@ QVariant ContainerModel::data(const QModelIndex& index, int role) const {
             return timeText(*time);
         }
         if (const auto* size = std::get_if<std::uint64_t>(&value)) {
-            return QString::number(*size);
+            return sizeText(*size);
+        }
+        return {};
+    case Qt::ToolTipRole:
+        if (const auto* size = std::get_if<std::uint64_t>(&value)) {
+            return exactSizeText(*size);
         }
         return {};
     case Qt::DecorationRole:
@@ -240,6 +265,30 @@ void ContainerModel::beginReset() {
 
 void ContainerModel::endReset() {
     endResetModel();
+    --m_changing;
+}
+
+void ContainerModel::beginReorder() {
+    ++m_changing;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    // Views keep their selection and cursor on the same records.
+    m_reordered = persistentIndexList();
+    m_reorderedRecords.clear();
+    for (const QModelIndex& index : m_reordered) {
+        m_reorderedRecords.push_back(record(index));
+    }
+}
+
+void ContainerModel::endReorder() {
+    QModelIndexList moved;
+    for (qsizetype i = 0; i < m_reordered.size(); ++i) {
+        moved.push_back(
+            indexOf(m_reorderedRecords[static_cast<std::size_t>(i)], m_reordered[i].column()));
+    }
+    changePersistentIndexList(m_reordered, moved);
+    m_reordered.clear();
+    m_reorderedRecords.clear();
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
     --m_changing;
 }
 

@@ -9,8 +9,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace platform::qt {
+
+// A byte count as people read it ("5.0 GiB", "712 KiB", "300 bytes"), and the
+// exact count for its tooltip.
+QString sizeText(std::uint64_t bytes);
+QString exactSizeText(std::uint64_t bytes);
 
 class ContainerModel : public QAbstractItemModel {
     Q_OBJECT
@@ -39,6 +45,9 @@ class ContainerModel : public QAbstractItemModel {
     void endRemove();
     void beginReset();
     void endReset();
+    // The records take a new order; views keep what they show on the same records.
+    void beginReorder();
+    void endReorder();
     // Every shown text may have changed.
     void refreshAll();
     // The view or its columns changed.
@@ -63,6 +72,8 @@ class ContainerModel : public QAbstractItemModel {
     Container* m_container;
     IconSource m_icons;
     int m_changing = 0;
+    QModelIndexList m_reordered;
+    std::vector<const ContainerRecord*> m_reorderedRecords;
 };
 
 } // namespace platform::qt

@@ -11,6 +11,27 @@
 
 namespace platform::qt {
 
+namespace {
+
+ContainerKey containerKey(const QKeyEvent* event) {
+    if (event->matches(QKeySequence::SelectAll)) {
+        return ContainerKey::SelectAll;
+    }
+    if (event->modifiers() & ~Qt::KeypadModifier) {
+        return ContainerKey::None;
+    }
+    switch (event->key()) {
+    case Qt::Key_Delete:
+        return ContainerKey::Delete;
+    case Qt::Key_F5:
+        return ContainerKey::Refresh;
+    default:
+        return ContainerKey::None;
+    }
+}
+
+} // namespace
+
 ContainerTreeView::ContainerTreeView(QtBackend& backend, ContainerModel* model, QWidget* parent)
     : QTreeView(parent), m_backend(backend), m_model(model) {
     setModel(model);
@@ -52,13 +73,26 @@ void ContainerTreeView::keyPressEvent(QKeyEvent* event) {
         default:
             break;
         }
+        // What these keys do in a pane is the owner's decision.
+        if (const ContainerKey key = containerKey(event); key != ContainerKey::None) {
+            if (Container* container = m_model->container()) {
+                container->notifyKey(key, m_model->record(currentIndex()));
+            }
+            event->accept();
+            return;
+        }
     }
     QTreeView::keyPressEvent(event);
 }
 
 void ContainerTreeView::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::RightButton) {
-        // The owner decides what a right click selects (CN_CONTEXTMENU follows).
+        // The owner decides what a right click selects (CN_CONTEXTMENU follows);
+        // the cursor goes to the row, as the keyboard would take it there.
+        const QModelIndex index = indexAt(event->position().toPoint());
+        if (index.isValid()) {
+            selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        }
         event->accept();
         return;
     }

@@ -41,6 +41,17 @@ ContainerWidget::ContainerWidget(QtBackend& backend, Container* container, QWidg
 
     connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &ContainerWidget::userSelectionChanged);
+    QHeaderView* header = m_view->header();
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(true);
+    connect(header, &QHeaderView::sortIndicatorChanged, this,
+            [this](int column, Qt::SortOrder order) {
+                if (!m_fromContainer && m_alive) {
+                    m_container->sortRecords({column, order == Qt::AscendingOrder});
+                }
+            });
+    connect(header, &QHeaderView::sectionResized, this,
+            [this](int column, int, int) { userResizedColumn(column); });
     connect(m_view, &QTreeView::expanded, this,
             [this](const QModelIndex& index) { userExpansionChanged(index, true); });
     connect(m_view, &QTreeView::collapsed, this,
@@ -107,12 +118,75 @@ void ContainerWidget::recordsChanged() {
     // Columns fit the first records shown; after that the user's widths stay.
     if (!m_columnsFitted && m_container->view() == ContainerView::Detail &&
         m_model->rowCount() > 0) {
-        for (int column = 0; column + 1 < m_model->columnCount(); ++column) {
-            m_view->resizeColumnToContents(column);
-        }
+        withFlag(m_fromContainer, [&] {
+            for (int column = 0; column < m_model->columnCount(); ++column) {
+                if (column != m_stretchColumn) {
+                    m_view->resizeColumnToContents(column);
+                }
+            }
+        });
         m_columnsFitted = true;
     }
     m_view->viewport()->update();
+}
+
+void ContainerWidget::beginReorder() {
+    m_model->beginReorder();
+}
+
+void ContainerWidget::endReorder() {
+    withFlag(m_fromContainer, [&] { m_model->endReorder(); });
+}
+
+int ContainerWidget::stretchColumn() const {
+    const auto& columns = m_container->columns();
+    for (std::size_t column = 0; column < columns.size(); ++column) {
+        if (columns[column].flData & CFA_STRING) {
+            return static_cast<int>(column);
+        }
+    }
+    return columns.empty() ? -1 : 0;
+}
+
+// Detail columns: the name column takes the width the others leave; the others
+// fit their contents once, or take the widths the user gave them.
+void ContainerWidget::applyColumnWidths() {
+    QHeaderView* header = m_view->header();
+    const bool detail = m_container->view() == ContainerView::Detail;
+    m_stretchColumn = detail ? stretchColumn() : -1;
+    header->setStretchLastSection(!detail || m_stretchColumn < 0);
+    if (!detail) {
+        return;
+    }
+    const std::vector<int>& widths = m_container->columnWidths();
+    m_columnsFitted = false;
+    withFlag(m_fromContainer, [&] {
+        for (int column = 0; column < m_model->columnCount(); ++column) {
+            const bool stretch = column == m_stretchColumn;
+            header->setSectionResizeMode(column,
+                                         stretch ? QHeaderView::Stretch : QHeaderView::Interactive);
+            const auto at = static_cast<std::size_t>(column);
+            if (!stretch && at < widths.size() && widths[at] > 0) {
+                header->resizeSection(column, widths[at]);
+                m_columnsFitted = true;
+            }
+        }
+        const ContainerSort sort = m_container->sort();
+        header->setSortIndicator(sort.column,
+                                 sort.ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    });
+}
+
+void ContainerWidget::userResizedColumn(int column) {
+    if (m_fromContainer || !m_alive || column == m_stretchColumn ||
+        m_container->view() != ContainerView::Detail) {
+        return;
+    }
+    std::vector<int> widths;
+    for (int section = 0; section < m_model->columnCount(); ++section) {
+        widths.push_back(section == m_stretchColumn ? 0 : m_view->header()->sectionSize(section));
+    }
+    m_container->setColumnWidths(std::move(widths));
 }
 
 void ContainerWidget::emphasisChanged(ContainerRecord* record) {
@@ -160,11 +234,10 @@ void ContainerWidget::layoutChanged() {
 void ContainerWidget::applyViewSettings() {
     const bool detail = m_container->view() == ContainerView::Detail;
     withFlag(m_fromContainer, [&] { m_model->relayout(); });
-    m_columnsFitted = false;
     m_view->setRootIsDecorated(!detail);
     m_view->setItemsExpandable(!detail);
     m_view->setHeaderHidden(!detail || !m_container->detailTitles());
-    m_view->header()->setStretchLastSection(true);
+    applyColumnWidths();
     m_view->setSelectionMode(m_container->style().multipleSelection
                                  ? QAbstractItemView::ExtendedSelection
                                  : QAbstractItemView::SingleSelection);
@@ -239,6 +312,14 @@ void ContainerWidget::userSelectionChanged(const QItemSelection& selected,
         tell(deselected, false);
         tell(selected, true);
     });
+    // The owner hears of a new selection once the container holds it.
+    if (!selected.isEmpty()) {
+        ContainerRecord* record = m_model->record(m_view->currentIndex());
+        if (!record || !record->isSelected()) {
+            record = m_model->record(selected.indexes().front());
+        }
+        m_container->notify(CN_EMPHASIS, record);
+    }
 }
 
 void ContainerWidget::userExpansionChanged(const QModelIndex& index, bool expanded) {

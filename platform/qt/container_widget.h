@@ -47,8 +47,13 @@ class ContainerWidget : public QWidget, public WindowObserver, public ContainerO
     void expansionChanged(ContainerRecord* record) override;
     void titleChanged() override;
     void layoutChanged() override;
+    void beginReorder() override;
+    void endReorder() override;
 
     void applyViewSettings();
+    int stretchColumn() const;
+    void applyColumnWidths();
+    void userResizedColumn(int column);
     // Shows the container's selection and expansion for the rows of `parent`
     // from `first` to `last` and everything shown below them.
     void applyRecordState(const QModelIndex& parent, int first, int last);
@@ -68,6 +73,7 @@ class ContainerWidget : public QWidget, public WindowObserver, public ContainerO
     bool m_fromContainer = false; // showing the container's state in the view
     bool m_fromUser = false;      // telling the container what the user did
     bool m_columnsFitted = false; // detail columns sized to their first records
+    int m_stretchColumn = -1;     // the detail column that takes the free width
 };
 
 } // namespace platform::qt

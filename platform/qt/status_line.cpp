@@ -1,9 +1,69 @@
 #include "platform/qt/status_line.h"
 
-#include <QLabel>
 #include <QProgressBar>
+#include <QResizeEvent>
+
+#include <algorithm>
 
 namespace platform::qt {
+
+namespace {
+
+// However narrow the window, a field keeps this many characters readable.
+constexpr int MinimumCharacters = 10;
+
+} // namespace
+
+StatusField::StatusField(int widthInCharacters, QWidget* parent)
+    : QLabel(parent), m_width(widthInCharacters) {
+    setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    setTextFormat(Qt::PlainText);
+}
+
+int StatusField::characters(int count) const {
+    const int margins = frameWidth() * 2 + contentsMargins().left() + contentsMargins().right() +
+                        fontMetrics().averageCharWidth();
+    return count * fontMetrics().averageCharWidth() + margins;
+}
+
+void StatusField::setFullText(const QString& text) {
+    m_fullText = text;
+    setToolTip(text);
+    if (m_width < 0) {
+        updateGeometry(); // as wide as the new text
+    }
+    showFitting();
+}
+
+// Neither hint depends on the part of the text shown, so showing less of it
+// never asks the line for another layout.
+int StatusField::lineHeight() const {
+    return fontMetrics().height() + frameWidth() * 2 + contentsMargins().top() +
+           contentsMargins().bottom();
+}
+
+QSize StatusField::sizeHint() const {
+    const int width = m_width < 0 ? fontMetrics().horizontalAdvance(m_fullText) + characters(0)
+                                  : characters(m_width);
+    return {width, lineHeight()};
+}
+
+QSize StatusField::minimumSizeHint() const {
+    if (m_width < 0) {
+        return sizeHint();
+    }
+    return {characters(std::min(m_width, MinimumCharacters)), lineHeight()};
+}
+
+void StatusField::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    showFitting();
+}
+
+void StatusField::showFitting() {
+    setText(fontMetrics().elidedText(m_fullText, Qt::ElideRight,
+                                     contentsRect().width() - fontMetrics().averageCharWidth()));
+}
 
 StatusLine::StatusLine(QWidget* parent) : QStatusBar(parent), m_busy(new QProgressBar(this)) {
     // No range: the bar runs back and forth for as long as work goes on.
@@ -17,31 +77,27 @@ StatusLine::StatusLine(QWidget* parent) : QStatusBar(parent), m_busy(new QProgre
 
 void StatusLine::setFields(const std::vector<StatusFieldDef>& fields) {
     std::vector<QString> texts;
-    for (QLabel* label : m_fields) {
-        texts.push_back(label->text());
+    for (StatusField* label : m_fields) {
+        texts.push_back(label->fullText());
         removeWidget(label);
         label->deleteLater();
     }
     m_fields.clear();
     for (const StatusFieldDef& definition : fields) {
-        auto* label = new QLabel(this);
-        label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        label->setTextFormat(Qt::PlainText);
-        int stretch = 1;
-        if (definition.width >= 0) {
-            const int margins = label->frameWidth() * 2 + fontMetrics().averageCharWidth();
-            label->setFixedWidth(definition.width * fontMetrics().averageCharWidth() + margins);
-            stretch = 0;
-        }
+        auto* label = new StatusField(definition.width, this);
         if (m_fields.size() < texts.size()) {
-            label->setText(texts[m_fields.size()]);
+            label->setFullText(texts[m_fields.size()]);
         }
-        addWidget(label, stretch);
+        if (definition.width < 0) {
+            addPermanentWidget(label);
+        } else {
+            addWidget(label, std::max(1, static_cast<int>(definition.width)));
+        }
         m_fields.push_back(label);
     }
 }
 
-QLabel* StatusLine::field(int field) const {
+StatusField* StatusLine::field(int field) const {
     if (field < 1 || static_cast<std::size_t>(field) > m_fields.size()) {
         return nullptr;
     }
@@ -49,16 +105,14 @@ QLabel* StatusLine::field(int field) const {
 }
 
 void StatusLine::setFieldText(int number, const QString& text) {
-    if (QLabel* label = field(number)) {
-        label->setText(text);
-        // A narrow field cuts its text; the whole text stays one hover away.
-        label->setToolTip(text);
+    if (StatusField* label = field(number)) {
+        label->setFullText(text);
     }
 }
 
 QString StatusLine::fieldText(int number) const {
-    QLabel* label = field(number);
-    return label ? label->text() : QString();
+    const StatusField* label = field(number);
+    return label ? label->fullText() : QString();
 }
 
 void StatusLine::setBusy(bool busy) {

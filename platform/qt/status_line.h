@@ -1,17 +1,45 @@
 #pragma once
-// The frame's status line: its text fields, each as wide as its definition asks,
-// and a busy indicator shown while any worker runs.
+// The frame's status line: its text fields and a busy indicator shown while any
+// worker runs. Fields with a width share the line in proportion to their widths
+// and shorten their text with "…" when it does not fit; the whole text is in
+// the field's tooltip. A field without a width (-1) is as wide as its text.
 
 #include "platform/frame.h"
 
+#include <QLabel>
 #include <QStatusBar>
 
 #include <vector>
 
-class QLabel;
 class QProgressBar;
 
 namespace platform::qt {
+
+// A field of the status line: shows as much of its text as fits.
+class StatusField : public QLabel {
+    Q_OBJECT
+
+  public:
+    // widthInCharacters < 0: as wide as the text.
+    StatusField(int widthInCharacters, QWidget* parent);
+
+    void setFullText(const QString& text);
+    const QString& fullText() const { return m_fullText; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    void showFitting();
+    int characters(int count) const;
+    int lineHeight() const;
+
+    int m_width;
+    QString m_fullText;
+};
 
 class StatusLine : public QStatusBar {
     Q_OBJECT
@@ -23,12 +51,12 @@ class StatusLine : public QStatusBar {
     // Fields count from 1.
     void setFieldText(int field, const QString& text);
     QString fieldText(int field) const;
-    QLabel* field(int field) const;
+    StatusField* field(int field) const;
     void setBusy(bool busy);
     bool isBusyShown() const;
 
   private:
-    std::vector<QLabel*> m_fields;
+    std::vector<StatusField*> m_fields;
     QProgressBar* m_busy;
 };
 

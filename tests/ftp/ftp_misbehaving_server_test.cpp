@@ -182,6 +182,51 @@ TEST_F(MisbehavingServer, LoginAsksForTheAccountAndPassiveFallsBackInOrder) {
     EXPECT_EQ(server.transcript(), expected);
 }
 
+TEST_F(MisbehavingServer, ARefusalsReplyLineStaysWithTheErrorAndNeverShowsThePassword) {
+    ScriptedServer login([](ScriptedSession& s) {
+        s.reply("220 ready");
+        s.command();
+        s.reply("331 password");
+        s.command();
+        s.reply("530 Login incorrect for user with secret, try secret again");
+    });
+    EXPECT_NE(loginAt(login).changeDir("/x"), 0);
+    EXPECT_EQ(ftpErrorCode(), FTP_ERR_LOGIN);
+    EXPECT_EQ(ftpLastReply(), "530 Login incorrect for user with ****, try **** again");
+    login.join();
+
+    ScriptedServer refusing([](ScriptedSession& s) {
+        s.logIn();
+        for (std::string line = s.command(); !line.empty(); line = s.command()) {
+            if (line == "CWD gone") {
+                s.sendRaw("550-No such\x01 directory\r\n550 End\r\n");
+            } else if (line == "CWD here") {
+                s.reply("250 ok");
+            } else if (line == "PWD") {
+                s.reply("257 \"/here\"");
+            } else {
+                s.reply("221 bye");
+                break;
+            }
+        }
+    });
+    FtpLogin user = loginAt(refusing);
+    EXPECT_NE(user.changeDir("gone"), 0);
+    EXPECT_EQ(ftpErrorCode(), FTP_ERR_REFUSED);
+    // The first line of a reply of many, control characters made blanks.
+    EXPECT_EQ(ftpLastReply(), "550 No such  directory");
+    ASSERT_EQ(user.changeDir("here"), 0);
+    EXPECT_EQ(ftpLastReply(), "") << "a call that worked carries no refusal";
+    ftpLogoff();
+    refusing.join();
+
+    // A failure with no server to answer has no reply line.
+    const FtpLogin nobody{"127.0.0.1:1", "u", "p", ""};
+    EXPECT_NE(nobody.changeDir("/"), 0);
+    EXPECT_EQ(ftpErrorCode(), FTP_ERR_CONNECT);
+    EXPECT_EQ(ftpLastReply(), "");
+}
+
 TEST_F(MisbehavingServer, AsciiUploadSendsCrLfOnTheWire) {
     std::string received;
     ScriptedServer server([&received](ScriptedSession& s) {

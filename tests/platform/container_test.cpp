@@ -41,6 +41,8 @@ class RecordingObserver : public ContainerObserver {
     void expansionChanged(ContainerRecord*) override {}
     void titleChanged() override {}
     void layoutChanged() override {}
+    void beginReorder() override { ++reorders; }
+    void endReorder() override {}
 
     bool known(const ContainerRecord* record) const {
         const ContainerRecord* parent = record->parentRecord();
@@ -53,6 +55,7 @@ class RecordingObserver : public ContainerObserver {
     int removed = 0;
     int resets = 0;
     int redraws = 0;
+    int reorders = 0;
 };
 
 class ContainerTest : public ::testing::Test {

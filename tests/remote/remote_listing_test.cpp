@@ -201,7 +201,10 @@ TEST_F(RemoteListing, AFailedChangeOfDirectoryLeavesTheListEmptyAndShowsTheError
     listRemote();
     EXPECT_TRUE(remoteFileNames().empty());
     EXPECT_EQ(data->RemoteFiles->title(), server.host() + "::/missing");
-    EXPECT_EQ(statusText(STATUS_FTP), loadString(0x443)); // the server refused the command
+    // What failed, with the server's own reply.
+    const std::string failed = loadString(STR_REMOTE_LISTING) + loadString(STR_FAILURE) + ": 550 ";
+    EXPECT_EQ(statusText(STATUS_FTP).substr(0, failed.size()), failed);
+    EXPECT_GT(statusText(STATUS_FTP).size(), failed.size());
     EXPECT_EQ(ftpErrors, std::vector<platform::MsgParam>{FTP_ERR_REFUSED});
 }
 

@@ -142,7 +142,11 @@ TEST_F(Transfers, AFailedDownloadStopsTheRestAndKeepsTheFirst) {
     selectFiles(data->RemoteFiles, {"a.txt", "missing.txt", "three.txt"});
     run(CMD_DOWNLOAD);
     EXPECT_EQ(filesIn(local), std::vector<fs::path>{local / "a.txt"});
-    EXPECT_EQ(statusText(STATUS_FTP), loadString(0x443)); // the server refused RETR
+    // The file that failed and the server's reply line.
+    const std::string failed =
+        loadString(STR_DOWNLOADING) + "missing.txt" + loadString(STR_FAILURE) + ": 550 ";
+    EXPECT_EQ(statusText(STATUS_FTP).substr(0, failed.size()), failed);
+    EXPECT_GT(statusText(STATUS_FTP).size(), failed.size());
     EXPECT_EQ(ftpErrors, std::vector<platform::MsgParam>{FTP_ERR_REFUSED});
     EXPECT_EQ(refreshes, std::vector<platform::MsgParam>{VIEW_LOCAL_FILES});
 }

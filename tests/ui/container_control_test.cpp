@@ -5,6 +5,7 @@
 #include "shell/user_messages.h"
 #include "support/shell_fixture.h"
 #include "ui/client_window.h"
+#include "ui/container_control.h"
 
 #include <gtest/gtest.h>
 
@@ -202,6 +203,201 @@ TEST_F(ContainerControl, EnterRenameAndHelp) {
     notify(data->RemoteFiles, CN_HELP, nullptr);
     ASSERT_FALSE(backend.helpPanelsShown.empty());
     EXPECT_EQ(backend.helpPanelsShown.back(), ID_REMOTEFILES);
+}
+
+TEST_F(ContainerControl, RightClickSelectsTheRowUnderThePointerUnlessItIsSelected) {
+    auto second = std::make_unique<FileRecord>();
+    second->name = "b.txt";
+    ContainerRecord* other = data->RemoteFiles->insertRecord(std::move(second), nullptr, true);
+    const struct {
+        const char* name;
+        std::vector<ContainerRecord*> before;
+        ContainerRecord* clicked;
+        std::vector<ContainerRecord*> after;
+    } cases[] = {
+        {"unselected row: only it", {remoteFile}, other, {other}},
+        {"selected row: the selection stays", {remoteFile, other}, other, {remoteFile, other}},
+        {"nothing selected", {}, remoteFile, {remoteFile}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (ContainerRecord* record : {remoteFile, other}) {
+            data->RemoteFiles->setSelected(record, false);
+        }
+        for (ContainerRecord* record : c.before) {
+            data->RemoteFiles->setSelected(record, true);
+        }
+        notify(data->RemoteFiles, CN_CONTEXTMENU, c.clicked);
+        EXPECT_EQ(data->RemoteFiles->selectedRecords(), c.after);
+        EXPECT_EQ(lastPopup().menuId, MENU_REMOTE_FILES);
+        EXPECT_EQ(lastPopup().defaultItem, CMD_DOWNLOAD);
+    }
+}
+
+TEST_F(ContainerControl, EnterAndTheCommandKeysRunThePanesCommands) {
+    using Seen = std::pair<MsgId, MsgParam>;
+    const Seen none{0, 0};
+    data->LocalFiles->setSelected(localFile, true);
+    data->RemoteFiles->setSelected(remoteFile, true);
+    const struct {
+        const char* name;
+        Container* pane;
+        ContainerRecord* selected; // selected in a tree before the key
+        std::uint16_t code;
+        ContainerKey key;
+        Seen expected;
+    } cases[] = {
+        {"Enter on a remote file",
+         data->RemoteFiles,
+         nullptr,
+         CN_ENTER,
+         ContainerKey::None,
+         {WM_COMMAND, CMD_DOWNLOAD}},
+        {"Enter on a local file",
+         data->LocalFiles,
+         nullptr,
+         CN_ENTER,
+         ContainerKey::None,
+         {WM_COMMAND, CMD_UPLOAD}},
+        {"Delete in the remote list",
+         data->RemoteFiles,
+         nullptr,
+         CN_KEY,
+         ContainerKey::Delete,
+         {WM_COMMAND, CMD_DELETE_REMOTE_FILES}},
+        {"Delete in the local list",
+         data->LocalFiles,
+         nullptr,
+         CN_KEY,
+         ContainerKey::Delete,
+         {WM_COMMAND, CMD_DELETE_LOCAL_FILES}},
+        {"Delete on a directory",
+         data->LocalTree,
+         directory,
+         CN_KEY,
+         ContainerKey::Delete,
+         {WM_COMMAND, CMD_DELETE_DIRECTORY}},
+        {"Delete on a volume", data->LocalTree, volume, CN_KEY, ContainerKey::Delete, none},
+        {"Delete on a host",
+         data->HostTree,
+         host,
+         CN_KEY,
+         ContainerKey::Delete,
+         {WM_COMMAND, CMD_DELETE_HOST_ENTRY}},
+        {"Delete on a subgroup",
+         data->HostTree,
+         subGroup,
+         CN_KEY,
+         ContainerKey::Delete,
+         {WM_COMMAND, CMD_DELETE_HOST_ENTRY}},
+        {"Delete on a top-level group", data->HostTree, topGroup, CN_KEY, ContainerKey::Delete,
+         none},
+        {"F5 in the remote list",
+         data->RemoteFiles,
+         nullptr,
+         CN_KEY,
+         ContainerKey::Refresh,
+         {UM_REFRESH, VIEW_REMOTE_FILES}},
+        {"F5 in the local list",
+         data->LocalFiles,
+         nullptr,
+         CN_KEY,
+         ContainerKey::Refresh,
+         {UM_REFRESH, VIEW_LOCAL_FILES}},
+        {"F5 in the local tree",
+         data->LocalTree,
+         directory,
+         CN_KEY,
+         ContainerKey::Refresh,
+         {UM_REFRESH, VIEW_LOCAL_FILES}},
+        {"F5 on a host",
+         data->HostTree,
+         host,
+         CN_KEY,
+         ContainerKey::Refresh,
+         {UM_REFRESH, VIEW_REMOTE_FILES}},
+        {"F5 on a group", data->HostTree, subGroup, CN_KEY, ContainerKey::Refresh, none},
+        {"Ctrl+A in the remote list",
+         data->RemoteFiles,
+         nullptr,
+         CN_KEY,
+         ContainerKey::SelectAll,
+         {WM_COMMAND, CMD_SELECT_ALL_REMOTE_FILES}},
+        {"Ctrl+A in the local list",
+         data->LocalFiles,
+         nullptr,
+         CN_KEY,
+         ContainerKey::SelectAll,
+         {WM_COMMAND, CMD_SELECT_ALL_LOCAL_FILES}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_seen.clear();
+        if (c.selected) {
+            c.pane->setSelected(c.selected, true);
+        }
+        ContainerRecord* cursor = c.selected ? c.selected : c.pane->firstSelected();
+        if (c.code == CN_KEY) {
+            c.pane->notifyKey(c.key, cursor);
+            WindowSystem::instance().processPending();
+        } else {
+            notify(c.pane, c.code, cursor);
+        }
+        if (c.expected == none) {
+            EXPECT_TRUE(g_seen.empty());
+        } else {
+            ASSERT_EQ(g_seen.size(), 1u);
+            EXPECT_EQ(g_seen[0], c.expected);
+        }
+    }
+    // Enter or Delete where no file is: nothing.
+    g_seen.clear();
+    notify(data->RemoteFiles, CN_ENTER, nullptr);
+    data->RemoteFiles->setSelected(remoteFile, false);
+    data->RemoteFiles->notifyKey(ContainerKey::Delete, nullptr);
+    WindowSystem::instance().processPending();
+    EXPECT_TRUE(g_seen.empty());
+}
+
+TEST_F(ContainerControl, ASelectionInTheLocalTreeIsListedOnceItRests) {
+    auto directory2 = addDir(volume, "var", "/var", LOCAL_DIRECTORY);
+    auto listings = [] {
+        return std::count(g_seen.begin(), g_seen.end(),
+                          std::pair<MsgId, MsgParam>{UM_REFRESH, VIEW_LOCAL_FILES});
+    };
+    auto select = [&](ContainerRecord* record) {
+        data->LocalTree->setSelected(record, true);
+        notify(data->LocalTree, CN_EMPHASIS, record);
+    };
+    // Arrowing through the tree: only where the selection rests is listed.
+    select(directory);
+    select(directory2);
+    select(volume);
+    EXPECT_EQ(listings(), 0) << "listed at once";
+    ASSERT_TRUE(WindowSystem::instance().processUntil([&] { return listings() > 0; }));
+    settle();
+    EXPECT_EQ(listings(), 1);
+
+    // The root is no directory: nothing to list.
+    g_seen.clear();
+    select(root);
+    WindowSystem::instance().processUntil([] { return false; },
+                                          std::chrono::milliseconds(3 * LOCAL_LISTING_DELAY_MS));
+    EXPECT_EQ(listings(), 0);
+
+    // Enter lists at once, and the pause that was still running lists nothing more.
+    select(directory);
+    notify(data->LocalTree, CN_ENTER, directory);
+    EXPECT_EQ(listings(), 1);
+    WindowSystem::instance().processUntil([] { return false; },
+                                          std::chrono::milliseconds(3 * LOCAL_LISTING_DELAY_MS));
+    EXPECT_EQ(listings(), 1);
+
+    // A right click that selects another directory lists it as well.
+    g_seen.clear();
+    notify(data->LocalTree, CN_CONTEXTMENU, directory2);
+    EXPECT_TRUE(directory2->isSelected());
+    ASSERT_TRUE(WindowSystem::instance().processUntil([&] { return listings() > 0; }));
 }
 
 } // namespace

@@ -70,6 +70,10 @@ TEST_F(ShellWindow, FtpErrorCodesShowTheirTextsAndUnknownCodesKeepTheLast) {
         post(UM_FTPERROR, code, 0);
         EXPECT_EQ(statusText(STATUS_FTP), "worker text - failed") << "code " << code;
     }
+    // A worker that named the error in its own text keeps it.
+    frame->setStatusText(STATUS_FTP, "Downloading a.txt - failed: 550 a.txt: No such file");
+    post(UM_FTPERROR, 9, FTPERROR_SHOWN);
+    EXPECT_EQ(statusText(STATUS_FTP), "Downloading a.txt - failed: 550 a.txt: No such file");
 }
 
 TEST_F(ShellWindow, ProgressCountsAreUnsignedAndNeverWrapAt4GiB) {

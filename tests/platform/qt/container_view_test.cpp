@@ -402,15 +402,17 @@ TEST_F(QtFixture, DetailColumnsShowEveryKindOfValueAndTheTitleItsBuffer) {
         int column;
         QString text;
     };
-    const Cell cells[] = {{file, 0, "file.txt"},   {file, 1, "12345678901234"},
-                          {file, 2, "2024-03-05"}, {file, 3, "07:08:09"},
-                          {file, 4, ""},           {undated, 2, ""}};
+    const Cell cells[] = {{file, 0, "file.txt"}, {file, 1, "11.2 TiB"}, {file, 2, "2024-03-05"},
+                          {file, 3, "07:08:09"}, {file, 4, ""},         {undated, 2, ""}};
     for (const Cell& cell : cells) {
         SCOPED_TRACE(cell.column);
         EXPECT_EQ(shown(model, model->indexOf(cell.record, cell.column)), cell.text);
     }
     EXPECT_TRUE(model->data(model->indexOf(file, 1), Qt::TextAlignmentRole).toInt() &
                 Qt::AlignRight);
+    // The exact count is one hover away.
+    EXPECT_EQ(model->data(model->indexOf(file, 1), Qt::ToolTipRole).toString(),
+              "12,345,678,901,234 bytes");
     EXPECT_FALSE(model->data(model->indexOf(file, 4), Qt::DecorationRole).value<QIcon>().isNull());
     EXPECT_EQ(model->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "Name");
     EXPECT_FALSE(widget->view()->isHeaderHidden());
@@ -425,6 +427,24 @@ TEST_F(QtFixture, DetailColumnsShowEveryKindOfValueAndTheTitleItsBuffer) {
     container->setView(ContainerView::Detail, false, false, false);
     EXPECT_TRUE(widget->titleLabel()->isHidden());
     EXPECT_TRUE(widget->view()->isHeaderHidden());
+}
+
+TEST(SizeText, ReadsAtAGlance) {
+    const struct {
+        std::uint64_t bytes;
+        const char* shown;
+    } sizes[] = {
+        {0, "0 bytes"},
+        {1023, "1,023 bytes"},
+        {1024, "1.0 KiB"},
+        {712 * 1024 + 300, "712 KiB"},
+        {100 * 1024 - 1, "100 KiB"},
+        {5368709120ull, "5.0 GiB"},
+        {18446744073709551615ull, "16.0 EiB"},
+    };
+    for (const auto& size : sizes) {
+        EXPECT_EQ(qt::sizeText(size.bytes).toStdString(), size.shown) << size.bytes;
+    }
 }
 
 // Runs the drag inside the test: the pointer enters the target, moves over the

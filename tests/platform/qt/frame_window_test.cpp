@@ -181,10 +181,29 @@ TEST_F(QtFixture, StatusLineShowsItsFieldsAndABusyIndicatorWhileWorkRuns) {
     qt::StatusLine* line = window->statusLine();
     EXPECT_EQ(line->fieldText(1), "Local");
     EXPECT_EQ(line->fieldText(3), "2024-03-05 07:08");
+    // The two work fields share the line; the clock is as wide as its text.
+    window->resize(900, 400);
+    settle();
     EXPECT_EQ(line->field(1)->width(), line->field(2)->width());
-    EXPECT_EQ(line->field(1)->minimumWidth(), line->field(1)->maximumWidth());
-    EXPECT_GE(line->field(1)->width(), 35 * line->fontMetrics().averageCharWidth());
-    EXPECT_NE(line->field(3)->minimumWidth(), line->field(3)->maximumWidth());
+    EXPECT_GT(line->field(1)->width(), line->field(3)->width());
+    EXPECT_EQ(line->field(3)->text(), "2024-03-05 07:08");
+
+    // A text longer than its field is cut with "…"; the whole text is one hover
+    // away, and the window keeps its width.
+    const QString longText =
+        "Downloading a-file-with-a-name-far-longer-than-any-status-field.tar.gz - failed: "
+        "550 a-file-with-a-name-far-longer-than-any-status-field.tar.gz: No such file";
+    line->setFieldText(2, longText);
+    settle();
+    EXPECT_EQ(window->width(), 900);
+    EXPECT_EQ(line->fieldText(2), longText);
+    EXPECT_EQ(line->field(2)->toolTip(), longText);
+    EXPECT_TRUE(line->field(2)->text().endsWith(QChar(0x2026)))
+        << line->field(2)->text().toStdString();
+    EXPECT_TRUE(longText.startsWith(line->field(2)->text().chopped(1)));
+    // A short text shows whole.
+    line->setFieldText(2, "Connected");
+    EXPECT_EQ(line->field(2)->text(), "Connected");
 
     // A worker's text arrives through the window thread.
     std::thread worker([&] { frame->setStatusText(2, "Listing /pub"); });

@@ -1,9 +1,14 @@
 #include "platform/container.h"
+#include "platform/profile.h"
+#include "platform/record_order.h"
 #include "platform/testing/test_backend.h"
 #include "platform/window_system.h"
 #include "support/shell_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
 
 using namespace platform;
 
@@ -11,11 +16,16 @@ namespace {
 
 class Named : public ContainerRecord {
   public:
-    explicit Named(std::string name) : m_name(std::move(name)) {}
+    explicit Named(std::string name, std::uint64_t size = 0)
+        : m_name(std::move(name)), m_size(size) {}
+    CellValue cellValue(std::uint32_t field) const override {
+        return field == 2 ? CellValue{m_size} : CellValue{};
+    }
     std::string_view text() const override { return m_name; }
 
   private:
     std::string m_name;
+    std::uint64_t m_size;
 };
 
 // Records what a view would have been told, and checks it never hears of a
@@ -157,6 +167,120 @@ TEST_F(ContainerTest, WorkersChangeTheContainerOnTheWindowThread) {
     ASSERT_TRUE(windowSystem.processUntil([&] { return done.load(); }));
     worker.join();
     EXPECT_EQ(list.shownChildCount(nullptr), 100);
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::string> shownOrder(const Container& list) {
+    std::vector<std::string> names;
+    for (const ContainerRecord* record : list.topLevelRecords()) {
+        names.emplace_back(record->text());
+    }
+    return names;
+}
+
+std::vector<std::string> selectedOrder(const Container& list) {
+    std::vector<std::string> names;
+    for (const ContainerRecord* record : list.selectedRecords()) {
+        names.emplace_back(record->text());
+    }
+    return names;
+}
+
+TEST(RecordOrder, NamesCompareAsPeopleReadThem) {
+    const struct {
+        const char* a;
+        const char* b;
+    } before[] = {
+        {"file2", "file10"}, {"a.txt", "B.txt"}, {"B", "b"},        {"x", "x1"},
+        {"v1.9", "v1.10"},   {"007", "8"},       {"img01", "img1"}, {"", "a"},
+        {"a b", "a.b"},      {"Zed", "zed.txt"}, {"99", "100"},     {"a1b2", "a1b10"},
+    };
+    for (const auto& pair : before) {
+        EXPECT_LT(compareNames(pair.a, pair.b), 0) << pair.a << " before " << pair.b;
+        EXPECT_GT(compareNames(pair.b, pair.a), 0) << pair.b << " after " << pair.a;
+    }
+    EXPECT_EQ(compareNames("same", "same"), 0);
+}
+
+TEST_F(ContainerTest, AClickedColumnOrdersTheRecordsAndEveryWalkOverThem) {
+    Container list(nullptr, 0x410, ContainerStyle{true, true});
+    list.setColumns({{"Name", CFA_STRING, 0, 1}, {"Size", CFA_ULONG, 0, 2}});
+    list.setView(ContainerView::Detail, false, true, true);
+    RecordingObserver view(list);
+    list.setContainerObserver(&view);
+    for (auto [name, size] : {std::pair{"file10", 5}, {"File2", 700}, {"file1", 5}}) {
+        list.insertRecord(std::make_unique<Named>(name, size), nullptr, false);
+    }
+    list.invalidate();
+    EXPECT_EQ(shownOrder(list), (std::vector<std::string>{"file10", "File2", "file1"}))
+        << "no order until the user asks for one";
+    EXPECT_EQ(view.reorders, 0);
+
+    const struct {
+        ContainerSort sort;
+        std::vector<std::string> order;
+    } cases[] = {
+        {{0, true}, {"file1", "File2", "file10"}},
+        {{0, false}, {"file10", "File2", "file1"}},
+        {{1, true}, {"file1", "file10", "File2"}}, // equal sizes go by name
+        {{1, false}, {"File2", "file10", "file1"}},
+    };
+    for (const auto& c : cases) {
+        list.sortRecords(c.sort);
+        EXPECT_EQ(shownOrder(list), c.order) << c.sort.column << c.sort.ascending;
+    }
+    // Selections are read in the order shown, so commands go that way.
+    list.sortRecords({0, false});
+    for (ContainerRecord* record : list.topLevelRecords()) {
+        list.setSelected(record, true);
+    }
+    EXPECT_EQ(selectedOrder(list), (std::vector<std::string>{"file10", "File2", "file1"}));
+    // Records of a new fill take their place when they are shown.
+    list.removeAll();
+    for (const char* name : {"b", "c", "a"}) {
+        list.insertRecord(std::make_unique<Named>(name), nullptr, false);
+    }
+    list.invalidate();
+    EXPECT_EQ(shownOrder(list), (std::vector<std::string>{"c", "b", "a"}));
+    list.insertRecord(std::make_unique<Named>("bb"), nullptr, true);
+    EXPECT_EQ(shownOrder(list), (std::vector<std::string>{"c", "bb", "b", "a"}));
+    for (const ContainerRecord* record : list.topLevelRecords()) {
+        EXPECT_EQ(list.shownChild(nullptr, list.rowOf(record)), record);
+    }
+    list.setContainerObserver(nullptr);
+}
+
+TEST_F(ContainerTest, SortAndColumnWidthsAreKeptInTheProfile) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "qorftp-view-XXXXXX").string();
+    const std::string dir = ::mkdtemp(pattern.data());
+    const std::string path = dir + "/QORFtp.ini";
+    const std::vector<ColumnInfo> columns = {{"Name", CFA_STRING, 0, 1}, {"Size", CFA_ULONG, 0, 2}};
+    {
+        auto profile = Profile::open(path);
+        Container list(nullptr, 0x410, ContainerStyle{true, true});
+        list.setColumns(columns);
+        list.rememberViewIn(profile.get(), "QORFtp", "RemoteFilesView");
+        EXPECT_EQ(list.sort(), ContainerSort{}) << "nothing remembered yet";
+        list.sortRecords({1, false});
+        list.setColumnWidths({0, 123});
+        ASSERT_TRUE(profile->close());
+    }
+    auto profile = Profile::open(path);
+    Container again(nullptr, 0x410, ContainerStyle{true, true});
+    again.setColumns(columns);
+    again.rememberViewIn(profile.get(), "QORFtp", "RemoteFilesView");
+    EXPECT_EQ(again.sort(), (ContainerSort{1, false}));
+    EXPECT_EQ(again.columnWidths(), (std::vector<int>{0, 123}));
+    // Another pane keeps its own.
+    Container other(nullptr, 0x40F, ContainerStyle{true, true});
+    other.setColumns(columns);
+    other.rememberViewIn(profile.get(), "QORFtp", "LocalFilesView");
+    EXPECT_EQ(other.sort(), ContainerSort{});
+    EXPECT_TRUE(other.columnWidths().empty());
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace

@@ -1,0 +1,420 @@
+// The real program in the real Qt window, offscreen, against a real FTP server:
+// what a user does with the keyboard and the mouse in the four panes, the
+// column headers, the status line and a restart.
+
+#include "app/program.h"
+#include "fixtures/ftp_test_server.h"
+#include "platform/qt/container_model.h"
+#include "platform/qt/container_tree_view.h"
+#include "platform/qt/container_widget.h"
+#include "platform/qt/frame_window.h"
+#include "platform/qt/qt_backend.h"
+#include "platform/qt/status_line.h"
+#include "remote/remote_strings.h"
+#include "shell/command_ids.h"
+#include "shell/main_window_data.h"
+#include "shell/process_values.h"
+#include "shell/user_messages.h"
+#include "ui/client_window.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace qorftp::test;
+using platform::Container;
+using platform::ContainerRecord;
+
+namespace {
+
+// Every command that reaches the client window, in order; then it runs as usual.
+std::vector<std::uint32_t> g_commands;
+
+platform::MsgParam recordingProc(platform::WindowHandle window, platform::MsgId id,
+                                 platform::MsgParam mp1, platform::MsgParam mp2) {
+    if (id == platform::WM_COMMAND) {
+        g_commands.push_back(static_cast<std::uint32_t>(mp1 & 0xFFFF));
+    }
+    return clientWindowProc(window, id, mp1, mp2);
+}
+
+// Runs `work` on the first popup or modal window that opens (menus and message
+// boxes run loops of their own, so the test acts from a timer).
+void whenShown(std::function<QWidget*()> find, std::function<void(QWidget*)> work) {
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(5);
+    auto attempts = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, find, work, attempts] {
+        QWidget* widget = find();
+        const bool shown = widget && widget->isVisible();
+        if (shown || ++*attempts > 2000) {
+            timer->stop();
+            timer->deleteLater();
+        }
+        if (shown) {
+            work(widget);
+        }
+    });
+    timer->start();
+}
+
+class DesktopWindow : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "qorftp-desktop-XXXXXX").string();
+        m_dir = ::mkdtemp(pattern.data());
+        m_local = m_dir / "local";
+        fs::create_directories(m_local);
+        m_previous = fs::current_path();
+        fs::current_path(m_dir);
+        ::setenv("XDG_CONFIG_HOME", (m_dir / "config").c_str(), 1);
+        for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+            writeFile(m_server.rootDir() / name, std::string("remote ") + name);
+        }
+        std::ofstream(m_dir / "QORFTPG.ASC") << "1;0;Servers\n\n";
+        std::ofstream(m_dir / "QORFTPP.ASC")
+            << "2;1;Test server;" << m_server.host() << ";/; ;" << m_local.string() << ";1;"
+            << m_server.user() << ";" << m_server.password() << "; \n\n";
+        g_commands.clear();
+    }
+
+    void TearDown() override {
+        if (m_program) {
+            close();
+        }
+        fs::current_path(m_previous);
+        fs::remove_all(m_dir);
+    }
+
+    void start() {
+        processValues() = ProcessValues{};
+        m_backend = std::make_unique<platform::QtBackend>();
+        m_program = std::make_unique<Program>(*m_backend, std::string());
+        const std::string include = "/I" + m_local.string(); // keeps the drive scan small
+        const char* argv[] = {"qorftp", include.c_str(), nullptr};
+        ASSERT_TRUE(m_program->start(2, argv));
+        ASSERT_TRUE(until([] {
+            MainWindowData* data = mainWindowData();
+            return data && data->LocalTree && data->LocalTree->recordCount() > 0 &&
+                   data->HostTree->recordCount() > 0;
+        }));
+        ASSERT_TRUE(idle()); // the host directory and the drives are read whole
+        data = mainWindowData();
+        processValues().ClientWindow->setProc(recordingProc);
+        frame()->resize(1000, 640);
+        for (Container* pane : {data->HostTree, data->LocalTree}) {
+            view(pane)->expandAll();
+        }
+    }
+
+    void close() {
+        processValues().ClientWindow->setProc(clientWindowProc);
+        frame()->close();
+        m_program->runLoop();
+        m_program->finish();
+        m_program.reset();
+        m_backend.reset();
+    }
+
+    bool until(const std::function<bool()>& condition) {
+        return platform::WindowSystem::instance().processUntil(condition, std::chrono::seconds(20));
+    }
+    bool idle() {
+        return until([] { return processValues().FrameWindow->busyCount() == 0; });
+    }
+
+    platform::qt::FrameWindow* frame() const {
+        return qobject_cast<platform::qt::FrameWindow*>(
+            m_backend->widgetFor(processValues().FrameWindow));
+    }
+    platform::qt::ContainerWidget* widget(Container* pane) const {
+        return qobject_cast<platform::qt::ContainerWidget*>(m_backend->widgetFor(pane));
+    }
+    platform::qt::ContainerTreeView* view(Container* pane) const { return widget(pane)->view(); }
+
+    static ContainerRecord* find(Container* pane, std::string_view text,
+                                 ContainerRecord* under = nullptr) {
+        for (ContainerRecord* record = pane->firstChild(under); record;
+             record = pane->nextRecord(record)) {
+            if (record->text() == text) {
+                return record;
+            }
+            if (ContainerRecord* inside = find(pane, text, record)) {
+                return inside;
+            }
+        }
+        return nullptr;
+    }
+    QPoint at(Container* pane, const ContainerRecord* record) const {
+        return view(pane)->visualRect(widget(pane)->model()->indexOf(record)).center();
+    }
+    void click(Container* pane, std::string_view text, Qt::KeyboardModifiers keys = {}) {
+        ContainerRecord* record = find(pane, text);
+        ASSERT_NE(record, nullptr) << text;
+        QTest::mouseClick(view(pane)->viewport(), Qt::LeftButton, keys, at(pane, record));
+    }
+    void rightClick(Container* pane, std::string_view text) {
+        const QPoint point = at(pane, find(pane, text));
+        QWidget* viewport = view(pane)->viewport();
+        // A menu opens: it is closed again once it shows.
+        whenShown([] { return QApplication::activePopupWidget(); },
+                  [](QWidget* menu) { menu->close(); });
+        QTest::mousePress(viewport, Qt::RightButton, {}, point);
+        QTest::mouseRelease(viewport, Qt::RightButton, {}, point);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, point, viewport->mapToGlobal(point));
+        QApplication::sendEvent(viewport, &event);
+    }
+    void key(Container* pane, int keyCode, Qt::KeyboardModifiers keys = {}) {
+        QTest::keyClick(view(pane), static_cast<Qt::Key>(keyCode), keys);
+    }
+    std::vector<std::string> shown(Container* pane) const {
+        std::vector<std::string> names;
+        const auto* model = widget(pane)->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            names.push_back(
+                model->data(model->index(row, 0), Qt::DisplayRole).toString().toStdString());
+        }
+        return names;
+    }
+    std::vector<std::string> selected(Container* pane) const {
+        std::vector<std::string> names;
+        for (const ContainerRecord* record : pane->selectedRecords()) {
+            names.emplace_back(record->text());
+        }
+        return names;
+    }
+
+    // Opens the test host as a user does: a click on it, then Enter.
+    void openHost() {
+        click(data->HostTree, "Test server");
+        key(data->HostTree, Qt::Key_Return);
+        ASSERT_TRUE(until([&] {
+            return data->RemoteFiles->recordCount() == 3 &&
+                   data->LocalFiles->title() == m_local.string();
+        }));
+        ASSERT_TRUE(idle());
+    }
+
+    std::string statusText(int field) const {
+        return frame()->statusLine()->fieldText(field).toStdString();
+    }
+
+    FtpTestServer m_server;
+    fs::path m_dir;
+    fs::path m_local;
+    fs::path m_previous;
+    std::unique_ptr<platform::QtBackend> m_backend;
+    std::unique_ptr<Program> m_program;
+    MainWindowData* data = nullptr;
+};
+
+TEST_F(DesktopWindow, EnterAndADoubleClickOnARemoteFileDownloadIt) {
+    start();
+    openHost();
+    click(data->RemoteFiles, "a.txt");
+    key(data->RemoteFiles, Qt::Key_Return);
+    ASSERT_TRUE(until([&] { return readFile(m_local / "a.txt") == "remote a.txt"; }));
+    ASSERT_TRUE(idle());
+
+    const QPoint onB = at(data->RemoteFiles, find(data->RemoteFiles, "b.txt"));
+    QTest::mouseDClick(view(data->RemoteFiles)->viewport(), Qt::LeftButton, {}, onB);
+    ASSERT_TRUE(until([&] { return readFile(m_local / "b.txt") == "remote b.txt"; }));
+    EXPECT_EQ(std::count(g_commands.begin(), g_commands.end(), CMD_DOWNLOAD), 2);
+    EXPECT_FALSE(fs::exists(m_local / "c.txt"));
+}
+
+TEST_F(DesktopWindow, DeleteInEachPaneRunsThatPanesDeleteCommand) {
+    writeFile(m_local / "x.txt", "x");
+    writeFile(m_local / "y.txt", "y");
+    fs::create_directory(m_local / "empty");
+    start();
+    openHost();
+    ASSERT_TRUE(until([&] { return data->LocalFiles->recordCount() == 2; }));
+
+    // With confirmations on, the question comes first: No keeps the file.
+    ASSERT_EQ(data->SecurityOn, 1u);
+    click(data->LocalFiles, "x.txt");
+    whenShown([] { return QApplication::activeModalWidget(); },
+              [](QWidget* box) { QTest::keyClick(box, Qt::Key_Escape); });
+    key(data->LocalFiles, Qt::Key_Delete);
+    ASSERT_TRUE(idle());
+    EXPECT_TRUE(fs::exists(m_local / "x.txt"));
+
+    data->SecurityOn = 0;
+    const struct {
+        Container* pane;
+        const char* record;
+        std::uint32_t command;
+    } panes[] = {
+        {data->LocalFiles, "y.txt", CMD_DELETE_LOCAL_FILES},
+        {data->RemoteFiles, "c.txt", CMD_DELETE_REMOTE_FILES},
+        {data->LocalTree, "empty", CMD_DELETE_DIRECTORY},
+        {data->HostTree, "Test server", CMD_DELETE_HOST_ENTRY},
+    };
+    for (const auto& pane : panes) {
+        SCOPED_TRACE(pane.record);
+        g_commands.clear();
+        click(pane.pane, pane.record);
+        key(pane.pane, Qt::Key_Delete);
+        ASSERT_TRUE(until([&] {
+            return std::find(g_commands.begin(), g_commands.end(), pane.command) !=
+                   g_commands.end();
+        }));
+        ASSERT_TRUE(idle());
+    }
+    EXPECT_FALSE(fs::exists(m_local / "y.txt"));
+    EXPECT_TRUE(fs::exists(m_local / "x.txt"));
+    EXPECT_FALSE(fs::exists(m_local / "empty"));
+    EXPECT_EQ(find(data->HostTree, "Test server"), nullptr);
+}
+
+TEST_F(DesktopWindow, AHeaderClickSortsAndADownloadGoesInTheOrderShown) {
+    // b.txt cannot land: a directory of that name stands in the way, so the
+    // download stops there, and what came before it shows the order.
+    fs::create_directory(m_local / "b.txt");
+    start();
+    openHost();
+    QHeaderView* header = view(data->RemoteFiles)->header();
+    const int nameX = header->sectionViewportPosition(0) + header->sectionSize(0) / 2;
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(nameX, header->height() / 2));
+    EXPECT_EQ(shown(data->RemoteFiles), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(nameX, header->height() / 2));
+    EXPECT_EQ(shown(data->RemoteFiles), (std::vector<std::string>{"c.txt", "b.txt", "a.txt"}));
+    EXPECT_EQ(header->sortIndicatorSection(), 0);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+
+    click(data->RemoteFiles, "c.txt");
+    key(data->RemoteFiles, Qt::Key_A, Qt::ControlModifier);
+    ASSERT_TRUE(until([&] { return data->RemoteFiles->selectedRecords().size() == 3; }));
+    key(data->RemoteFiles, Qt::Key_Return);
+    ASSERT_TRUE(
+        until([&] { return statusText(STATUS_FTP).find("b.txt - failed") != std::string::npos; }));
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(readFile(m_local / "c.txt"), "remote c.txt");
+    EXPECT_FALSE(fs::exists(m_local / "a.txt")) << "a.txt came after the failure";
+}
+
+TEST_F(DesktopWindow, AFailureNamesTheFileAndTheServersReplyAndTheTooltipHoldsItAll) {
+    start();
+    openHost();
+    fs::remove(m_server.rootDir() / "b.txt"); // gone since the listing
+    click(data->RemoteFiles, "b.txt");
+    key(data->RemoteFiles, Qt::Key_Return);
+    const std::string failed =
+        loadString(STR_DOWNLOADING) + "b.txt" + loadString(STR_FAILURE) + ": 550 ";
+    ASSERT_TRUE(until([&] { return statusText(STATUS_FTP).rfind(failed, 0) == 0; }))
+        << statusText(STATUS_FTP);
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(statusText(STATUS_FTP).rfind(failed, 0), 0u) << "the error text replaced it";
+
+    // However narrow the window, the whole text is in the field's tooltip.
+    frame()->resize(420, 400);
+    ASSERT_TRUE(until([&] { return frame()->width() <= 600; }));
+    platform::qt::StatusField* field = frame()->statusLine()->field(STATUS_FTP);
+    EXPECT_EQ(field->toolTip().toStdString(), statusText(STATUS_FTP));
+    EXPECT_NE(field->text(), field->toolTip()) << "the narrow field shows it shortened";
+}
+
+TEST_F(DesktopWindow, ColumnWidthsAndTheSortSurviveARestart) {
+    start();
+    openHost();
+    QHeaderView* header = view(data->RemoteFiles)->header();
+    header->resizeSection(1, 141); // the date column, as a drag of its edge leaves it
+    const int nameX = header->sectionViewportPosition(0) + header->sectionSize(0) / 2;
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(nameX, header->height() / 2));
+    const int localDate = view(data->LocalFiles)->header()->sectionSize(1);
+    close();
+
+    start();
+    header = view(data->RemoteFiles)->header();
+    EXPECT_EQ(header->sectionSize(1), 141);
+    EXPECT_EQ(header->sortIndicatorSection(), 0);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    EXPECT_EQ(view(data->LocalFiles)->header()->sectionSize(1), localDate)
+        << "the other list keeps its own";
+    openHost();
+    EXPECT_EQ(shown(data->RemoteFiles), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
+    // The name column takes what the others leave.
+    EXPECT_GT(header->sectionSize(0), header->sectionSize(1));
+    EXPECT_EQ(header->sectionResizeMode(0), QHeaderView::Stretch);
+}
+
+TEST_F(DesktopWindow, SelectingALocalDirectoryListsIt) {
+    fs::create_directory(m_local / "sub");
+    writeFile(m_local / "sub" / "inner.txt", "inner");
+    writeFile(m_local / "top.txt", "top");
+    start();
+    view(data->LocalTree)->expandAll();
+    click(data->LocalTree, "sub");
+    ASSERT_TRUE(until([&] { return data->LocalFiles->title() == (m_local / "sub").string(); }));
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(shown(data->LocalFiles), std::vector<std::string>{"inner.txt"});
+    // Arrowing back up lists the directory where the cursor rests.
+    key(data->LocalTree, Qt::Key_Up);
+    ASSERT_TRUE(until([&] { return data->LocalFiles->title() == m_local.string(); }));
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(shown(data->LocalFiles), std::vector<std::string>{"top.txt"});
+}
+
+TEST_F(DesktopWindow, ARightClickOnAnUnselectedRowSelectsOnlyThatRow) {
+    start();
+    openHost();
+    click(data->RemoteFiles, "a.txt");
+    click(data->RemoteFiles, "b.txt", Qt::ControlModifier);
+    ASSERT_EQ(selected(data->RemoteFiles).size(), 2u);
+    rightClick(data->RemoteFiles, "c.txt");
+    EXPECT_EQ(selected(data->RemoteFiles), std::vector<std::string>{"c.txt"});
+    EXPECT_EQ(view(data->RemoteFiles)->selectionModel()->selectedRows().size(), 1);
+
+    click(data->RemoteFiles, "a.txt", Qt::ControlModifier);
+    const auto before = selected(data->RemoteFiles);
+    ASSERT_EQ(before.size(), 2u);
+    rightClick(data->RemoteFiles, "a.txt");
+    EXPECT_EQ(selected(data->RemoteFiles), before) << "a selected row keeps the selection";
+}
+
+TEST_F(DesktopWindow, TabMovesThroughTheFourPanes) {
+    start();
+    view(data->HostTree)->setFocus();
+    std::vector<Container*> visited;
+    for (int step = 0; step < 4; ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        for (Container* pane :
+             {data->HostTree, data->LocalTree, data->RemoteFiles, data->LocalFiles}) {
+            if (QApplication::focusWidget() == view(pane)) {
+                visited.push_back(pane);
+            }
+        }
+    }
+    std::sort(visited.begin(), visited.end());
+    std::vector<Container*> all = {data->HostTree, data->LocalTree, data->RemoteFiles,
+                                   data->LocalFiles};
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(visited, all);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication application(argc, argv);
+    application.setQuitOnLastWindowClosed(false);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -45,6 +45,12 @@ class HostRecord : public platform::ContainerRecord, public HostFields {
     // The tree shows the entry's name, and in-place editing writes into it.
     std::string_view text() const override { return name; }
     void setText(std::string_view text) override { name = limitHostText(text); }
+    platform::RecordIcon icon() const override {
+        if (kind != HOST_ENTRY) {
+            return platform::RecordIcon::Group;
+        }
+        return autoAdded ? platform::RecordIcon::RemoteFolder : platform::RecordIcon::Host;
+    }
 
     const HostFields& fields() const { return *this; }
 

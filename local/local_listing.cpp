@@ -59,6 +59,7 @@ bool appendDirectoryFiles(const std::string& directory, RecordBatch& batch) {
         }
         auto record = std::make_unique<FileRecord>();
         record->name = entry->d_name;
+        record->link = type == DT_LNK;
         if (known) {
             toRecordDateTime(info.st_mtim.tv_sec, record->date, record->time);
             record->size = static_cast<std::uint64_t>(info.st_size);

@@ -35,3 +35,14 @@ std::string_view LocalDirRecord::name() const {
     const std::size_t slash = m_path.rfind('/');
     return std::string_view(m_path).substr(slash == std::string::npos ? 0 : slash + 1);
 }
+
+platform::RecordIcon LocalDirRecord::icon() const {
+    switch (m_kind) {
+    case LOCAL_ROOT:
+        return platform::RecordIcon::Computer;
+    case LOCAL_DRIVE:
+        return platform::RecordIcon::Volume;
+    default:
+        return platform::RecordIcon::Folder;
+    }
+}

@@ -20,11 +20,15 @@ class FileRecord : public platform::ContainerRecord {
   public:
     std::string_view text() const override { return name; }
     platform::CellValue cellValue(std::uint32_t field) const override;
+    platform::RecordIcon icon() const override {
+        return link ? platform::RecordIcon::Link : platform::RecordIcon::File;
+    }
 
     platform::CDate date;
     std::string name;
     platform::CTime time;
     std::uint64_t size = 0;
+    bool link = false; // a symbolic link, listed with its target's details
 };
 
 enum LocalDirKind : std::uint8_t {
@@ -40,6 +44,7 @@ class LocalDirRecord : public platform::ContainerRecord {
     LocalDirRecord(std::string_view name, std::string path, LocalDirKind kind);
 
     std::string_view text() const override { return name(); }
+    platform::RecordIcon icon() const override;
     std::string_view name() const;
     const std::string& path() const { return m_path; }
     LocalDirKind kind() const { return m_kind; }

@@ -115,6 +115,19 @@ class RecordView {
     const RecordList* m_records;
 };
 
+// What a record stands for, so that a view can show the desktop's icon for it.
+enum class RecordIcon : std::uint8_t {
+    None,
+    File,   // a file: its icon follows the type its name tells
+    Link,   // a symbolic link to a file
+    Folder, // a local directory
+    RemoteFolder,
+    Volume,
+    Computer, // the root of all volumes
+    Group,
+    Host,
+};
+
 // The container's part of a record; the logic derives its records from it.
 class ContainerRecord {
   public:
@@ -129,6 +142,7 @@ class ContainerRecord {
     virtual CellValue cellValue(std::uint32_t field) const;
     // In-place editing stores the accepted new text here.
     virtual void setText(std::string_view) {}
+    virtual RecordIcon icon() const { return RecordIcon::None; }
 
     ContainerRecord* parentRecord() const { return m_parent; }
     RecordView childRecords() const { return RecordView(m_children); }

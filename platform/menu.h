@@ -19,6 +19,7 @@ struct MenuItem {
     bool checked = false;
     bool enabled = true;
     std::unique_ptr<Menu> submenu;
+    std::string icon; // the name of a desktop theme icon, or empty
 };
 
 class MenuObserver {

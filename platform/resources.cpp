@@ -51,6 +51,7 @@ void readMenuItems(const QJsonArray& array, Menu& menu) {
         item.separator = object.value(QStringLiteral("separator")).toBool(false);
         item.id = parseId(object.value(QStringLiteral("id")));
         item.text = object.value(QStringLiteral("text")).toString().toStdString();
+        item.icon = object.value(QStringLiteral("icon")).toString().toStdString();
         if (object.contains(QStringLiteral("items"))) {
             item.submenu = std::make_unique<Menu>(item.id);
             readMenuItems(object.value(QStringLiteral("items")).toArray(), *item.submenu);
@@ -146,7 +147,14 @@ std::string ResourceModule::defaultPath(const std::string& executableDir) {
     if (const char* env = std::getenv("QORFTP_RESOURCES"); env && *env) {
         return env;
     }
-    return executableDir + "/QORFtp.rcc";
+    // Beside the executable in the build tree; under the data directory once installed.
+    const std::string besideExecutable = executableDir + "/QORFtp.rcc";
+    const std::string installed = executableDir + "/" + QORFTP_RESOURCES_FROM_BIN + "/QORFtp.rcc";
+    if (!QFileInfo(QString::fromStdString(besideExecutable)).isFile() &&
+        QFileInfo(QString::fromStdString(installed)).isFile()) {
+        return installed;
+    }
+    return besideExecutable;
 }
 
 ResourceModule::~ResourceModule() {
@@ -234,6 +242,15 @@ std::optional<std::string> ResourceModule::dataFile(const std::string& name) con
         return std::nullopt;
     }
     return bytes->toStdString();
+}
+
+std::string ResourceModule::fallbackIconPath(const std::string& name) const {
+    if (name.find('/') != std::string::npos) {
+        return {};
+    }
+    const QString path = QStringLiteral(":%1/icons/%2.svg")
+                             .arg(QString::fromStdString(m_root), QString::fromStdString(name));
+    return QFile::exists(path) ? path.toStdString() : std::string();
 }
 
 std::string ResourceModule::iconPath(std::uint32_t id) const {

@@ -25,7 +25,8 @@ class ResourceModule {
   public:
     // Loads the module from a file; nullptr when it is missing or unreadable.
     static std::unique_ptr<ResourceModule> load(const std::string& path);
-    // Where the program looks: QORFTP_RESOURCES, else QORFtp.rcc beside the executable.
+    // Where the program looks: QORFTP_RESOURCES, else QORFtp.rcc beside the
+    // executable, else the installed one under the data directory.
     static std::string defaultPath(const std::string& executableDir);
     ~ResourceModule();
 
@@ -42,6 +43,8 @@ class ResourceModule {
     std::optional<std::string> dataFile(const std::string& name) const;
     // Path of an icon inside the module (a Qt resource path), empty when none.
     std::string iconPath(std::uint32_t id) const;
+    // The module's stand-in for a desktop theme icon of that name, empty when none.
+    std::string fallbackIconPath(const std::string& name) const;
 
   private:
     ResourceModule() = default;

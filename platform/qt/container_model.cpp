@@ -65,8 +65,10 @@ QString exactSizeText(std::uint64_t bytes) {
     return QStringLiteral("%1 bytes").arg(QLocale().toString(static_cast<qulonglong>(bytes)));
 }
 
-ContainerModel::ContainerModel(Container* container, IconSource icons, QObject* parent)
-    : QAbstractItemModel(parent), m_container(container), m_icons(std::move(icons)) {}
+ContainerModel::ContainerModel(Container* container, IconSource icons, RecordIconSource recordIcons,
+                               QObject* parent)
+    : QAbstractItemModel(parent), m_container(container), m_icons(std::move(icons)),
+      m_recordIcons(std::move(recordIcons)) {}
 
 void ContainerModel::detach() {
     beginResetModel();
@@ -183,6 +185,10 @@ QVariant ContainerModel::data(const QModelIndex& index, int role) const {
     case Qt::DecorationRole:
         if (const auto* icon = std::get_if<IconId>(&value); icon && m_icons) {
             return m_icons(icon->id);
+        }
+        // The record's own icon stands at the start of its row.
+        if (m_recordIcons && r->icon() != RecordIcon::None && index.column() == 0) {
+            return m_recordIcons(r->icon(), r->text());
         }
         return {};
     case Qt::TextAlignmentRole: {

@@ -23,8 +23,10 @@ class ContainerModel : public QAbstractItemModel {
 
   public:
     using IconSource = std::function<QIcon(std::uint32_t id)>;
+    using RecordIconSource = std::function<QIcon(RecordIcon kind, std::string_view name)>;
 
-    ContainerModel(Container* container, IconSource icons, QObject* parent);
+    ContainerModel(Container* container, IconSource icons, RecordIconSource recordIcons,
+                   QObject* parent);
 
     Container* container() const { return m_container; }
     // The container is going away: the model becomes empty and reads nothing more.
@@ -71,6 +73,7 @@ class ContainerModel : public QAbstractItemModel {
 
     Container* m_container;
     IconSource m_icons;
+    RecordIconSource m_recordIcons;
     int m_changing = 0;
     QModelIndexList m_reordered;
     std::vector<const ContainerRecord*> m_reorderedRecords;

@@ -27,7 +27,11 @@ template <typename F> void withFlag(bool& flag, F&& work) {
 ContainerWidget::ContainerWidget(QtBackend& backend, Container* container, QWidget* parent)
     : QWidget(parent), m_backend(backend), m_container(container),
       m_model(new ContainerModel(
-          container, [&backend](std::uint32_t id) { return backend.icon(id); }, this)),
+          container, [&backend](std::uint32_t id) { return backend.icon(id); },
+          [&backend](RecordIcon kind, std::string_view name) {
+              return backend.recordIcon(kind, name);
+          },
+          this)),
       m_title(new QLabel(this)), m_view(new ContainerTreeView(backend, m_model, this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

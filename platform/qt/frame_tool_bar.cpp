@@ -27,7 +27,7 @@ QAction* FrameToolBar::rowAction(const ToolBarEntry& row) {
     const QString name = m_callbacks.commandName ? m_callbacks.commandName(command) : QString();
     auto* action = new QAction(name, this);
     if (m_callbacks.icon) {
-        action->setIcon(m_callbacks.icon(static_cast<std::uint32_t>(row.icon)));
+        action->setIcon(m_callbacks.icon(row));
     }
     action->setToolTip(name);
     action->setEnabled(row.enabled != 0);

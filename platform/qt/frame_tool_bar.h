@@ -19,7 +19,7 @@ class FrameToolBar : public QToolBar {
 
   public:
     struct Callbacks {
-        std::function<QIcon(std::uint32_t icon)> icon;
+        std::function<QIcon(const ToolBarEntry& row)> icon;
         std::function<QString(std::uint32_t command)> commandName;
         std::function<void(std::uint32_t command)> chosen;
     };

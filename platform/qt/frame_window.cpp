@@ -39,11 +39,13 @@ bool isOnAScreen(const QRect& rect) {
 FrameWindow::FrameWindow(QtBackend& backend, Frame* frame)
     : m_backend(backend), m_frame(frame),
       m_menuView(new MenuView(menuBar(), [this](std::uint32_t command) { post(command); })),
-      m_toolBar(new FrameToolBar({[this](std::uint32_t icon) { return m_backend.icon(icon); },
+      m_toolBar(new FrameToolBar({[this](const ToolBarEntry& row) { return rowIcon(row); },
                                   [this](std::uint32_t command) { return commandName(command); },
                                   [this](std::uint32_t command) { post(command); }},
                                  this)),
       m_statusLine(new StatusLine(this)) {
+    m_menuView->setIconSource(
+        [this](const std::string& name) { return m_backend.themedIcon(name); });
     addToolBar(Qt::TopToolBarArea, m_toolBar);
     setStatusBar(m_statusLine);
     m_frame->setObserver(this);
@@ -142,6 +144,17 @@ void FrameWindow::post(std::uint32_t command) {
     if (m_alive && m_frame->client()) {
         postMessage(m_frame->client(), WM_COMMAND, command, 0);
     }
+}
+
+// A row shows the icon its menu item names, else the one of its icon number.
+QIcon FrameWindow::rowIcon(const ToolBarEntry& row) {
+    const Menu* menu = m_frame->menu();
+    const MenuItem* item =
+        menu ? menu->findItem(static_cast<std::uint32_t>(row.command), true) : nullptr;
+    if (item && !item->icon.empty()) {
+        return m_backend.themedIcon(item->icon);
+    }
+    return m_backend.icon(static_cast<std::uint32_t>(row.icon));
 }
 
 QString FrameWindow::commandName(std::uint32_t command) const {

@@ -55,6 +55,7 @@ class FrameWindow : public QMainWindow, public WindowObserver, public FrameObser
 
     void post(std::uint32_t command);
     QString commandName(std::uint32_t command) const;
+    QIcon rowIcon(const ToolBarEntry& row);
     void rememberGeometry();
 
     QtBackend& m_backend;

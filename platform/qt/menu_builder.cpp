@@ -98,6 +98,9 @@ void MenuView::fill(QWidget* target, const Menu& menu) {
         }
         QAction* action = bar ? bar->addAction(text) : parentMenu->addAction(text);
         action->setData(item.id);
+        if (!item.icon.empty() && m_icons) {
+            action->setIcon(m_icons(item.icon));
+        }
         action->setCheckable(item.checked);
         action->setChecked(item.checked);
         action->setEnabled(item.enabled);

@@ -5,6 +5,7 @@
 
 #include "platform/menu.h"
 
+#include <QIcon>
 #include <QObject>
 
 #include <cstdint>
@@ -36,6 +37,10 @@ class MenuView : public QObject, public MenuObserver {
     void setMenu(Menu* menu);
     // Brings the Qt menus in line with the menu's items.
     void sync();
+    // Where items that name an icon get it from.
+    void setIconSource(std::function<QIcon(const std::string&)> icons) {
+        m_icons = std::move(icons);
+    }
 
     QAction* action(std::uint32_t id) const;
 
@@ -49,6 +54,7 @@ class MenuView : public QObject, public MenuObserver {
     QMenuBar* m_bar = nullptr;
     QMenu* m_menu = nullptr;
     ChosenHandler m_chosen;
+    std::function<QIcon(const std::string&)> m_icons;
     Menu* m_source = nullptr;
     std::vector<std::uint64_t> m_shape; // what the Qt menus were built from
     std::map<std::uint32_t, QAction*> m_actions;

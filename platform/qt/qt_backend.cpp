@@ -34,6 +34,7 @@ using namespace platform::qt;
 QtBackend::QtBackend() {
     Q_ASSERT_X(qobject_cast<QApplication*>(QCoreApplication::instance()), "QtBackend",
                "needs a QApplication");
+    chooseIconTheme();
 }
 
 QtBackend::~QtBackend() {
@@ -148,7 +149,19 @@ QIcon QtBackend::icon(std::uint32_t id) {
     return m_icons.icon(resourceModule(), id);
 }
 
+QIcon QtBackend::themedIcon(const std::string& name) {
+    return m_icons.themed(resourceModule(), name);
+}
+
+QIcon QtBackend::recordIcon(RecordIcon kind, std::string_view name) {
+    return m_icons.recordIcon(resourceModule(), kind, name);
+}
+
 void QtBackend::showFrame(Frame* frame) {
+    // The program's own icon, for every window it opens.
+    if (frame->frameInfo().module) {
+        QApplication::setWindowIcon(themedIcon("qorftp"));
+    }
     if (auto* window = qobject_cast<FrameWindow*>(widgetFor(frame))) {
         window->showFrame();
     }
@@ -209,6 +222,7 @@ void QtBackend::popupMenu(Container* parent, std::unique_ptr<Menu> menu, WindowH
     QMenu popup(topLevelFor(parent));
     std::uint32_t chosen = 0;
     auto* view = new MenuView(&popup, [&chosen](std::uint32_t id) { chosen = id; });
+    view->setIconSource([this](const std::string& name) { return themedIcon(name); });
     view->setMenu(menu.get());
     QAction* preferred = view->action(defaultItem);
     // The default item is shown bold, under the pointer and highlighted, so that

@@ -56,6 +56,9 @@ class QtBackend : public Backend {
 
     // The icon of a resource icon number, from the resource module when it has one.
     QIcon icon(std::uint32_t id);
+    // A desktop theme icon by name; the icon of a record.
+    QIcon themedIcon(const std::string& name);
+    QIcon recordIcon(RecordIcon kind, std::string_view name);
 
     // Where the next context menu pops up (a keyboard request has no pointer).
     void setPopupPosition(QPoint globalPosition) { m_popupPosition = globalPosition; }

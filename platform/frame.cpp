@@ -46,6 +46,55 @@ void Frame::setMenu(std::unique_ptr<Menu> menu) {
     }
 }
 
+namespace {
+
+std::string plainMenuText(std::string_view text) {
+    std::string plain;
+    for (char c : text.substr(0, text.find('\t'))) {
+        if (c != '~') {
+            plain += c;
+        }
+    }
+    while (plain.ends_with('.')) {
+        plain.pop_back();
+    }
+    return plain;
+}
+
+// Looks the command up below `menu`; `context` is the name of the submenu it is in
+// when that submenu is itself inside a pull-down.
+bool findCommandName(const Menu& menu, std::uint32_t command, int depth, const std::string& context,
+                     std::string& name) {
+    for (const MenuItem& item : menu.items()) {
+        if (item.submenu) {
+            const std::string inner = depth >= 1 ? plainMenuText(item.text) : std::string();
+            if (findCommandName(*item.submenu, command, depth + 1, inner, name)) {
+                return true;
+            }
+        } else if (!item.separator && item.id == command) {
+            name = context.empty() ? plainMenuText(item.text)
+                                   : context + ": " + plainMenuText(item.text);
+            return true;
+        }
+    }
+    return false;
+}
+
+constexpr std::uint32_t StringToolBarButton = 0x7F06;
+
+} // namespace
+
+std::string Frame::commandName(std::uint32_t command) const {
+    std::string name;
+    if (m_menu && findCommandName(*m_menu, command, 0, {}, name)) {
+        return name;
+    }
+    if (command == TOOLBAR_CUSTOMIZE_COMMAND && m_info.module) {
+        return m_info.module->loadString(StringToolBarButton);
+    }
+    return {};
+}
+
 void Frame::setFrameInfo(const FrameInfo& info) {
     m_info = info;
     loadPreferences();

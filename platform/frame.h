@@ -77,6 +77,10 @@ class Frame : public Window {
     void setTitle(std::string title);
     void setMenu(std::unique_ptr<Menu> menu);
     Menu* menu() const { return m_menu.get(); }
+    // A command's name for the tool bar and its configuration: its menu text
+    // without mnemonic, shortcut or "...", and inside a submenu with the
+    // submenu's name ("Confirm deletions: On"). Empty for an unknown command.
+    std::string commandName(std::uint32_t command) const;
 
     // The toolkit's services (set up once at start).
     void setFrameInfo(const FrameInfo& info);

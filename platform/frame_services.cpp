@@ -94,16 +94,8 @@ MsgParam toolBarProc(WindowHandle window, MsgId id, MsgParam mp1, MsgParam mp2) 
 }
 
 std::string commandName(const Frame* frame, std::uint32_t command) {
-    if (frame->menu()) {
-        if (const MenuItem* item = frame->menu()->findItem(command, true)) {
-            std::string name;
-            for (char c : item->text) {
-                if (c != '~') {
-                    name += c;
-                }
-            }
-            return name;
-        }
+    if (std::string name = frame->commandName(command); !name.empty()) {
+        return name;
     }
     char fallback[32];
     std::snprintf(fallback, sizeof fallback, "0x%X", command);

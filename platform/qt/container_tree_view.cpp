@@ -3,6 +3,7 @@
 #include "platform/qt/container_model.h"
 #include "platform/qt/qt_backend.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -46,6 +47,45 @@ ContainerTreeView::ContainerTreeView(QtBackend& backend, ContainerModel* model, 
     viewport()->setAcceptDrops(true);
     setDragDropMode(QAbstractItemView::DragDrop);
     setDefaultDropAction(Qt::CopyAction);
+    showFocus(false);
+}
+
+// The pane with the keyboard shows its selection in the active colour; the
+// others show theirs muted, so that one look tells where keys go.
+void ContainerTreeView::showFocus(bool focused) {
+    if (focused == m_showsFocus) {
+        return;
+    }
+    m_showsFocus = focused;
+    QPalette palette = QApplication::palette(this);
+    if (!focused) {
+        for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+            const QColor highlight = palette.color(group, QPalette::Highlight);
+            const QColor base = palette.color(group, QPalette::Base);
+            const QColor muted =
+                QColor::fromRgbF(static_cast<float>(base.redF() * 0.7 + highlight.redF() * 0.3),
+                                 static_cast<float>(base.greenF() * 0.7 + highlight.greenF() * 0.3),
+                                 static_cast<float>(base.blueF() * 0.7 + highlight.blueF() * 0.3));
+            palette.setColor(group, QPalette::Highlight, muted);
+            palette.setColor(group, QPalette::HighlightedText,
+                             palette.color(group, QPalette::Text));
+        }
+    }
+    setPalette(palette);
+    emit focusShown(focused);
+}
+
+void ContainerTreeView::focusInEvent(QFocusEvent* event) {
+    QTreeView::focusInEvent(event);
+    showFocus(true);
+}
+
+void ContainerTreeView::focusOutEvent(QFocusEvent* event) {
+    QTreeView::focusOutEvent(event);
+    // A menu or a dialog of this pane takes the keyboard only for a moment.
+    if (event->reason() != Qt::PopupFocusReason) {
+        showFocus(false);
+    }
 }
 
 ContainerRecord* ContainerTreeView::recordAt(const QPoint& position) const {

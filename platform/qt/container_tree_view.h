@@ -24,8 +24,15 @@ class ContainerTreeView : public QTreeView {
 
     // The record under a point of the viewport, or nullptr.
     ContainerRecord* recordAt(const QPoint& position) const;
+    // Whether this pane shows itself as the one with the keyboard.
+    bool showsFocus() const { return m_showsFocus; }
+
+  signals:
+    void focusShown(bool focused);
 
   protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -38,10 +45,12 @@ class ContainerTreeView : public QTreeView {
 
   private:
     MsgParam notify(std::uint16_t code, ContainerRecord* record);
+    void showFocus(bool focused);
 
     QtBackend& m_backend;
     ContainerModel* m_model;
     QPersistentModelIndex m_pressed; // where a drag would start
+    bool m_showsFocus = true;
 };
 
 } // namespace platform::qt

@@ -42,6 +42,12 @@ ContainerWidget::ContainerWidget(QtBackend& backend, Container* container, QWidg
     layout->addWidget(m_title);
     layout->addWidget(m_view, 1);
     setFocusProxy(m_view);
+    // The title of the pane with the keyboard stands out too.
+    connect(m_view, &ContainerTreeView::focusShown, this, [this](bool focused) {
+        QFont font = m_title->font();
+        font.setBold(focused);
+        m_title->setFont(font);
+    });
 
     connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &ContainerWidget::userSelectionChanged);

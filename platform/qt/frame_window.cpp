@@ -158,14 +158,7 @@ QIcon FrameWindow::rowIcon(const ToolBarEntry& row) {
 }
 
 QString FrameWindow::commandName(std::uint32_t command) const {
-    const Menu* menu = m_frame->menu();
-    const MenuItem* item = menu ? menu->findItem(command, true) : nullptr;
-    if (!item) {
-        return {};
-    }
-    QString name = plainText(item->text);
-    // A menu text may carry its shortcut after a tab.
-    return name.section(u'\t', 0, 0);
+    return toQString(m_frame->commandName(command));
 }
 
 void FrameWindow::closeEvent(QCloseEvent* event) {

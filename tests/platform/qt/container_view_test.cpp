@@ -319,6 +319,31 @@ TEST_F(QtFixture, EnterHelpAndDoubleClickNotifyWithTheirRecord) {
     EXPECT_EQ(helps[0].record, nullptr);
 }
 
+TEST_F(QtFixture, ThePaneWithTheKeyboardShowsItsSelectionInTheActiveColour) {
+    auto frame = makeFrame();
+    Container* first = addContainer(frame.get(), 0x40F, {true, true}, ContainerView::Detail);
+    Container* second = addContainer(frame.get(), 0x410, {true, true}, ContainerView::Detail);
+    second->setRect({200, 0, 200, 300});
+    frame->show();
+    QWidget* window = backend.widgetFor(frame.get());
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    const QColor active = QApplication::palette().color(QPalette::Active, QPalette::Highlight);
+    for (Container* focused : {first, second}) {
+        Container* other = focused == first ? second : first;
+        widgetOf(focused)->view()->setFocus();
+        settle();
+        EXPECT_TRUE(widgetOf(focused)->view()->showsFocus());
+        EXPECT_FALSE(widgetOf(other)->view()->showsFocus());
+        EXPECT_EQ(widgetOf(focused)->view()->palette().color(QPalette::Active, QPalette::Highlight),
+                  active);
+        EXPECT_NE(widgetOf(other)->view()->palette().color(QPalette::Active, QPalette::Highlight),
+                  active);
+        EXPECT_TRUE(widgetOf(focused)->titleLabel()->font().bold());
+        EXPECT_FALSE(widgetOf(other)->titleLabel()->font().bold());
+    }
+}
+
 TEST_F(QtFixture, InPlaceEditingAsksTheOwnerBeforeTheTextChanges) {
     struct Case {
         const char* name;

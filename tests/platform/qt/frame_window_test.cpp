@@ -166,6 +166,47 @@ TEST_F(QtFixture, ToolBarRowsStandOnTheBarOrInItsOverflowMenu) {
     EXPECT_FALSE(bar->isHidden());
 }
 
+TEST_F(QtFixture, ToolBarRowsAreNamedInTheContextOfTheirSubmenu) {
+    auto menu = testMenu();
+    MenuItem options{0x7E06, "~Options", false, false, true, std::make_unique<Menu>(0x7E06)};
+    MenuItem confirm{0x7E10, "~Confirm deletions",          false, false,
+                     true,   std::make_unique<Menu>(0x7E10)};
+    confirm.submenu->items().push_back({0x3FF, "~On", false, true, true, nullptr});
+    confirm.submenu->items().push_back({0x400, "O~ff\tCtrl+F", false, false, true, nullptr});
+    options.submenu->items().push_back({0x478, "~Defaults...", false, false, true, nullptr});
+    options.submenu->items().push_back(std::move(confirm));
+    menu->items().push_back(std::move(options));
+    auto frame = makeFrame(std::move(menu));
+    const struct {
+        std::uint32_t command;
+        const char* name;
+    } names[] = {{0x3FF, "Confirm deletions: On"},
+                 {0x400, "Confirm deletions: Off"},
+                 {0x478, "Defaults"},
+                 {0x3FC, "Keep groups"},
+                 {0x999, ""}};
+    for (const auto& row : names) {
+        EXPECT_EQ(frame->commandName(row.command), row.name) << std::hex << row.command;
+    }
+    // The bar's own button has a name of its own, and all rows on the bar leave
+    // no overflow button.
+    auto module = ResourceModule::load(QORFTP_TEST_RCC);
+    ASSERT_TRUE(module);
+    FrameInfo info;
+    info.module = module.get();
+    frame->setFrameInfo(info);
+    const ToolBarEntry rows[] = {
+        {1, 1, 1, 0x22, static_cast<std::int32_t>(TOOLBAR_CUSTOMIZE_COMMAND)},
+        {2, 1, 1, 0x36, 0x3FF}};
+    frame->setToolBar(rows, std::size(rows));
+    qt::FrameToolBar* bar = frameWindow(frame.get())->toolBar();
+    const auto onBar = commandsOn(bar->actions(), bar->overflowAction());
+    ASSERT_EQ(onBar.size(), 2u);
+    EXPECT_FALSE(onBar[0]->toolTip().isEmpty());
+    EXPECT_EQ(onBar[1]->toolTip(), "Confirm deletions: On");
+    EXPECT_FALSE(bar->overflowAction()->isVisible());
+}
+
 TEST_F(QtFixture, StatusLineShowsItsFieldsAndABusyIndicatorWhileWorkRuns) {
     auto frame = makeFrame();
     StatusFieldDef fields[3];

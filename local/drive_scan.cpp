@@ -26,9 +26,10 @@ void scanLocalDrives(MainWindowData* data) {
     scope.begin("");
     platform::Container* tree = data->LocalTree;
     tree->removeAll();
-    auto* root = static_cast<LocalDirRecord*>(tree->insertRecord(
-        std::make_unique<LocalDirRecord>(loadString(STR_LOCAL_ROOT), std::string(), LOCAL_ROOT),
-        nullptr, true));
+    auto rootRecord =
+        std::make_unique<LocalDirRecord>(loadString(STR_LOCAL_ROOT), std::string(), LOCAL_ROOT);
+    const platform::RecordRef root(rootRecord.get());
+    tree->insertRecord(std::move(rootRecord), nullptr, true);
 
     const ProcessValues& values = processValues();
     const VolumeFilter filter{values.IncludePath, values.DriveRestriction,
@@ -48,9 +49,9 @@ void scanLocalDrives(MainWindowData* data) {
         if (::stat(mountPoint.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) {
             continue;
         }
-        auto* volume = batch.add(
+        const platform::RecordRef volume = batch.add(
             std::make_unique<LocalDirRecord>(mountPoint, std::move(path), LOCAL_DRIVE), root);
-        walkDirectoryTree(walkStart(mountPoint), volume, batch, values.IncludePath);
+        walkDirectoryTree(walkStart(mountPoint), volume, batch, values.IncludePath, &data->Closing);
     }
     batch.flush();
     tree->invalidate();
@@ -59,5 +60,5 @@ void scanLocalDrives(MainWindowData* data) {
 
 void scanDirectoryTree(const char* path, MainWindowData* data, LocalDirRecord* parent) {
     RecordBatch batch(data->LocalTree);
-    walkDirectoryTree(path ? path : "", parent, batch, processValues().IncludePath);
+    walkDirectoryTree(path ? path : "", parent, batch, processValues().IncludePath, &data->Closing);
 }

@@ -8,7 +8,8 @@
 // Worker of UM_REFRESH view code 3.
 void scanLocalDrives(MainWindowData* data);
 
-// Adds every subdirectory below `path` under `parent` (already in LocalTree), with the
-// /I rule of the start-up options. For a volume the path is its mount point without
+// Adds every subdirectory below `path` under `parent` (in LocalTree as the call
+// begins; should it be removed later, the walk leaves it), with the /I rule of the
+// start-up options. For a volume the path is its mount point without
 // the trailing "/" (empty for "/"); for a directory it is the record's path. On a worker.
 void scanDirectoryTree(const char* path, MainWindowData* data, LocalDirRecord* parent);

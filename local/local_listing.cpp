@@ -28,13 +28,17 @@ void toRecordDateTime(std::time_t when, platform::CDate& date, platform::CTime& 
     time.reserved = 0;
 }
 
-bool appendDirectoryFiles(const std::string& directory, RecordBatch& batch) {
+bool appendDirectoryFiles(const std::string& directory, RecordBatch& batch,
+                          const std::atomic<std::uint32_t>* stop) {
     DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
     if (!dir) {
         return false;
     }
     const int dirFd = ::dirfd(dir);
     while (const dirent* entry = ::readdir(dir)) {
+        if (stop && stop->load(std::memory_order_relaxed) != 0) {
+            break;
+        }
         if (entry->d_name[0] == '.') {
             continue;
         }
@@ -96,7 +100,7 @@ void listLocalDirectory(MainWindowData* data) {
 
     if (directory) {
         RecordBatch batch(data->LocalFiles);
-        appendDirectoryFiles(*directory, batch);
+        appendDirectoryFiles(*directory, batch, &data->Closing);
         batch.flush();
     }
     data->LocalFiles->invalidate();

@@ -5,6 +5,8 @@
 #include "local/records.h"
 #include "shell/main_window_data.h"
 
+#include <atomic>
+#include <cstdint>
 #include <ctime>
 #include <string>
 
@@ -15,8 +17,10 @@ void listLocalDirectory(MainWindowData* data);
 // the process) in the order the file system returns them: regular files, and links to
 // them with the target's details; a link that leads nowhere is listed with zero date,
 // time and size. Names beginning with "." are left out, as is everything else.
+// Ends early as soon as `stop` (when given) turns nonzero.
 // False when the directory cannot be read.
-bool appendDirectoryFiles(const std::string& directory, RecordBatch& batch);
+bool appendDirectoryFiles(const std::string& directory, RecordBatch& batch,
+                          const std::atomic<std::uint32_t>* stop = nullptr);
 
 // The local date and time of a moment, to the second.
 void toRecordDateTime(std::time_t when, platform::CDate& date, platform::CTime& time);

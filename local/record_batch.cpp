@@ -6,22 +6,26 @@ RecordBatch::RecordBatch(platform::Container* container, std::size_t size)
 }
 
 RecordBatch::~RecordBatch() {
+    m_afterFlush = nullptr;
     flush();
 }
 
-void RecordBatch::queue(std::unique_ptr<platform::ContainerRecord> record,
-                        platform::ContainerRecord* parent) {
+platform::RecordRef RecordBatch::add(std::unique_ptr<platform::ContainerRecord> record,
+                                     platform::RecordRef parent) {
+    // Named while this worker still owns it: once handed over it may be freed at any time.
+    const platform::RecordRef added(record.get());
     m_pending.push_back({std::move(record), parent});
     if (m_pending.size() >= m_size) {
         flush();
     }
+    return added;
 }
 
 void RecordBatch::flush() {
     if (m_pending.empty()) {
         return;
     }
-    m_container->insertRecords(std::move(m_pending), false);
+    m_dropped += m_container->insertRecords(std::move(m_pending), false, m_afterFlush);
     m_pending.clear();
     m_pending.reserve(m_size);
 }

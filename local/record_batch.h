@@ -6,6 +6,7 @@
 #include "platform/container.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -19,22 +20,27 @@ class RecordBatch {
     RecordBatch& operator=(const RecordBatch&) = delete;
 
     // Queues the record as the last child of parent (none: the last top-level record).
-    // The parent may be a record queued earlier. The returned pointer stays valid once
-    // the record is in the container; the container owns it.
-    template <typename T> T* add(std::unique_ptr<T> record, platform::ContainerRecord* parent) {
-        T* raw = record.get();
-        queue(std::move(record), parent);
-        return raw;
-    }
+    // The parent may be a record queued earlier. Returns the record as a later batch
+    // may name it as a parent; the container owns the record once it is handed over.
+    platform::RecordRef add(std::unique_ptr<platform::ContainerRecord> record,
+                            platform::RecordRef parent);
 
-    // Hands what is queued to the container, without redrawing.
+    // Hands what is queued to the container, without redrawing. A record whose
+    // parent has left the container meanwhile is dropped there.
     void flush();
 
-  private:
-    void queue(std::unique_ptr<platform::ContainerRecord> record,
-               platform::ContainerRecord* parent);
+    // Runs on the window thread right after each hand-over, in the same trip (empty:
+    // nothing runs).
+    void setAfterFlush(std::function<void()> check) { m_afterFlush = std::move(check); }
 
+    platform::Container* container() const { return m_container; }
+    // Records the container dropped so far.
+    std::size_t dropped() const { return m_dropped; }
+
+  private:
     platform::Container* m_container;
     std::size_t m_size;
     std::vector<platform::PendingInsert> m_pending;
+    std::function<void()> m_afterFlush;
+    std::size_t m_dropped = 0;
 };

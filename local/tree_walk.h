@@ -4,6 +4,8 @@
 #include "local/record_batch.h"
 #include "local/records.h"
 
+#include <atomic>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -20,5 +22,8 @@ bool includePathKeeps(std::string_view includePath, std::string_view path);
 // system). The walk stays on the mount it starts on, never follows a symbolic link,
 // leaves out names beginning with "." and directories whose path would pass
 // LOCAL_PATH_LIMIT, and applies the /I rule. An unreadable directory has no children.
-void walkDirectoryTree(std::string_view path, platform::ContainerRecord* parent, RecordBatch& batch,
-                       std::string_view includePath);
+// It leaves a directory whose record was removed from the tree meanwhile, and ends
+// as soon as `stop` (when given) turns nonzero.
+void walkDirectoryTree(std::string_view path, platform::RecordRef parent, RecordBatch& batch,
+                       std::string_view includePath,
+                       const std::atomic<std::uint32_t>* stop = nullptr);

@@ -6,6 +6,7 @@
 #include "platform/window_system.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <sstream>
@@ -14,6 +15,8 @@
 namespace platform {
 
 namespace {
+
+std::atomic<std::uint64_t> g_nextSerial{1};
 
 // Past this many records a redraw rebuilds the view instead of announcing rows.
 constexpr std::size_t ResetThreshold = 256;
@@ -28,6 +31,9 @@ template <typename F> void onOwnerThread(F&& work) {
 }
 
 } // namespace
+
+ContainerRecord::ContainerRecord()
+    : m_serial(g_nextSerial.fetch_add(1, std::memory_order_relaxed)) {}
 
 CellValue ContainerRecord::cellValue(std::uint32_t) const {
     return std::monostate{};
@@ -225,7 +231,13 @@ void Container::attach(std::unique_ptr<ContainerRecord> record, ContainerRecord*
     auto& siblings = siblingsOf(parent);
     record->m_parent = parent;
     record->m_indexInParent = static_cast<std::uint32_t>(siblings.size());
+    const std::uint64_t serial = record->m_serial;
     siblings.push_back(std::move(record));
+    if (m_serials.empty() || m_serials.back() < serial) {
+        m_serials.push_back(serial);
+    } else {
+        m_serials.insert(std::lower_bound(m_serials.begin(), m_serials.end(), serial), serial);
+    }
     ++m_recordCount;
     ++m_hiddenCount;
     bool& hidden = parent ? parent->m_hasHiddenChildren : m_hiddenTopLevelPending;
@@ -284,24 +296,40 @@ void Container::publishHidden() {
     keepSorted();
 }
 
-ContainerRecord* Container::insertRecord(std::unique_ptr<ContainerRecord> record,
-                                         ContainerRecord* parent, bool redraw) {
+ContainerRecord* Container::insertRecord(std::unique_ptr<ContainerRecord> record, RecordRef parent,
+                                         bool redraw) {
     ContainerRecord* raw = record.get();
     std::vector<PendingInsert> batch;
     batch.push_back({std::move(record), parent});
-    insertRecords(std::move(batch), redraw);
-    return raw;
+    return insertRecords(std::move(batch), redraw) == 0 ? raw : nullptr;
 }
 
-void Container::insertRecords(std::vector<PendingInsert> batch, bool redraw) {
+std::size_t Container::insertRecords(std::vector<PendingInsert> batch, bool redraw,
+                                     const std::function<void()>& then) {
+    std::size_t dropped = 0;
     onOwnerThread([&] {
         for (PendingInsert& insert : batch) {
-            attach(std::move(insert.record), insert.parent);
+            ContainerRecord* parent = nullptr;
+            if (insert.parent.record) {
+                parent = resolve(insert.parent);
+                if (!parent) {
+                    // Freed here: a later record of the batch below it finds no
+                    // parent either.
+                    insert.record.reset();
+                    ++dropped;
+                    continue;
+                }
+            }
+            attach(std::move(insert.record), parent);
         }
         if (redraw) {
             publishHidden();
         }
+        if (then) {
+            then();
+        }
     });
+    return dropped;
 }
 
 void Container::removeRecord(ContainerRecord* record) {
@@ -328,8 +356,10 @@ void Container::removeRecord(ContainerRecord* record) {
         }
         // Forget hidden-children bookkeeping inside the removed subtree.
         std::size_t removed = 0;
+        std::vector<std::uint64_t> serials;
         std::function<void(ContainerRecord*)> count = [&](ContainerRecord* r) {
             ++removed;
+            serials.push_back(r->m_serial);
             if (r->m_hasHiddenChildren) {
                 m_hiddenParents.erase(
                     std::remove(m_hiddenParents.begin(), m_hiddenParents.end(), r),
@@ -340,6 +370,7 @@ void Container::removeRecord(ContainerRecord* record) {
             }
         };
         count(record);
+        forgetSerials(std::move(serials));
         m_recordCount -= removed;
         if (known && m_containerObserver) {
             m_containerObserver->endRemove();
@@ -363,6 +394,8 @@ void Container::removeAll() {
         m_hiddenTopLevelPending = false;
         m_hiddenCount = 0;
         m_recordCount = 0;
+        m_serials.clear();
+        m_serials.shrink_to_fit();
         if (m_containerObserver) {
             m_containerObserver->endReset();
         }
@@ -397,20 +430,24 @@ ContainerRecord* Container::firstChild(const ContainerRecord* record) const {
 }
 
 bool Container::contains(const ContainerRecord* record) const {
-    if (!record) {
-        return false;
-    }
-    const ContainerRecord* top = record;
-    while (top->m_parent) {
-        const ContainerRecord* parent = top->m_parent;
-        if (top->m_indexInParent >= parent->m_children.size() ||
-            parent->m_children[top->m_indexInParent].get() != top) {
-            return false;
-        }
-        top = parent;
-    }
-    return top->m_indexInParent < m_topLevel.size() &&
-           m_topLevel[top->m_indexInParent].get() == top;
+    return record && holdsSerial(record->m_serial);
+}
+
+ContainerRecord* Container::resolve(const RecordRef& ref) const {
+    // A serial is never given twice, so while it is held here the record that got
+    // it is alive, and the reference's address is still its address.
+    return ref.record && holdsSerial(ref.serial) ? ref.record : nullptr;
+}
+
+bool Container::holdsSerial(std::uint64_t serial) const {
+    return std::binary_search(m_serials.begin(), m_serials.end(), serial);
+}
+
+void Container::forgetSerials(std::vector<std::uint64_t> serials) {
+    std::sort(serials.begin(), serials.end());
+    std::erase_if(m_serials, [&](std::uint64_t serial) {
+        return std::binary_search(serials.begin(), serials.end(), serial);
+    });
 }
 
 void Container::forEachPreOrder(const std::function<void(ContainerRecord*)>& visit) const {

@@ -11,6 +11,7 @@
 
 #include "platform/window.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -131,7 +132,7 @@ enum class RecordIcon : std::uint8_t {
 // The container's part of a record; the logic derives its records from it.
 class ContainerRecord {
   public:
-    ContainerRecord() = default;
+    ContainerRecord();
     virtual ~ContainerRecord() = default;
     ContainerRecord(const ContainerRecord&) = delete;
     ContainerRecord& operator=(const ContainerRecord&) = delete;
@@ -150,9 +151,13 @@ class ContainerRecord {
     bool isExpanded() const { return m_expanded; }
     bool isReadOnly() const { return m_readOnly; }
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    // Unique in the process and never given twice, so that no other record is ever
+    // taken for this one, not even one that later takes its address.
+    std::uint64_t serial() const { return m_serial; }
 
   private:
     friend class Container;
+    const std::uint64_t m_serial;
     ContainerRecord* m_parent = nullptr;
     RecordList m_children;
     std::uint32_t m_indexInParent = 0;
@@ -163,9 +168,22 @@ class ContainerRecord {
     bool m_hasHiddenChildren = false;
 };
 
+// A record as a worker names it: its address and its serial, taken while the
+// record was surely alive (made by the worker, or read on the window thread).
+// Only the container follows it, on the window thread, once it knows the record
+// is still there: a worker's record may be removed and freed at any time.
+struct RecordRef {
+    RecordRef() = default;
+    RecordRef(std::nullptr_t) {}
+    RecordRef(ContainerRecord* named) : record(named), serial(named ? named->serial() : 0) {}
+
+    ContainerRecord* record = nullptr;
+    std::uint64_t serial = 0;
+};
+
 struct PendingInsert {
     std::unique_ptr<ContainerRecord> record;
-    ContainerRecord* parent = nullptr; // none: a top-level record
+    RecordRef parent; // none: a top-level record
 };
 
 // What a backend learns about a container it shows. Rows are indexes among the
@@ -276,10 +294,17 @@ class Container : public Window {
 
     // Appends a record as the last child of parent (or the last top-level record).
     // Without redraw a view learns of it at the next redraw or invalidate().
-    ContainerRecord* insertRecord(std::unique_ptr<ContainerRecord> record, ContainerRecord* parent,
+    // A record whose parent is no longer in the container is dropped (freed):
+    // the result is then nullptr.
+    ContainerRecord* insertRecord(std::unique_ptr<ContainerRecord> record, RecordRef parent,
                                   bool redraw);
     // Appends many records in one step; parents may be earlier records of the batch.
-    void insertRecords(std::vector<PendingInsert> batch, bool redraw);
+    // Records whose parent has left the container meanwhile are dropped, and with
+    // them the records of the batch below them. Returns how many were dropped.
+    // `then` runs right after, in the same trip to the window thread: there a
+    // worker can look at what it needs of the container as the batch left it.
+    std::size_t insertRecords(std::vector<PendingInsert> batch, bool redraw,
+                              const std::function<void()>& then = {});
     // Removes the record with its subtree and frees them.
     void removeRecord(ContainerRecord* record);
     void removeAll();
@@ -292,7 +317,12 @@ class Container : public Window {
     ContainerRecord* firstChild(const ContainerRecord* record) const;
     std::size_t recordCount() const { return m_recordCount; }
     RecordView topLevelRecords() const { return RecordView(m_topLevel); }
+    // True when the record is in this container; the record must be alive (a
+    // pointer a worker kept is looked up with resolve()).
     bool contains(const ContainerRecord* record) const;
+    // The named record while it is in this container, else nullptr. Never follows
+    // the reference before it knows the record is alive. Window thread only.
+    ContainerRecord* resolve(const RecordRef& ref) const;
 
     // Selected emphasis, in pre-order of the tree.
     ContainerRecord* firstSelected() const;
@@ -328,6 +358,8 @@ class Container : public Window {
     int compareRecords(const ContainerRecord* a, const ContainerRecord* b) const;
     void saveView();
     void attach(std::unique_ptr<ContainerRecord> record, ContainerRecord* parent);
+    bool holdsSerial(std::uint64_t serial) const;
+    void forgetSerials(std::vector<std::uint64_t> serials);
     void publishHidden();
     ContainerRecord* nextInPreOrder(const ContainerRecord* from) const;
     void forEachPreOrder(const std::function<void(ContainerRecord*)>& visit) const;
@@ -355,6 +387,10 @@ class Container : public Window {
     bool m_hiddenTopLevelPending = false;
     std::size_t m_recordCount = 0;
     std::size_t m_hiddenCount = 0;
+    // The serials of every record in the container, ascending. Records mostly
+    // arrive in the order they were made, so this is nearly always an append,
+    // and it costs far less per record than a hash set.
+    std::vector<std::uint64_t> m_serials;
 };
 
 } // namespace platform

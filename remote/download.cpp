@@ -32,6 +32,9 @@ void fetchAll(MainWindowData* data) {
     const HostFields& host = *selection.host;
     const int type = host.transferMode != 0 ? FTP_TYPE_BINARY : FTP_TYPE_ASCII;
     for (const std::string& name : selection.fileNames) {
+        if (data->Closing.load() != 0) {
+            return; // the window closes: the rest is not started
+        }
         scope.begin(name);
         // A name from the server never becomes a path elsewhere than in the directory.
         if (!isAcceptableRemoteName(name)) {

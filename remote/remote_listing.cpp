@@ -27,10 +27,10 @@ namespace {
 constexpr std::size_t FileBatchSize = 2048;
 constexpr std::size_t DirectoryBatchSize = 256;
 
-// The entry the listing started from. The pointer is only compared and used on
-// the window thread, after checking that the entry is still in the tree.
+// The entry the listing started from. Only the tree follows the reference, on
+// the window thread, once it knows the entry is still there.
 struct ListedEntry {
-    HostRecord* record = nullptr;
+    platform::RecordRef record;
     HostFields fields;
 };
 
@@ -59,8 +59,8 @@ void insertDirectories(platform::Container* tree, const ListedEntry& listed,
         return;
     }
     platform::onWindowThread([&] {
-        HostRecord* parent = listed.record;
-        if (!tree->contains(parent) || parent->hostName != listed.fields.hostName ||
+        HostRecord* parent = asHostRecord(tree->resolve(listed.record));
+        if (!parent || parent->hostName != listed.fields.hostName ||
             parent->remoteDir != listed.fields.remoteDir) {
             return;
         }
@@ -104,6 +104,9 @@ void parseListing(std::FILE* file, MainWindowData* data, const ListedEntry& list
     std::vector<PendingDirectory> directories;
     std::string line;
     while (reader.next(line)) {
+        if (data->Closing.load() != 0) {
+            break; // the window closes: nobody waits for the rest
+        }
         std::optional<ListingEntry> entry = parser.parseLine(line);
         if (!entry) {
             continue;

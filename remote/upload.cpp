@@ -17,6 +17,9 @@ void sendAll(MainWindowData* data) {
     const HostFields& host = *selection.host;
     const int type = host.transferMode != 0 ? FTP_TYPE_BINARY : FTP_TYPE_ASCII;
     for (const std::string& name : selection.fileNames) {
+        if (data->Closing.load() != 0) {
+            return; // the window closes: the rest is not started
+        }
         scope.begin(name);
         const std::string localPath = localFilePath(*selection.localDirectory, name);
         const int result = data->PutUnique.load() != 0

@@ -133,6 +133,18 @@ TEST_F(LocalSideTest, ListsTheSelectedDirectory) {
     EXPECT_EQ(std::string(data->LocalTitle), tempDir() + "/empty");
 }
 
+// Closing the window sets the stop flag: a listing or a scan adds nothing more,
+// instead of keeping the shut-down waiting.
+TEST_F(LocalSideTest, ClosingStopsTheListingAndTheScan) {
+    data->Closing = 1;
+    list(tree("work"));
+    EXPECT_TRUE(listed().empty());
+    post(UM_REFRESH, VIEW_LOCAL_DRIVES);
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(root()->childRecords().size(), 1u);
+    EXPECT_TRUE(root()->childRecords()[0]->childRecords().empty()) << "the volume was walked";
+}
+
 TEST_F(LocalSideTest, ListsAVolumeAndTheRoot) {
     auto* volume = static_cast<LocalDirRecord*>(root()->childRecords().at(0));
     list(volume);

@@ -1,15 +1,20 @@
 #include "local/local_test_support.h"
 #include "local/record_batch.h"
 #include "local/tree_walk.h"
+#include "platform/testing/test_backend.h"
+#include "platform/window_system.h"
 #include "shell/main_window_data.h"
+#include "support/shell_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <set>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -138,6 +143,39 @@ TEST(TreeWalk, IncludePathKeepsAncestorsAndWhatIsBelow) {
         }
         EXPECT_EQ(walk(root.path(), c.include), expected) << c.include;
     }
+}
+
+// The user deletes a directory while the walk is inside it: the walk leaves it
+// and goes on with the rest, and nothing is attached below the freed record.
+TEST(TreeWalk, LeavesADirectoryRemovedWhileItIsInsideAndGoesOn) {
+    ensureTestApplication();
+    platform::TestBackend backend;
+    platform::WindowSystem windowSystem(backend);
+    TempTree root;
+    for (int i = 0; i < 300; ++i) {
+        root.makeDirectory("inside/d" + std::to_string(i));
+    }
+    root.makeDirectory("elsewhere/x");
+    WalkTarget target(root.path());
+    RecordBatch batch(target.tree.get(), 1); // every record is a trip to this thread
+    std::atomic<bool> done{false};
+    std::thread walker([&] {
+        walkDirectoryTree(root.path(), target.top, batch, "");
+        batch.flush();
+        done = true;
+    });
+    LocalDirRecord* inside = nullptr;
+    ASSERT_TRUE(windowSystem.processUntil([&] {
+        inside = localtest::findDirectory(*target.tree, root / "inside");
+        return inside && !inside->childRecords().empty();
+    }));
+    target.tree->removeRecord(inside);
+    ASSERT_TRUE(windowSystem.processUntil([&] { return done.load(); }));
+    walker.join();
+
+    EXPECT_LE(batch.dropped(), 1u) << "the walk went on below the removed directory";
+    EXPECT_EQ(localtest::findDirectory(*target.tree, root / "inside"), nullptr);
+    EXPECT_NE(localtest::findDirectory(*target.tree, root / "elsewhere/x"), nullptr);
 }
 
 TEST(TreeWalk, LeavesOutDirectoriesWhosePathWouldPassTheLimit) {

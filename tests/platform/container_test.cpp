@@ -123,6 +123,48 @@ TEST_F(ContainerTest, RemovingASubtreeForgetsItsHiddenChildren) {
     EXPECT_EQ(tree.firstRecord(), nullptr);
 }
 
+// A worker's batch names parents the user may have removed meanwhile: such a
+// batch is dropped on the window thread, never attached to freed memory.
+TEST_F(ContainerTest, ABatchBelowARemovedRecordIsDroppedWithEverythingBelowIt) {
+    Container tree(nullptr, 0x411, ContainerStyle{});
+    ContainerRecord* root = tree.insertRecord(std::make_unique<Named>("root"), nullptr, true);
+    const RecordRef doomed = tree.insertRecord(std::make_unique<Named>("doomed"), root, true);
+    ContainerRecord* kept = tree.insertRecord(std::make_unique<Named>("kept"), root, true);
+    tree.removeRecord(doomed.record);
+
+    std::vector<PendingInsert> batch;
+    auto child = std::make_unique<Named>("child");
+    const RecordRef childRef(child.get());
+    batch.push_back({std::move(child), doomed});
+    batch.push_back({std::make_unique<Named>("grandchild"), childRef});
+    batch.push_back({std::make_unique<Named>("sibling"), kept});
+    batch.push_back({std::make_unique<Named>("top"), nullptr});
+    EXPECT_EQ(tree.insertRecords(std::move(batch), false), 2u);
+    EXPECT_EQ(tree.recordCount(), 4u);
+    ASSERT_NE(tree.firstChild(kept), nullptr);
+    EXPECT_EQ(tree.firstChild(kept)->text(), "sibling");
+    EXPECT_EQ(tree.insertRecord(std::make_unique<Named>("late"), doomed, true), nullptr);
+
+    // A reference names one record only: not a record at the same address made later.
+    struct Case {
+        const char* what;
+        RecordRef ref;
+        ContainerRecord* expected;
+    };
+    RecordRef reused(kept);
+    reused.serial += 1000;
+    const Case cases[] = {{"in the tree", RecordRef(kept), kept},
+                          {"removed", doomed, nullptr},
+                          {"another serial at its address", reused, nullptr},
+                          {"none", RecordRef(), nullptr}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(tree.resolve(c.ref), c.expected) << c.what;
+    }
+    const RecordRef rootRef(root);
+    tree.removeAll();
+    EXPECT_EQ(tree.resolve(rootRef), nullptr);
+}
+
 TEST_F(ContainerTest, SelectionSingleAndMultipleInPreOrder) {
     Container tree(nullptr, 0x412, ContainerStyle{false, false});
     ContainerRecord* a = tree.insertRecord(std::make_unique<Named>("a"), nullptr, true);

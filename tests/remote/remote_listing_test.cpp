@@ -171,6 +171,13 @@ TEST_F(RemoteListing, RelativeDirectoriesAreTakenBelowTheLoginDirectory) {
     EXPECT_TRUE(ftpErrors.empty());
 }
 
+TEST_F(RemoteListing, ClosingLeavesTheListUnfilled) {
+    addHost("/pub");
+    data->Closing = 1;
+    listRemote();
+    EXPECT_TRUE(remoteFileNames().empty());
+}
+
 TEST_F(RemoteListing, ASecondListingOfTheSameEntryTrustsTheCache) {
     addHost("/pub");
     listRemote();

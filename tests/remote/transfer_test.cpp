@@ -161,6 +161,19 @@ TEST_F(Transfers, NothingSelectedFetchesNothingAndStillListsTheLocalDirectory) {
     EXPECT_EQ(refreshes, std::vector<platform::MsgParam>{VIEW_LOCAL_FILES});
 }
 
+TEST_F(Transfers, ClosingStartsNoFurtherTransfer) {
+    openPub();
+    writeFile(local / "up.txt", "to the server\n");
+    selectLocalDirectory(local.string());
+    data->Closing = 1;
+    selectFiles(data->RemoteFiles, {"a.txt", "three.txt"});
+    run(CMD_DOWNLOAD);
+    selectFiles(data->LocalFiles, {"up.txt"});
+    run(CMD_UPLOAD);
+    EXPECT_EQ(filesIn(local), std::vector<fs::path>{local / "up.txt"});
+    EXPECT_FALSE(fs::exists(pub / "up.txt"));
+}
+
 TEST_F(Transfers, EditLocalFilesOpensEachSelectedFileWithItsPathAsOneArgument) {
     RecordingEditor editor(tempDir());
     selectLocalDirectory(local.string());

@@ -82,11 +82,26 @@ void insertDirectories(platform::Container* tree, const ListedEntry& listed,
     pending.clear();
 }
 
-void insertFiles(platform::Container* files, std::vector<platform::PendingInsert>& pending) {
+// The listing that emptied RemoteFiles last: it alone fills it, so a listing
+// started while another runs supersedes it instead of adding its rows twice.
+// Window thread only.
+std::uint64_t g_newestListing = 0;
+
+// Hands the files to RemoteFiles while this listing is the newest; false once a
+// newer one has taken the list over (the files are then dropped).
+bool insertFiles(platform::Container* files, std::uint64_t listing,
+                 std::vector<platform::PendingInsert>& pending) {
+    bool newest = true;
     if (!pending.empty()) {
-        files->insertRecords(std::move(pending), false);
+        platform::onWindowThread([&] {
+            newest = listing == g_newestListing;
+            if (newest) {
+                files->insertRecords(std::move(pending), false);
+            }
+        });
         pending.clear();
     }
+    return newest;
 }
 
 std::uint16_t currentYear() {
@@ -97,7 +112,8 @@ std::uint16_t currentYear() {
 }
 
 // Reads the listing file into the two containers.
-void parseListing(std::FILE* file, MainWindowData* data, const ListedEntry& listed) {
+void parseListing(std::FILE* file, MainWindowData* data, const ListedEntry& listed,
+                  std::uint64_t listing) {
     ListingParser parser(currentYear());
     ListingLineReader reader(file);
     std::vector<platform::PendingInsert> files;
@@ -129,11 +145,11 @@ void parseListing(std::FILE* file, MainWindowData* data, const ListedEntry& list
         record->date = entry->date;
         record->time = entry->time;
         files.push_back({std::move(record), nullptr});
-        if (files.size() >= FileBatchSize) {
-            insertFiles(data->RemoteFiles, files);
+        if (files.size() >= FileBatchSize && !insertFiles(data->RemoteFiles, listing, files)) {
+            break;
         }
     }
-    insertFiles(data->RemoteFiles, files);
+    insertFiles(data->RemoteFiles, listing, files);
     insertDirectories(data->HostTree, listed, directories);
 }
 
@@ -168,10 +184,12 @@ std::string remoteSubdirectoryPath(std::string_view remoteDir, std::string_view 
 void listRemoteDirectory(MainWindowData* data) {
     WorkerScope scope(data, STATUS_FTP, STR_REMOTE_LISTING);
     scope.begin("");
-    data->RemoteFiles->removeAll();
 
+    std::uint64_t listing = 0;
     std::optional<ListedEntry> listed;
     platform::onWindowThread([&] {
+        listing = ++g_newestListing;
+        data->RemoteFiles->removeAll();
         if (HostRecord* entry = selectedHostRecord(data->HostTree)) {
             listed = ListedEntry{entry, entry->fields()};
             // The title buffer is read by every paint, so it is written here.
@@ -200,7 +218,7 @@ void listRemoteDirectory(MainWindowData* data) {
                 scope.failFtp(ftpErrorCode());
                 failed = true;
             } else if (std::FILE* file = std::fopen(listingFile.c_str(), "rb")) {
-                parseListing(file, data, *listed);
+                parseListing(file, data, *listed, listing);
                 std::fclose(file);
             }
             if (!processValues().KeepListingFile) {

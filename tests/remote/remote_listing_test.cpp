@@ -171,6 +171,16 @@ TEST_F(RemoteListing, RelativeDirectoriesAreTakenBelowTheLoginDirectory) {
     EXPECT_TRUE(ftpErrors.empty());
 }
 
+TEST_F(RemoteListing, ASecondListingStartedAtOnceSupersedesTheFirst) {
+    addHost("/pub");
+    post(UM_REFRESH, VIEW_REMOTE_FILES);
+    post(UM_REFRESH, VIEW_REMOTE_FILES);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(sorted(remoteFileNames()),
+              (std::vector<std::string>{"  two leading spaces.txt", "a->b", "a:b",
+                                        "name with blanks.txt", "notes:", "old.txt", "plain.txt"}));
+}
+
 TEST_F(RemoteListing, ClosingLeavesTheListUnfilled) {
     addHost("/pub");
     data->Closing = 1;

@@ -20,7 +20,8 @@ void openDialog(MainWindowData* data, std::uint32_t command, std::uint32_t templ
 } // namespace
 
 void newHostGroup(MainWindowData* data) {
-    if (selectedHostRecord(data->HostTree)) {
+    // A group stands only in a group: on a host it goes into the host's group.
+    if (enclosingGroup(selectedHostRecord(data->HostTree))) {
         openDialog(data, CMD_NEW_GROUP, DLG_GROUP, groupDialogProc);
     }
 }
@@ -45,7 +46,9 @@ void newHost(MainWindowData* data) {
 
 void deleteHostEntry(MainWindowData* data) {
     HostRecord* entry = selectedHostRecord(data->HostTree);
-    if (!entry) {
+    // Top-level groups are never deleted (the context menu does not offer it either):
+    // no command makes one again.
+    if (!entry || entry->kind == HOST_TOP_GROUP) {
         return;
     }
     if (data->SecurityOn.load() != 0) {

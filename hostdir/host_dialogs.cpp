@@ -176,10 +176,15 @@ void applyGroupDialog(platform::Dialog* dialog, MainWindowData* data) {
         data->HostTree->invalidate();
         return;
     }
+    // A group stands only in a group: made on a host, it goes into the host's group.
+    HostRecord* group = enclosingGroup(selected);
+    if (!group) {
+        return;
+    }
     auto entry = std::make_unique<HostRecord>();
     entry->name = name;
     entry->kind = HOST_SUBGROUP;
-    data->HostTree->insertRecord(std::move(entry), selected, true);
+    data->HostTree->insertRecord(std::move(entry), group, true);
 }
 
 using InitFunction = void (*)(platform::Dialog*, MainWindowData*);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <sys/stat.h>
@@ -21,11 +22,6 @@ constexpr std::size_t InsertStep = 64;
 
 constexpr char DefaultGroupFile[] = "hosts/QORFTPG.ASC";
 constexpr char DefaultHostFile[] = "hosts/QORFTPP.ASC";
-
-bool pathExists(const char* path) {
-    struct stat info {};
-    return ::lstat(path, &info) == 0;
-}
 
 // Renaming over a directory fails, and it would fail after the other file of the
 // pair was already replaced; so such a name stops the save before anything is written.
@@ -43,6 +39,24 @@ std::string readFile(const char* path) {
     std::ostringstream content;
     content << in.rdbuf();
     return content.str();
+}
+
+// Entry ids only serve the load, to find each line's parent: entries that no
+// longer need theirs drop them, so that later lines cannot find them by id.
+void forgetEntryIds(platform::Container* tree) {
+    platform::onWindowThread([&] {
+        std::function<void(platform::ContainerRecord*)> forget =
+            [&](platform::ContainerRecord* parent) {
+                for (platform::ContainerRecord* record = tree->firstChild(parent); record;
+                     record = tree->nextRecord(record)) {
+                    if (HostRecord* entry = asHostRecord(record)) {
+                        entry->id = 0;
+                    }
+                    forget(record);
+                }
+            };
+        forget(nullptr);
+    });
 }
 
 std::string moduleFile(const char* name) {
@@ -89,19 +103,21 @@ void loadHostDirectory(MainWindowData* data) {
         tree->removeAll();
     }
 
-    std::string groups;
-    std::string hosts;
-    if (pathExists(GroupFileName) || pathExists(HostFileName)) {
-        groups = readFile(GroupFileName);
-        hosts = readFile(HostFileName);
-    } else {
-        groups = moduleFile(DefaultGroupFile);
-        hosts = moduleFile(DefaultHostFile);
+    std::vector<HostFileEntry> groups = readGroupFile(readFile(GroupFileName));
+    std::vector<HostFileEntry> hosts = readHostFile(readFile(HostFileName));
+    placeGroupsInGroups(groups, hosts);
+    // No command makes a top-level group, so without one nothing could ever be
+    // created: the groups that ship with the program come first then (at a first
+    // start too), and whatever the files hold follows them.
+    if (tree && !holdsTopLevelGroup(groups)) {
+        insertHostEntries(tree, readGroupFile(moduleFile(DefaultGroupFile)));
+        insertHostEntries(tree, readHostFile(moduleFile(DefaultHostFile)));
+        forgetEntryIds(tree);
     }
     // All groups first: a group's parent is an earlier group line, while a host's
     // parent is any group or an earlier host line.
-    insertHostEntries(tree, readGroupFile(groups));
-    insertHostEntries(tree, readHostFile(hosts));
+    insertHostEntries(tree, std::move(groups));
+    insertHostEntries(tree, std::move(hosts));
 
     if (tree) {
         tree->invalidate();

@@ -10,8 +10,9 @@
 inline constexpr std::uint32_t STR_LOADING_HOST_DIRECTORY = 0x45A;
 
 // Worker of UM_REFRESH view code 4: replaces the whole host tree by the content of
-// the two files in the current directory. When neither file is there (a first
-// start), the group file that ships in the resource module is loaded instead.
+// the two files in the current directory. When they hold no top-level group (a
+// first start, or the last one was deleted), the groups that ship in the resource
+// module are loaded first.
 void loadHostDirectory(MainWindowData* data);
 
 // Inserts the entries read from a file, each as the last child of the entry whose

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <charconv>
 #include <optional>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -148,6 +150,36 @@ void appendField(std::string& out, std::string_view text) {
 }
 
 } // namespace
+
+bool holdsTopLevelGroup(const std::vector<HostFileEntry>& groups) {
+    return std::any_of(groups.begin(), groups.end(), [](const HostFileEntry& group) {
+        return group.fields.kind == HOST_TOP_GROUP;
+    });
+}
+
+void placeGroupsInGroups(std::vector<HostFileEntry>& groups,
+                         const std::vector<HostFileEntry>& hosts) {
+    std::unordered_set<std::uint32_t> groupIds;
+    for (const HostFileEntry& group : groups) {
+        groupIds.insert(group.id);
+    }
+    std::unordered_map<std::uint32_t, std::uint32_t> hostParents;
+    for (const HostFileEntry& host : hosts) {
+        hostParents.emplace(host.id, host.parentId);
+    }
+    for (HostFileEntry& group : groups) {
+        std::uint32_t parent = group.parentId;
+        // Each step goes one host line up; a loop of hand-edited lines ends too.
+        for (std::size_t steps = 0; parent != 0 && !groupIds.contains(parent) &&
+                                    hostParents.contains(parent) && steps < hosts.size();
+             ++steps) {
+            parent = hostParents.at(parent);
+        }
+        if (parent != 0 && groupIds.contains(parent)) {
+            group.parentId = parent;
+        }
+    }
+}
 
 std::vector<HostFileEntry> readGroupFile(std::string_view content) {
     return readEntries(content, ShortGroupLine, readGroupLine);

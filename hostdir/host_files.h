@@ -36,6 +36,16 @@ struct HostFileEntry {
 std::vector<HostFileEntry> readGroupFile(std::string_view content);
 std::vector<HostFileEntry> readHostFile(std::string_view content);
 
+// True when the group entries hold a top-level group (a line with parent id 0).
+bool holdsTopLevelGroup(const std::vector<HostFileEntry>& groups);
+
+// A group stands only in a group. A group line whose parent id names a host line
+// (files from a run that made a group on a host hold such lines) gets the group
+// that holds that host instead, the nearest one up the host lines' parents; with
+// no group up there it keeps its parent id.
+void placeGroupsInGroups(std::vector<HostFileEntry>& groups,
+                         const std::vector<HostFileEntry>& hosts);
+
 // The two files' contents.
 struct HostFileTexts {
     std::string groups;

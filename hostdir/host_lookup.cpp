@@ -30,6 +30,13 @@ HostRecord* findHostRecord(platform::Container* tree, HostRecord* start, std::ui
     return nullptr;
 }
 
+HostRecord* enclosingGroup(HostRecord* entry) {
+    while (entry && entry->kind == HOST_ENTRY) {
+        entry = asHostRecord(entry->parentRecord());
+    }
+    return entry;
+}
+
 HostRecord* selectedHostRecord(platform::Container* tree) {
     return tree ? asHostRecord(tree->firstSelected()) : nullptr;
 }

@@ -20,6 +20,10 @@ HostRecord* findHostRecord(platform::Container* tree, HostRecord* start, std::ui
                            std::optional<std::string_view> hostName = std::nullopt,
                            std::optional<std::string_view> remoteDir = std::nullopt);
 
+// The group an entry stands in: the entry itself when it is a group, else the
+// nearest group above it; nullptr when there is none.
+HostRecord* enclosingGroup(HostRecord* entry);
+
 // The current host: the selected entry of the host tree, or nullptr.
 HostRecord* selectedHostRecord(platform::Container* tree);
 

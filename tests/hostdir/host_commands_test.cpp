@@ -16,11 +16,23 @@ using HostDelete = HostShell;
 
 TEST_F(HostDelete, WithoutSecurityTheEntryGoesAtOnceWithEverythingBelowIt) {
     data->SecurityOn = 0;
-    select(1);
+    select(2);
     command(CMD_DELETE_HOST_ENTRY);
     EXPECT_TRUE(backend.messageBoxes.empty());
-    EXPECT_EQ(hostTree(), "");
-    EXPECT_EQ(data->HostTree->recordCount(), 0u);
+    EXPECT_EQ(hostTree(), "Servers/0[Mirrors/1[Copy/2]]");
+    EXPECT_EQ(data->HostTree->recordCount(), 3u);
+}
+
+// The menu bar refuses what the context menu does not offer: without a top-level
+// group nothing could be created again.
+TEST_F(HostDelete, ATopLevelGroupIsNeverDeleted) {
+    for (const std::uint32_t security : {0u, 1u}) {
+        data->SecurityOn = security;
+        select(1);
+        command(CMD_DELETE_HOST_ENTRY);
+        EXPECT_TRUE(backend.messageBoxes.empty());
+        EXPECT_EQ(hostTree(), "Servers/0[Unix/1[Archive/2] Mirrors/1[Copy/2]]");
+    }
 }
 
 TEST_F(HostDelete, WithSecurityOnlyAYesDeletes) {

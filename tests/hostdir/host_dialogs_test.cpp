@@ -187,6 +187,32 @@ TEST_F(GroupDialog, NewGroupNeedsANameAndBecomesASubgroupOfTheSelectedEntry) {
     EXPECT_FALSE(data->HostTree->nextRecord(entry(4))->isReadOnly());
 }
 
+// A group stands only in a group: made on a host, it goes into the host's group.
+TEST_F(GroupDialog, NewGroupOnAHostGoesIntoTheHostsGroup) {
+    auto below = std::make_unique<HostRecord>();
+    below->name = "Below";
+    below->kind = HOST_ENTRY;
+    HostRecord* nested =
+        asHostRecord(data->HostTree->insertRecord(std::move(below), entry(3), true));
+    data->HostTree->setSelected(nested, true);
+    backend.queueDialogScript([](Dialog& dialog) {
+        dialog.typeText(ID_GROUP_NAME, "Work");
+        dialog.click(DID_OK);
+    });
+    command(CMD_NEW_GROUP);
+    EXPECT_EQ(hostTree(), "Servers/0[Unix/1[Archive/2[Below/2] Work/1] Mirrors/1[Copy/2]]");
+
+    // A host with no group above it has no place for a group.
+    auto lonely = std::make_unique<HostRecord>();
+    lonely->name = "Lonely";
+    lonely->kind = HOST_ENTRY;
+    data->HostTree->setSelected(data->HostTree->insertRecord(std::move(lonely), nullptr, true),
+                                true);
+    backend.dialogsShown.clear();
+    command(CMD_NEW_GROUP);
+    EXPECT_TRUE(backend.dialogsShown.empty());
+}
+
 TEST_F(GroupDialog, EditRenamesASubgroupAndCancelKeepsTheName) {
     select(2);
     backend.queueDialogScript([](Dialog& dialog) {

@@ -80,16 +80,51 @@ TEST_F(FirstStart, WithoutHostFilesTheShippedGroupsAreLoadedAndSavedAtClose) {
     EXPECT_EQ(fileContent(tempDir() + "/QORFTPG.ASC"), *shipped);
 }
 
-class OnlyAHostFile : public ShellFixture {
+constexpr char ShippedOutline[] = "Servers/0[My servers/1] Public servers/0[Mirrors/1]";
+
+// Files that hold no top-level group (the last one was deleted by an older run):
+// nothing could be created in them, so the shipped groups come back first, and
+// the files' entries follow without joining them by their ids.
+class NoTopLevelGroup : public ShellFixture {
   protected:
     void configure() override {
-        writeFile(tempDir() + "/QORFTPP.ASC", "7;3;Lonely;h; ; ; ;1; ; ; \n\n");
+        writeFile(tempDir() + "/QORFTPG.ASC", "5;2;Orphan\n\n");
+        writeFile(tempDir() + "/QORFTPP.ASC",
+                  "7;3;Lonely;h; ; ; ;1; ; ; \n8;5;Kept;k; ; ; ;1; ; ; \n\n");
     }
 };
 
-TEST_F(OnlyAHostFile, TheShippedGroupsStayOutAndTheHostGoesToTheTop) {
-    EXPECT_EQ(outline(data->HostTree), "Lonely/2");
+TEST_F(NoTopLevelGroup, TheShippedGroupsComeBackFirstAndTheEntriesFollow) {
+    EXPECT_EQ(outline(data->HostTree), std::string(ShippedOutline) + " Orphan/1[Kept/2] Lonely/2");
     EXPECT_EQ(statusText(STATUS_FTP), loadedStatus());
+}
+
+class EmptyHostFiles : public ShellFixture {
+  protected:
+    void configure() override {
+        writeFile(tempDir() + "/QORFTPG.ASC", "\n");
+        writeFile(tempDir() + "/QORFTPP.ASC", "\n");
+    }
+};
+
+TEST_F(EmptyHostFiles, LoadTheShippedGroups) {
+    EXPECT_EQ(outline(data->HostTree), ShippedOutline);
+}
+
+// A group made on a host by an older run stands below that host in the files;
+// it joins the group that holds the host instead of falling to the top level.
+class GroupBelowAHost : public ShellFixture {
+  protected:
+    void configure() override {
+        writeFile(tempDir() + "/QORFTPG.ASC", "1;0;Top\n2;1;Sub\n5;4;Made on a host\n\n");
+        writeFile(tempDir() + "/QORFTPP.ASC",
+                  "3;2;Host;h; ; ; ;1; ; ; \n4;3;Nested;n; ; ; ;1; ; ; \n"
+                  "6;5;Inside;i; ; ; ;1; ; ; \n\n");
+    }
+};
+
+TEST_F(GroupBelowAHost, JoinsItsNearestGroup) {
+    EXPECT_EQ(outline(data->HostTree), "Top/0[Sub/1[Made on a host/1[Inside/2] Host/2[Nested/2]]]");
 }
 
 } // namespace

@@ -126,17 +126,92 @@ std::uint32_t ControlConnection::open(const Login& login) {
         !isSafeCommandText(login.account)) {
         return FTP_ERR_LOGIN;
     }
+    HostAddress address;
+    if (!parseHostText(login.host, address)) {
+        return FTP_ERR_HOST_NOT_FOUND;
+    }
     if (const std::uint32_t error =
-            connectToHost(login.host, m_timeouts.connectMs, &m_registry, m_socket)) {
+            connectToHost(address, m_timeouts.connectMs, &m_registry, m_socket)) {
         return error;
     }
     if (!m_socket.peerAddress(m_peer, m_peerLength)) {
         return FTP_ERR_SOCKET;
     }
+    if (address.scheme == HostScheme::Implicit) {
+        if (const std::uint32_t error = startTls(address)) {
+            return error;
+        }
+    }
     if (const std::uint32_t error = readGreeting()) {
         return error;
     }
-    return logIn(login);
+    if (address.scheme == HostScheme::Explicit || address.scheme == HostScheme::Bare) {
+        if (const std::uint32_t error = negotiateTls(address)) {
+            return error;
+        }
+    }
+    if (const std::uint32_t error = logIn(login)) {
+        return error;
+    }
+    return m_tls ? protectData() : 0;
+}
+
+std::uint32_t ControlConnection::negotiateTls(const HostAddress& address) {
+    Reply reply;
+    if (const std::uint32_t error = command("AUTH", "TLS", reply)) {
+        return error;
+    }
+    if (reply.code == 421) {
+        return FTP_ERR_CLOSED;
+    }
+    if (reply.code != 234) {
+        if (address.scheme == HostScheme::Explicit) {
+            return encryptionFailed(FTP_TLS_NOT_OFFERED);
+        }
+        m_protection = FTP_PROTECTION_TLS_REFUSED;
+        forgetRefusal(); // the refused AUTH is no failure of the call
+        logLine(FtpLogKind::Note, m_host,
+                "The server offers no TLS: this session is not encrypted");
+        return 0;
+    }
+    // Bytes behind the 234 were sent before the handshake, in the clear: if
+    // they were taken as replies later, anyone on the path could write them.
+    if (m_reader.hasBuffered()) {
+        return FTP_ERR_REPLY;
+    }
+    return startTls(address);
+}
+
+std::uint32_t ControlConnection::startTls(const HostAddress& address) {
+    m_tls = TlsClient::create(address);
+    if (!m_tls) {
+        return FTP_ERR_ENCRYPTION;
+    }
+    if (const std::uint32_t error = m_tls->secureControl(m_socket, m_timeouts.connectMs)) {
+        return error;
+    }
+    m_protection = FTP_PROTECTION_TLS;
+    if (logging()) {
+        logLine(FtpLogKind::Note, m_host, "Encrypted: " + m_tls->description());
+    }
+    return 0;
+}
+
+// Every data connection is protected, or the session is not used at all.
+std::uint32_t ControlConnection::protectData() {
+    Reply reply;
+    if (const std::uint32_t error = command("PBSZ", "0", reply)) {
+        return error;
+    }
+    if (reply.kind() == 2) {
+        if (const std::uint32_t error = command("PROT", "P", reply)) {
+            return error;
+        }
+    }
+    if (reply.code == 421) {
+        return FTP_ERR_CLOSED;
+    }
+    return reply.kind() == 2 ? 0 : encryptionFailed(FTP_TLS_DATA_UNPROTECTED);
 }
 
 std::uint32_t ControlConnection::readGreeting() {
@@ -335,6 +410,10 @@ std::uint32_t ControlConnection::openData(Socket& data) {
         return error;
     }
     return FTP_ERR_DATA_CONNECTION;
+}
+
+std::uint32_t ControlConnection::secureData(Socket& data) {
+    return m_tls ? m_tls->secureData(data, m_timeouts.connectMs) : 0;
 }
 
 bool ControlConnection::closedWhileIdle() {

@@ -1,11 +1,16 @@
 #pragma once
 // One logged-in control connection: the send step and the reply step of every
-// command, the login, the transfer type and the passive data connection.
+// command, the protection the host text asks for, the login, the transfer
+// type and the passive data connection.
 
+#include "ftp/ftp_library.h"
+#include "ftp/host_address.h"
 #include "ftp/reply_reader.h"
 #include "ftp/socket.h"
+#include "ftp/tls_client.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -34,8 +39,11 @@ class ControlConnection {
   public:
     ControlConnection(AbortRegistry& registry, const Timeouts& timeouts);
 
-    // Connects, reads the greeting and logs in. Returns 0 or an error code.
+    // Connects, reads the greeting, sets up TLS as the host text's scheme
+    // asks and logs in. Returns 0 or an error code.
     std::uint32_t open(const Login& login);
+    // FTP_PROTECTION_TLS, FTP_PROTECTION_PLAIN or FTP_PROTECTION_TLS_REFUSED.
+    int protection() const { return m_protection; }
 
     // Send step: "verb" or "verb argument". Text with CR, LF or NUL is refused
     // with FTP_ERR_REFUSED and nothing is sent.
@@ -53,6 +61,9 @@ class ControlConnection {
 
     // EPSV, else PASV; connects to the control connection's peer.
     std::uint32_t openData(Socket& data);
+    // On a TLS session: the data connection's handshake, once the server has
+    // accepted the transfer command (servers start it only then). Else nothing.
+    std::uint32_t secureData(Socket& data);
 
     // True when the server has spoken or closed while nobody asked (an idle
     // connection that got 421 or end of stream): it is unusable.
@@ -72,6 +83,10 @@ class ControlConnection {
 
   private:
     std::uint32_t readGreeting();
+    // AUTH TLS and the handshake; a bare host whose server refuses stays plain.
+    std::uint32_t negotiateTls(const HostAddress& address);
+    std::uint32_t startTls(const HostAddress& address);
+    std::uint32_t protectData();
     std::uint32_t logIn(const Login& login);
     void logReply(const Reply& reply) const;
 
@@ -80,6 +95,8 @@ class ControlConnection {
     std::string m_host; // as the log names it
     Socket m_socket;
     ReplyReader m_reader{m_socket};
+    std::unique_ptr<TlsClient> m_tls;
+    int m_protection = FTP_PROTECTION_PLAIN;
     sockaddr_storage m_peer{};
     socklen_t m_peerLength = 0;
     bool m_noEpsv = false;

@@ -3,6 +3,7 @@
 #include "ftp/ascii_convert.h"
 #include "ftp/ftp_library.h"
 #include "ftp/local_file.h"
+#include "ftp/tls_stream.h"
 
 #include <fcntl.h>
 #include <sys/sendfile.h>
@@ -138,11 +139,35 @@ int sendFileDirect(Socket& data, int fd, int stallMs, ProgressTicker& ticker,
                          error);
 }
 
+// The end of the stream is the end of the file.
+std::uint32_t endOfFile(Socket& data, int stallMs) {
+    const IoStatus status = data.endOfStream(stallMs);
+    return status == IoStatus::Ok ? 0 : errorOfTransfer(status);
+}
+
+// Binary upload over kernel TLS: the kernel encrypts what sendfile moves.
+int sendFileThroughKernelTls(Socket& data, int fd, int stallMs, ProgressTicker& ticker,
+                             std::uint32_t& error) {
+    off_t offset = ::lseek(fd, 0, SEEK_CUR);
+    if (offset < 0) {
+        return -1;
+    }
+    return runKernelCopy([&] { return data.tls()->sendFile(fd, offset, kernelStep); },
+                         [&] { return data.waitWritable(stallMs); },
+                         [&](std::size_t count) -> std::uint32_t {
+                             offset += static_cast<off_t>(count);
+                             ticker.add(count);
+                             return 0;
+                         },
+                         error);
+}
+
 } // namespace
 
 std::uint32_t receiveToFile(Socket& data, int fd, bool ascii, int stallMs, ProgressTicker& ticker) {
     std::uint32_t error = 0;
-    if (!ascii && spliceToFile(data, fd, stallMs, ticker, error) == 0) {
+    // Splicing moves the bytes as they come off the wire: TLS must decrypt them first.
+    if (!ascii && !data.tls() && spliceToFile(data, fd, stallMs, ticker, error) == 0) {
         return error;
     }
     const auto buffer = std::make_unique_for_overwrite<char[]>(bufferSize);
@@ -187,11 +212,13 @@ std::uint32_t receiveToFile(Socket& data, int fd, bool ascii, int stallMs, Progr
 
 std::uint32_t sendFromFile(Socket& data, int fd, bool ascii, int stallMs, ProgressTicker& ticker) {
     std::uint32_t error = 0;
-    if (!ascii && sendFileDirect(data, fd, stallMs, ticker, error) == 0) {
-        if (error == 0) {
-            data.close(); // the end of the stream is the end of the file
+    const bool direct = !ascii && (data.tls() ? data.tls()->kernelSends() : true);
+    if (direct) {
+        const int moved = data.tls() ? sendFileThroughKernelTls(data, fd, stallMs, ticker, error)
+                                     : sendFileDirect(data, fd, stallMs, ticker, error);
+        if (moved == 0) {
+            return error != 0 ? error : endOfFile(data, stallMs);
         }
-        return error;
     }
     const auto buffer = std::make_unique_for_overwrite<char[]>(bufferSize);
     std::unique_ptr<char[]> converted;
@@ -224,8 +251,7 @@ std::uint32_t sendFromFile(Socket& data, int fd, bool ascii, int stallMs, Progre
             return FTP_ERR_ABORTED;
         }
     }
-    data.close(); // the end of the stream is the end of the file
-    return 0;
+    return endOfFile(data, stallMs);
 }
 
 } // namespace ftp::detail

@@ -14,7 +14,8 @@ namespace ftp::detail {
 // or FTP_ERR_LOCAL_FILE.
 std::uint32_t receiveToFile(Socket& data, int fd, bool ascii, int stallMs, ProgressTicker& ticker);
 
-// Copies fd into the data connection and closes it. Same codes.
+// Copies fd into the data connection and ends the stream there (the socket
+// stays open until the caller has the server's reply). Same codes.
 std::uint32_t sendFromFile(Socket& data, int fd, bool ascii, int stallMs, ProgressTicker& ticker);
 
 } // namespace ftp::detail

@@ -8,6 +8,8 @@ namespace {
 
 thread_local std::uint32_t t_errorCode = 0;
 thread_local std::string t_refusal;
+thread_local int t_encryptionProblem = 0;
+thread_local int t_lastProtection = 0;
 thread_local std::string t_lastUniqueName;
 
 // One line of the reply, as a status line can show it: the first line of its
@@ -61,6 +63,20 @@ void setLastUniqueName(std::string name) {
     t_lastUniqueName = std::move(name);
 }
 
+std::uint32_t encryptionFailed(int problem) {
+    t_encryptionProblem = problem;
+    return FTP_ERR_ENCRYPTION;
+}
+
+void startCall() {
+    t_encryptionProblem = 0;
+    t_lastProtection = 0;
+}
+
+void setLastProtection(int protection) {
+    t_lastProtection = protection;
+}
+
 } // namespace ftp::detail
 
 std::uint32_t ftpErrorCode() {
@@ -69,6 +85,14 @@ std::uint32_t ftpErrorCode() {
 
 std::string ftpLastReply() {
     return t_refusal;
+}
+
+int ftpEncryptionProblem() {
+    return t_errorCode == FTP_ERR_ENCRYPTION ? t_encryptionProblem : 0;
+}
+
+int ftpLastCallProtection() {
+    return t_lastProtection;
 }
 
 std::string ftpLastUniqueName() {

@@ -1,7 +1,8 @@
 #pragma once
 // The calling thread's error variable behind ftpErrorCode(), the server's reply
-// that came with the failure, and the name of its last unique upload. Workers
-// run side by side, so all of them are per thread.
+// that came with the failure, what it knows of an encryption failure and of the
+// last call's protection, and the name of its last unique upload. Workers run
+// side by side, so all of them are per thread.
 
 #include <cstdint>
 #include <string>
@@ -18,5 +19,11 @@ void noteReply(int code, std::string_view text);
 // what it was sent.
 void maskInRefusal(std::string_view secret);
 void setLastUniqueName(std::string name);
+
+// Notes why encryption failed; returns FTP_ERR_ENCRYPTION for the caller to pass on.
+std::uint32_t encryptionFailed(int problem);
+// Forgets the last call's problem and protection as a new call starts.
+void startCall();
+void setLastProtection(int protection);
 
 } // namespace ftp::detail

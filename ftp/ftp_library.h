@@ -18,6 +18,22 @@
 // passive (EPSV, then PASV) and always go to the address of the control
 // connection's peer.
 //
+// A scheme in front of the host chooses the protection of the session; the
+// whole text names the session, so two texts that differ only in the scheme
+// never share a connection:
+//   ftpes://host[:port]  explicit TLS (AUTH TLS, then PBSZ 0 and PROT P);
+//                        a server without TLS is refused (code 12)
+//   ftps://host[:port]   implicit TLS from the first byte, port 990 by default
+//   ftp://host[:port]    plain FTP
+//   host[:port]          explicit TLS when the server offers it, else plain
+//                        FTP (see ftpLastCallProtection())
+// TLS is version 1.2 or newer, and every data connection is protected and
+// offers the control connection's TLS session for reuse. The server's
+// certificate must be valid for the host name and lead to a certificate
+// authority of the system's store (OpenSSL's; SSL_CERT_FILE and SSL_CERT_DIR
+// name others); one that does not is put to the certificate callback, and
+// refused without one.
+//
 // Timeouts, in milliseconds, can be set through the environment (read whenever
 // a connection or transfer starts):
 //   QORFTP_FTP_CONNECT_TIMEOUT_MS  connecting a control or data socket (default 20000)
@@ -55,7 +71,9 @@ inline constexpr int FTP_TYPE_BINARY = 3; // TYPE I: byte for byte
 //       |        | file), or a command text holds CR/LF and is not sent
 //   10  | 0x44F  | timeout: connecting, waiting for a reply, or a stalled data connection
 //   11  | 0x44D  | connection closed by the server (421, end of stream, reset)
-//   12  | 0x44E  | reserved for encrypted sessions
+//   12  | 0x44E  | encryption failed: the server offers no TLS (ftpes://), refuses
+//       |        | to protect the data connections, the TLS handshake failed, or
+//       |        | the certificate is not trusted; ftpEncryptionProblem() says which
 inline constexpr std::uint32_t FTP_ERR_REPLY = 1;
 inline constexpr std::uint32_t FTP_ERR_HOST_NOT_FOUND = 2;
 inline constexpr std::uint32_t FTP_ERR_SOCKET = 3;
@@ -77,6 +95,26 @@ std::uint32_t ftpErrorCode();
 // (no connection, a time-out, a local error). A password of the login that the
 // server repeats shows as "****".
 std::string ftpLastReply();
+
+// Why the calling thread's last call failed with FTP_ERR_ENCRYPTION (0 after
+// any other outcome).
+inline constexpr int FTP_TLS_NOT_OFFERED = 1;      // AUTH TLS refused (ftpes://)
+inline constexpr int FTP_TLS_DATA_UNPROTECTED = 2; // PBSZ 0 or PROT P refused
+inline constexpr int FTP_TLS_HANDSHAKE = 3;        // no TLS 1.2+ handshake came about
+inline constexpr int FTP_TLS_UNTRUSTED = 4;        // no trusted authority signed the certificate
+inline constexpr int FTP_TLS_EXPIRED = 5;          // the certificate expired or is not valid yet
+inline constexpr int FTP_TLS_NAME_MISMATCH = 6;    // the certificate names another host
+inline constexpr int FTP_TLS_CHANGED = 7;          // differs from the one trusted for this host
+inline constexpr int FTP_TLS_DATA_PEER = 8;        // a data connection showed another certificate
+int ftpEncryptionProblem();
+
+// How the connection of the calling thread's last server call was protected
+// (0 when the call reached no server).
+inline constexpr int FTP_PROTECTION_TLS = 1;
+inline constexpr int FTP_PROTECTION_PLAIN = 2;       // ftp:// asked for plain FTP
+inline constexpr int FTP_PROTECTION_TLS_REFUSED = 3; // a bare host whose server refused
+                                                     // AUTH TLS: nothing is encrypted
+int ftpLastCallProtection();
 
 // The name the server gave the calling thread's last successful ftpPutUnique()
 // (empty when the server did not say it).
@@ -165,8 +203,9 @@ int ftpSetProgressCallback(FtpProgressCallback callback);
 int ftpCancelTransfers();
 
 // What a log line carries: a command sent (PASS masked), a reply line of the
-// server, or a reply line that reports a failure (4xx, 5xx).
-enum class FtpLogKind { Command, Reply, FailureReply };
+// server, a reply line that reports a failure (4xx, 5xx), or a note of the
+// library on the session (how it is encrypted, or that it is not).
+enum class FtpLogKind { Command, Reply, FailureReply, Note };
 
 struct FtpLogLine {
     FtpLogKind kind;
@@ -190,3 +229,29 @@ int ftpRemoveStalePartialFiles(std::string_view directory, std::int64_t olderTha
 // download uses it (a download under a made-up name will not be resumed).
 // Always returns 0.
 int ftpDiscardPartialFile(std::string_view localPath);
+
+// A server certificate that failed verification, put to the certificate
+// callback. The texts stay valid during the call only.
+struct FtpCertificate {
+    std::string_view server;     // "host:port" ("[v6]:port"), the scheme left out
+    std::string_view subject;    // one line, "CN = ..., O = ..."
+    std::string_view issuer;     // one line
+    std::string_view validFrom;  // "2026-01-31 12:00 UTC"
+    std::string_view validUntil; // "2027-01-31 12:00 UTC"
+    std::string_view sha256;     // fingerprint, "AB:CD:..." (32 bytes in hexadecimal)
+    int problem = 0;             // FTP_TLS_UNTRUSTED, FTP_TLS_EXPIRED or FTP_TLS_NAME_MISMATCH
+};
+
+// What the certificate callback answers.
+inline constexpr int FTP_CERTIFICATE_REFUSED = 0;
+inline constexpr int FTP_CERTIFICATE_TRUSTED = 1;
+// Refused because another certificate was trusted for this server before.
+inline constexpr int FTP_CERTIFICATE_CHANGED = 2;
+
+// Called on the calling thread of the server call whose connection met the
+// certificate, after the handshake and before the login is sent; it may block
+// (the connection waits for the answer). nullptr: such certificates are refused.
+using FtpCertificateCallback = int (*)(const FtpCertificate& certificate);
+
+// Sets the callback for every connection opened afterwards. Always returns 0.
+int ftpSetCertificateCallback(FtpCertificateCallback callback);

@@ -1,6 +1,7 @@
 #include "ftp/host_address.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace ftp::detail {
 namespace {
@@ -26,6 +27,29 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
+// Takes a known "scheme://" off the front of text.
+bool takeScheme(std::string_view& text, HostScheme& scheme) {
+    const auto separator = text.find("://");
+    if (separator == std::string_view::npos) {
+        scheme = HostScheme::Bare;
+        return true;
+    }
+    std::string name(text.substr(0, separator));
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (name == "ftp") {
+        scheme = HostScheme::Plain;
+    } else if (name == "ftpes") {
+        scheme = HostScheme::Explicit;
+    } else if (name == "ftps") {
+        scheme = HostScheme::Implicit;
+    } else {
+        return false;
+    }
+    text.remove_prefix(separator + 3);
+    return true;
+}
+
 bool hasControlOrBlank(std::string_view text) {
     return std::any_of(text.begin(), text.end(),
                        [](char c) { return static_cast<unsigned char>(c) <= ' ' || c == 0x7f; });
@@ -35,8 +59,12 @@ bool hasControlOrBlank(std::string_view text) {
 
 bool parseHostText(std::string_view text, HostAddress& out) {
     text = trimmed(text);
+    HostScheme scheme = HostScheme::Bare;
+    if (!takeScheme(text, scheme)) {
+        return false;
+    }
     std::string_view host;
-    std::string_view port = "21";
+    std::string_view port = scheme == HostScheme::Implicit ? "990" : "21";
     if (!text.empty() && text.front() == '[') {
         const auto close = text.find(']');
         if (close == std::string_view::npos) {
@@ -58,12 +86,20 @@ bool parseHostText(std::string_view text, HostAddress& out) {
     } else {
         host = text;
     }
-    if (host.empty() || hasControlOrBlank(host) || !validPort(port)) {
+    // A '/' would be a path (or a second scheme), which a host text has not.
+    if (host.empty() || hasControlOrBlank(host) || host.find('/') != std::string_view::npos ||
+        !validPort(port)) {
         return false;
     }
+    out.scheme = scheme;
     out.host = std::string(host);
     out.port = std::string(port);
     return true;
+}
+
+std::string hostAndPort(const HostAddress& address) {
+    const bool ipv6 = address.host.find(':') != std::string::npos;
+    return (ipv6 ? "[" + address.host + "]" : address.host) + ":" + address.port;
 }
 
 } // namespace ftp::detail

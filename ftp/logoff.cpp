@@ -13,6 +13,7 @@ constexpr auto quitBudget = std::chrono::milliseconds(1500);
 int ftpLogoff() {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + quitBudget;
+    const ftp::detail::SigpipeGuard sigpipeGuard;
     for (const auto& session : ftp::detail::allSessions()) {
         std::unique_lock turn(session->useMutex, std::try_to_lock);
         if (!turn.owns_lock()) {

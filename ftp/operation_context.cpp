@@ -26,6 +26,7 @@ std::uint32_t OperationContext::connect(bool withDirectory) {
         }
     }
     m_session.connection->mark();
+    setLastProtection(m_session.connection->protection());
     return 0;
 }
 
@@ -131,6 +132,8 @@ int runOperation(std::string_view host, std::string_view userId, std::string_vie
     const std::shared_ptr<Session> session = sessionFor(
         Login{std::string(host), std::string(userId), std::string(password), std::string(account)});
     std::lock_guard turn(session->useMutex);
+    const SigpipeGuard sigpipeGuard;
+    startCall();
     std::uint32_t error = 0;
     forgetRefusal();
     if (session->registry.aborted()) {

@@ -174,7 +174,7 @@ std::uint32_t startTransfer(OperationContext& context, int transferType, std::st
         return error;
     }
     if (preliminary.kind() == 1) {
-        return 0;
+        return connection.secureData(data);
     }
     if (preliminary.code == 425) {
         return FTP_ERR_DATA_CONNECTION;
@@ -275,8 +275,9 @@ std::uint32_t sendFile(OperationContext& context, std::string_view localPath,
     if (error != 0) {
         return fail(transferError(error));
     }
+    const std::uint32_t replyError = finishTransfer(context, reply);
     data.close();
-    if (const std::uint32_t replyError = finishTransfer(context, reply)) {
+    if (replyError != 0) {
         return fail(replyError);
     }
     ticker.finish();
@@ -292,6 +293,7 @@ std::uint32_t sendFile(OperationContext& context, std::string_view localPath,
 // Bad arguments are refused before any connection is made.
 int refuse(std::uint32_t error) {
     ftp::detail::forgetRefusal();
+    ftp::detail::startCall();
     ftp::detail::setErrorCode(error);
     return 1;
 }

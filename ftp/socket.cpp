@@ -3,11 +3,13 @@
 #include "ftp/cancel.h"
 #include "ftp/ftp_library.h"
 #include "ftp/host_address.h"
+#include "ftp/tls_stream.h"
 
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,35 +38,6 @@ int timeoutFromEnvironment(const char* name, int fallback) {
 // How often a wait of a cancellable transfer looks at its token.
 constexpr long long cancelSliceMs = 100;
 
-// Polls for the given events; keeps the remaining time across EINTR. While the
-// registry holds a transfer's token the wait goes in slices and ends early
-// when the transfer is cancelled.
-IoStatus waitFor(int fd, short events, int timeoutMs, const AbortRegistry* registry) {
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-        if (registry != nullptr && registry->cancelRequested()) {
-            return IoStatus::Cancelled;
-        }
-        const auto left = std::max<long long>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count(),
-            0);
-        const bool sliced = registry != nullptr && registry->cancellable();
-        const long long wait = sliced ? std::min(left, cancelSliceMs) : left;
-        pollfd entry{fd, events, 0};
-        const int ready = ::poll(&entry, 1, static_cast<int>(wait));
-        if (ready > 0) {
-            return IoStatus::Ok; // errors and hang-ups show in the following call
-        }
-        if (ready == 0 && wait == left) {
-            return IoStatus::Timeout;
-        }
-        if (ready < 0 && errno != EINTR) {
-            return IoStatus::Error;
-        }
-    }
-}
-
 IoStatus statusOfErrno(int error) {
     if (error == ECONNRESET || error == EPIPE || error == ECONNABORTED) {
         return IoStatus::Reset;
@@ -89,7 +62,7 @@ std::uint32_t connectOne(const sockaddr* address, socklen_t length, int timeoutM
         // In slices, so that a logoff need not wait for a dead server's timeout.
         IoStatus status = IoStatus::Timeout;
         for (int left = timeoutMs; left > 0; left -= connectSliceMs) {
-            status = waitFor(fd, POLLOUT, std::min(left, connectSliceMs), registry);
+            status = waitForSocket(fd, POLLOUT, std::min(left, connectSliceMs), registry);
             if (status != IoStatus::Timeout || (registry != nullptr && registry->aborted())) {
                 break;
             }
@@ -121,6 +94,59 @@ struct AddrInfoDeleter {
 };
 
 } // namespace
+
+IoStatus waitForSocket(int fd, short events, int timeoutMs, const AbortRegistry* registry) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (registry != nullptr && registry->cancelRequested()) {
+            return IoStatus::Cancelled;
+        }
+        const auto left = std::max<long long>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count(),
+            0);
+        const bool sliced = registry != nullptr && registry->cancellable();
+        const long long wait = sliced ? std::min(left, cancelSliceMs) : left;
+        pollfd entry{fd, events, 0};
+        const int ready = ::poll(&entry, 1, static_cast<int>(wait));
+        if (ready > 0) {
+            return IoStatus::Ok; // errors and hang-ups show in the following call
+        }
+        if (ready == 0 && wait == left) {
+            return IoStatus::Timeout;
+        }
+        if (ready < 0 && errno != EINTR) {
+            return IoStatus::Error;
+        }
+    }
+}
+
+SigpipeGuard::SigpipeGuard() {
+    sigset_t pending;
+    sigemptyset(&pending);
+    ::sigpending(&pending);
+    m_wasPending = sigismember(&pending, SIGPIPE) == 1;
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    sigset_t old;
+    m_blocked = ::pthread_sigmask(SIG_BLOCK, &pipe, &old) == 0 && sigismember(&old, SIGPIPE) == 0;
+}
+
+SigpipeGuard::~SigpipeGuard() {
+    if (!m_blocked) {
+        return; // blocked before us: whoever blocked it looks after it
+    }
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    if (!m_wasPending) {
+        const timespec now{0, 0};
+        while (::sigtimedwait(&pipe, nullptr, &now) == SIGPIPE) {
+        }
+    }
+    ::pthread_sigmask(SIG_UNBLOCK, &pipe, nullptr);
+}
 
 Timeouts Timeouts::fromEnvironment() {
     Timeouts timeouts;
@@ -167,6 +193,8 @@ bool AbortRegistry::cancelRequested() const {
     return token != nullptr && token->cancelled();
 }
 
+Socket::Socket() = default;
+
 Socket::Socket(int fd, AbortRegistry* registry) : m_fd(fd), m_registry(registry) {
     if (m_registry != nullptr) {
         m_registry->add(m_fd);
@@ -177,7 +205,8 @@ Socket::~Socket() {
     close();
 }
 
-Socket::Socket(Socket&& other) noexcept : m_fd(other.m_fd), m_registry(other.m_registry) {
+Socket::Socket(Socket&& other) noexcept
+    : m_fd(other.m_fd), m_registry(other.m_registry), m_tls(std::move(other.m_tls)) {
     other.m_fd = -1;
     other.m_registry = nullptr;
 }
@@ -187,6 +216,7 @@ Socket& Socket::operator=(Socket&& other) noexcept {
         close();
         m_fd = other.m_fd;
         m_registry = other.m_registry;
+        m_tls = std::move(other.m_tls);
         other.m_fd = -1;
         other.m_registry = nullptr;
     }
@@ -197,6 +227,10 @@ void Socket::close() {
     if (m_fd < 0) {
         return;
     }
+    if (m_tls) {
+        m_tls->closeNotify(0);
+        m_tls.reset();
+    }
     if (m_registry != nullptr) {
         m_registry->remove(m_fd);
     }
@@ -205,6 +239,8 @@ void Socket::close() {
 }
 
 void Socket::closeWithReset() {
+    // No close_notify: that would tell the peer the stream is complete.
+    m_tls.reset();
     if (m_fd >= 0) {
         const linger reset{1, 0};
         ::setsockopt(m_fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
@@ -212,7 +248,25 @@ void Socket::closeWithReset() {
     close();
 }
 
+IoStatus Socket::endOfStream(int timeoutMs) {
+    IoStatus status = IoStatus::Ok;
+    if (m_tls) {
+        status = m_tls->closeNotify(timeoutMs);
+    }
+    if (::shutdown(m_fd, SHUT_WR) != 0 && status == IoStatus::Ok) {
+        status = statusOfErrno(errno);
+    }
+    return status;
+}
+
+void Socket::attachTls(std::unique_ptr<TlsStream> tls) {
+    m_tls = std::move(tls);
+}
+
 IoStatus Socket::receive(char* buffer, std::size_t capacity, std::size_t& got, int timeoutMs) {
+    if (m_tls) {
+        return m_tls->receive(buffer, capacity, got, timeoutMs);
+    }
     got = 0;
     for (;;) {
         const ssize_t count = ::recv(m_fd, buffer, capacity, 0);
@@ -229,7 +283,7 @@ IoStatus Socket::receive(char* buffer, std::size_t capacity, std::size_t& got, i
         if (errno != EAGAIN && errno != EWOULDBLOCK) {
             return statusOfErrno(errno);
         }
-        const IoStatus status = waitFor(m_fd, POLLIN, timeoutMs, m_registry);
+        const IoStatus status = waitForSocket(m_fd, POLLIN, timeoutMs, m_registry);
         if (status != IoStatus::Ok) {
             return status;
         }
@@ -237,6 +291,9 @@ IoStatus Socket::receive(char* buffer, std::size_t capacity, std::size_t& got, i
 }
 
 IoStatus Socket::sendAll(const char* data, std::size_t length, int timeoutMs) {
+    if (m_tls) {
+        return m_tls->sendAll(data, length, timeoutMs);
+    }
     while (length > 0) {
         const ssize_t count = ::send(m_fd, data, length, MSG_NOSIGNAL);
         if (count > 0) {
@@ -250,7 +307,7 @@ IoStatus Socket::sendAll(const char* data, std::size_t length, int timeoutMs) {
         if (count < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
             return statusOfErrno(errno);
         }
-        const IoStatus status = waitFor(m_fd, POLLOUT, timeoutMs, m_registry);
+        const IoStatus status = waitForSocket(m_fd, POLLOUT, timeoutMs, m_registry);
         if (status != IoStatus::Ok) {
             return status;
         }
@@ -259,14 +316,17 @@ IoStatus Socket::sendAll(const char* data, std::size_t length, int timeoutMs) {
 }
 
 IoStatus Socket::waitReadable(int timeoutMs) const {
-    return waitFor(m_fd, POLLIN, timeoutMs, m_registry);
+    return waitForSocket(m_fd, POLLIN, timeoutMs, m_registry);
 }
 
 IoStatus Socket::waitWritable(int timeoutMs) const {
-    return waitFor(m_fd, POLLOUT, timeoutMs, m_registry);
+    return waitForSocket(m_fd, POLLOUT, timeoutMs, m_registry);
 }
 
 bool Socket::readableNow() const {
+    if (m_tls) {
+        return m_tls->readableNow();
+    }
     pollfd entry{m_fd, POLLIN, 0};
     return ::poll(&entry, 1, 0) > 0;
 }
@@ -276,12 +336,8 @@ bool Socket::peerAddress(sockaddr_storage& address, socklen_t& length) const {
     return ::getpeername(m_fd, reinterpret_cast<sockaddr*>(&address), &length) == 0;
 }
 
-std::uint32_t connectToHost(std::string_view hostText, int timeoutMs, AbortRegistry* registry,
+std::uint32_t connectToHost(const HostAddress& parsed, int timeoutMs, AbortRegistry* registry,
                             Socket& out) {
-    HostAddress parsed;
-    if (!parseHostText(hostText, parsed)) {
-        return FTP_ERR_HOST_NOT_FOUND;
-    }
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;

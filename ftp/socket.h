@@ -3,11 +3,14 @@
 // which a logoff on another thread shuts down the sockets of a running call
 // and a cancelled transfer stops waiting.
 
+#include "ftp/host_address.h"
+
 #include <sys/socket.h>
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -28,6 +31,31 @@ struct Timeouts {
 enum class IoStatus { Ok, Timeout, Closed, Reset, Error, Cancelled };
 
 class CancelToken;
+class AbortRegistry;
+
+// Polls fd for the events; keeps the remaining time across EINTR. Errors and
+// hang-ups count as ready: they show in the following call. While the
+// registry holds a transfer's token the wait goes in slices and ends early
+// (Cancelled) when the transfer is cancelled.
+IoStatus waitForSocket(int fd, short events, int timeoutMs,
+                       const AbortRegistry* registry = nullptr);
+
+// Blocks SIGPIPE on the calling thread for its life, and takes back one that a
+// write to a closed connection raised meanwhile: a server that goes away in
+// the middle of a send (or sendfile, or TLS) must end the call, not the process.
+class SigpipeGuard {
+  public:
+    SigpipeGuard();
+    ~SigpipeGuard();
+    SigpipeGuard(const SigpipeGuard&) = delete;
+    SigpipeGuard& operator=(const SigpipeGuard&) = delete;
+
+  private:
+    bool m_wasPending = false;
+    bool m_blocked = false;
+};
+
+class TlsStream;
 
 // The sockets one connection has open. shutdownAll() may run on any thread:
 // a socket is removed here before it is closed, so a shutdown never reaches a
@@ -56,7 +84,7 @@ class AbortRegistry {
 
 class Socket {
   public:
-    Socket() = default;
+    Socket();
     Socket(int fd, AbortRegistry* registry);
     ~Socket();
     Socket(Socket&& other) noexcept;
@@ -66,6 +94,9 @@ class Socket {
 
     bool valid() const { return m_fd >= 0; }
     int fd() const { return m_fd; }
+    AbortRegistry* registry() const { return m_registry; }
+    // Closes the socket; a TLS stream first says close_notify, so that the
+    // peer sees a complete stream.
     void close();
     // Closes with a reset instead of an orderly end, so that the peer cannot
     // take a cut-off stream for a complete one.
@@ -73,8 +104,18 @@ class Socket {
     // True when the transfer this socket serves was cancelled.
     bool cancelRequested() const { return m_registry != nullptr && m_registry->cancelRequested(); }
 
+    // Ends what this side sends (close_notify on TLS, then FIN) and keeps
+    // the socket open: closing it with unread bytes (a TLS session ticket)
+    // would reset the connection, and the peer could lose the tail of the data.
+    IoStatus endOfStream(int timeoutMs);
+
+    // From now on everything moves through tls.
+    void attachTls(std::unique_ptr<TlsStream> tls);
+    TlsStream* tls() const { return m_tls.get(); }
+
     // Receives up to capacity bytes; got = 0 with Ok never happens (end of
-    // stream is Closed). Waits at most timeoutMs for the first byte.
+    // stream is Closed). Waits at most timeoutMs for the first byte. On a TLS
+    // socket these move the decrypted bytes.
     IoStatus receive(char* buffer, std::size_t capacity, std::size_t& got, int timeoutMs);
     // Sends everything; waits at most timeoutMs for each bit of progress.
     IoStatus sendAll(const char* data, std::size_t length, int timeoutMs);
@@ -88,11 +129,12 @@ class Socket {
   private:
     int m_fd = -1;
     AbortRegistry* m_registry = nullptr;
+    std::unique_ptr<TlsStream> m_tls;
 };
 
-// Resolves and connects to host text ("host", "host:port", "[v6]:port"),
-// trying every address. Returns 0 or an error code of the library.
-std::uint32_t connectToHost(std::string_view hostText, int timeoutMs, AbortRegistry* registry,
+// Resolves and connects to the host, trying every address. Returns 0 or an
+// error code of the library.
+std::uint32_t connectToHost(const HostAddress& address, int timeoutMs, AbortRegistry* registry,
                             Socket& out);
 
 // Connects to the given address with a different port. Returns 0 or an error code.

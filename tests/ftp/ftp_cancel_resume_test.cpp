@@ -260,7 +260,7 @@ TEST(ScriptedResume, DroppedConnectionGoesOnWithRestFromThePartialSize) {
                                                 s.command(); // QUIT
                                                 s.reply("221 bye");
                                             }});
-    const FtpLogin login{server.host(), "user", "secret", ""};
+    const FtpLogin login{"ftp://" + server.host(), "user", "secret", ""};
     const std::string target = (local.path() / "file.bin").string();
     EXPECT_NE(login.get(target, "file.bin"), 0);
     EXPECT_EQ(ftpErrorCode(), FTP_ERR_ABORTED);
@@ -317,7 +317,7 @@ TEST(ScriptedCancel, AServerThatAnswersAborKeepsItsConnectionOneThatDoesNotLoses
             });
         }
         ScriptedServer server(scripts);
-        const FtpLogin login{server.host(), "user", "secret", ""};
+        const FtpLogin login{"ftp://" + server.host(), "user", "secret", ""};
         std::thread cancel([&] {
             sending.get_future().wait();
             // The client has taken the first bytes and waits for more.
@@ -366,7 +366,7 @@ TEST(ScriptedCancel, ACancelledUploadEndsItsDataConnectionWithAReset) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         ftpCancelTransfers();
     });
-    const FtpLogin login{server.host(), "user", "secret", ""};
+    const FtpLogin login{"ftp://" + server.host(), "user", "secret", ""};
     EXPECT_NE(login.put((local.path() / "up.bin").string(), "up.bin"), 0);
     EXPECT_EQ(ftpErrorCode(), FTP_ERR_ABORTED);
     cancel.join();

@@ -49,7 +49,8 @@ TEST(FtpLog, ShowsEachCommandAndReplyWithThePasswordMasked) {
             commands.push_back(line.text);
         }
     }
-    const std::vector<std::string> expected = {"USER " + server.user(),
+    const std::vector<std::string> expected = {"AUTH TLS", // refused: this server has no TLS
+                                               "USER " + server.user(),
                                                "PASS ****",
                                                "TYPE I",
                                                "SIZE a.txt",

@@ -14,8 +14,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The scripted peer speaks plain FTP only: ftp:// keeps AUTH TLS out of the transcripts.
 FtpLogin loginAt(const ScriptedServer& server) {
-    return {server.host(), "user", "secret", ""};
+    return {"ftp://" + server.host(), "user", "secret", ""};
 }
 
 // Answers EPSV with a real port and accepts the data connection.
@@ -112,6 +113,50 @@ TEST_F(MisbehavingServer, BrokenRepliesEndInErrorCodes) {
         EXPECT_EQ(ftpErrorCode(), c.code) << c.name;
         ftpLogoff(); // ends the client side so that the script can end
         EXPECT_TRUE(localNames().empty()) << c.name;
+    }
+}
+
+TEST_F(MisbehavingServer, NoLoginGoesOutInTheClearWhereTlsWasAskedFor) {
+    struct Case {
+        const char* scheme;
+        const char* answer; // to AUTH TLS, CR LF included
+        std::uint32_t code;
+        std::vector<std::string> transcript;
+    };
+    const Case cases[] = {
+        // A bare host whose server knows no TLS logs in as before.
+        {"",
+         "500 AUTH not understood\r\n",
+         0,
+         {"AUTH TLS", "USER user", "PASS secret", "NOOP", "QUIT"}},
+        {"ftpes://", "500 AUTH not understood\r\n", FTP_ERR_ENCRYPTION, {"AUTH TLS"}},
+        // Bytes behind the 234 come before the handshake, from anyone on the
+        // path: never a reply of the session.
+        {"ftpes://", "234 go ahead\r\n230 in without a password\r\n", FTP_ERR_REPLY, {"AUTH TLS"}},
+    };
+    for (const Case& c : cases) {
+        ScriptedServer server([&c](ScriptedSession& s) {
+            s.reply("220 ready");
+            s.command();
+            s.sendRaw(c.answer);
+            if (s.command().empty()) { // USER, or the end when the client gave up
+                return;
+            }
+            s.reply("331 password");
+            s.command();
+            s.reply("230 in");
+            s.command(); // NOOP
+            s.reply("200 ok");
+            s.command(); // QUIT
+            s.reply("221 bye");
+        });
+        FtpLogin login = loginAt(server);
+        login.host = c.scheme + server.host();
+        const int result = login.quote("NOOP");
+        EXPECT_EQ(result != 0 ? ftpErrorCode() : 0, c.code) << login.host << " " << c.answer;
+        ftpLogoff();
+        server.join();
+        EXPECT_EQ(server.transcript(), c.transcript) << login.host << " " << c.answer;
     }
 }
 

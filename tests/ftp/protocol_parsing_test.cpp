@@ -15,39 +15,57 @@
 
 using namespace ftp::detail;
 
-TEST(HostText, SplitsHostAndPortAsUsersWriteThem) {
+TEST(HostText, SplitsSchemeHostAndPortAsUsersWriteThem) {
+    using enum HostScheme;
     struct Case {
         const char* text;
         bool valid;
+        HostScheme scheme;
         const char* host;
         const char* port;
     };
     const Case cases[] = {
-        {"ftp.example.org", true, "ftp.example.org", "21"},
-        {"ftp.example.org:2121", true, "ftp.example.org", "2121"},
-        {" 10.0.0.1:21 ", true, "10.0.0.1", "21"},
-        {"[::1]:2121", true, "::1", "2121"},
-        {"[fe80::1%eth0]", true, "fe80::1%eth0", "21"},
-        {"::1", true, "::1", "21"},
-        {"2001:db8::7", true, "2001:db8::7", "21"},
-        {"", false, "", ""},
-        {"host:", false, "", ""},
-        {"host:0", false, "", ""},
-        {"host:65536", false, "", ""},
-        {"host:21x", false, "", ""},
-        {"[::1", false, "", ""},
-        {"[::1]x", false, "", ""},
-        {"bad host", false, "", ""},
-        {":21", false, "", ""},
+        {"ftp.example.org", true, Bare, "ftp.example.org", "21"},
+        {"ftp.example.org:2121", true, Bare, "ftp.example.org", "2121"},
+        {" 10.0.0.1:21 ", true, Bare, "10.0.0.1", "21"},
+        {"[::1]:2121", true, Bare, "::1", "2121"},
+        {"[fe80::1%eth0]", true, Bare, "fe80::1%eth0", "21"},
+        {"::1", true, Bare, "::1", "21"},
+        {"2001:db8::7", true, Bare, "2001:db8::7", "21"},
+        {"ftp://ftp.example.org", true, Plain, "ftp.example.org", "21"},
+        {"ftpes://ftp.example.org:2121", true, Explicit, "ftp.example.org", "2121"},
+        {"ftps://ftp.example.org", true, Implicit, "ftp.example.org", "990"},
+        {"FTPS://[::1]:9990", true, Implicit, "::1", "9990"},
+        {" ftpes://2001:db8::7 ", true, Explicit, "2001:db8::7", "21"},
+        {"", false, Bare, "", ""},
+        {"host:", false, Bare, "", ""},
+        {"host:0", false, Bare, "", ""},
+        {"host:65536", false, Bare, "", ""},
+        {"host:21x", false, Bare, "", ""},
+        {"[::1", false, Bare, "", ""},
+        {"[::1]x", false, Bare, "", ""},
+        {"bad host", false, Bare, "", ""},
+        {":21", false, Bare, "", ""},
+        {"sftp://host", false, Bare, "", ""},
+        {"http://host", false, Bare, "", ""},
+        {"ftps://", false, Bare, "", ""},
+        {"ftp://host/pub", false, Bare, "", ""},
+        {"ftp://ftps://host", false, Bare, "", ""},
     };
     for (const Case& c : cases) {
         HostAddress address;
         EXPECT_EQ(parseHostText(c.text, address), c.valid) << c.text;
         if (c.valid) {
+            EXPECT_EQ(address.scheme, c.scheme) << c.text;
             EXPECT_EQ(address.host, c.host) << c.text;
             EXPECT_EQ(address.port, c.port) << c.text;
         }
     }
+    HostAddress address;
+    ASSERT_TRUE(parseHostText("ftps://[2001:db8::7]", address));
+    EXPECT_EQ(hostAndPort(address), "[2001:db8::7]:990");
+    ASSERT_TRUE(parseHostText("ftpes://Example.org", address));
+    EXPECT_EQ(hostAndPort(address), "Example.org:21");
 }
 
 TEST(PassiveReplies, TakeOnlyWellFormedPorts) {

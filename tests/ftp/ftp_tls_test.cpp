@@ -1,0 +1,264 @@
+// Encrypted sessions against real TLS servers (pyftpdlib's TLS handler on
+// loopback) with certificates the tests make: explicit and implicit TLS, the
+// choice a bare host name leaves to the server, and certificates that are
+// verified, refused or put to the certificate callback.
+
+#include "fixtures/test_certificates.h"
+#include "ftp_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+using namespace qorftp::test;
+namespace fs = std::filesystem;
+using Tls = FtpTestServer::Options::Tls;
+
+namespace {
+
+// One authority and its certificates for the whole suite: openssl is slow.
+TestCertificates& certificates() {
+    static TestCertificates made;
+    return made;
+}
+
+const CertificateFiles& loopbackCertificate() {
+    static const CertificateFiles files =
+        certificates().signedFor("localhost", "DNS:localhost,IP:127.0.0.1");
+    return files;
+}
+
+FtpTestServer::Options tlsServer(const CertificateFiles& files, Tls tls = Tls::Explicit) {
+    FtpTestServer::Options options;
+    options.tls = tls;
+    options.certificate = files.certificate;
+    options.key = files.key;
+    return options;
+}
+
+FtpLogin loginAt(const FtpTestServer& server, const std::string& scheme) {
+    FtpLogin login = FtpLogin::of(server);
+    login.host = scheme + login.host;
+    return login;
+}
+
+// "AB:CD:..." as the openssl command prints it.
+std::string fingerprintOf(const fs::path& certificate) {
+    const std::string command =
+        "/usr/bin/openssl x509 -noout -fingerprint -sha256 -in '" + certificate.string() + "'";
+    std::string text;
+    if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+            text += buffer;
+        }
+        ::pclose(pipe);
+    }
+    const auto equals = text.find('=');
+    return equals == std::string::npos ? "" : text.substr(equals + 1, 95);
+}
+
+// What the certificate callback saw, and what it answers.
+struct CallbackRecord {
+    int calls = 0;
+    int answer = FTP_CERTIFICATE_REFUSED;
+    std::string server, subject, issuer, validFrom, validUntil, sha256;
+    int problem = 0;
+};
+CallbackRecord g_callback;
+
+int recordCertificate(const FtpCertificate& certificate) {
+    ++g_callback.calls;
+    g_callback.server = certificate.server;
+    g_callback.subject = certificate.subject;
+    g_callback.issuer = certificate.issuer;
+    g_callback.validFrom = certificate.validFrom;
+    g_callback.validUntil = certificate.validUntil;
+    g_callback.sha256 = certificate.sha256;
+    g_callback.problem = certificate.problem;
+    return g_callback.answer;
+}
+
+std::vector<std::string> g_notes;
+
+void recordNote(const FtpLogLine& line) {
+    if (line.kind == FtpLogKind::Note) {
+        g_notes.emplace_back(line.text);
+    }
+}
+
+class FtpTls : public ::testing::Test {
+  protected:
+    void TearDown() override {
+        ftpLogoff();
+        ftpSetCertificateCallback(nullptr);
+        ftpSetLogSink(nullptr);
+        g_callback = {};
+        g_notes.clear();
+    }
+
+    ScopedEnv m_authority{"SSL_CERT_FILE", certificates().authority().string()};
+    TempDir m_local;
+    std::string local(const std::string& name) const { return (m_local.path() / name).string(); }
+};
+
+} // namespace
+
+TEST_F(FtpTls, ExplicitTlsListsAndMovesFilesByteForByteOnReusedSessions) {
+    // The server refuses every data connection that does not resume the
+    // control connection's session, as vsftpd does by default.
+    FtpTestServer::Options options = tlsServer(loopbackCertificate());
+    options.requireSessionReuse = true;
+    FtpTestServer server(options);
+    FtpLogin login = FtpLogin::of(server);
+    login.host = "ftpes://localhost:" + std::to_string(server.port()); // the name is checked
+    const std::string bytes = randomBytes(3 * 1024 * 1024 + 5, 11);
+    writeFile(server.rootDir() / "down.bin", bytes);
+
+    ASSERT_EQ(login.get(local("down.bin"), "down.bin"), 0) << ftpErrorCode();
+    EXPECT_TRUE(readFile(local("down.bin")) == bytes);
+    EXPECT_EQ(ftpLastCallProtection(), FTP_PROTECTION_TLS);
+    ASSERT_EQ(login.put(local("down.bin"), "up.bin"), 0) << ftpErrorCode();
+    EXPECT_TRUE(readFile(server.rootDir() / "up.bin") == bytes);
+    ASSERT_EQ(login.list(local("listing")), 0) << ftpErrorCode();
+    const std::string listing = readFile(local("listing"));
+    EXPECT_NE(listing.find(" down.bin\n"), std::string::npos) << listing;
+    EXPECT_NE(listing.find(" up.bin\n"), std::string::npos) << listing;
+}
+
+TEST_F(FtpTls, ImplicitTlsSpeaksTlsFromTheFirstByte) {
+    FtpTestServer server(tlsServer(loopbackCertificate(), Tls::Implicit));
+    const FtpLogin login = loginAt(server, "ftps://");
+    const std::string bytes = randomBytes(700000, 12);
+    writeFile(server.rootDir() / "f", bytes);
+    ASSERT_EQ(login.get(local("f"), "f"), 0) << ftpErrorCode();
+    EXPECT_TRUE(readFile(local("f")) == bytes);
+    EXPECT_EQ(ftpLastCallProtection(), FTP_PROTECTION_TLS);
+    ASSERT_EQ(login.put(local("f"), "back"), 0) << ftpErrorCode();
+    EXPECT_TRUE(readFile(server.rootDir() / "back") == bytes);
+    // Explicit TLS on an implicit port waits for a greeting that never comes
+    // in the clear: it fails, and never falls back to plain.
+    const ScopedEnv quickReply("QORFTP_FTP_REPLY_TIMEOUT_MS", "500");
+    EXPECT_NE(loginAt(server, "ftpes://").get(local("g"), "f"), 0);
+    EXPECT_EQ(ftpErrorCode(), FTP_ERR_TIMEOUT);
+}
+
+TEST_F(FtpTls, TheSchemeDecidesAndABareHostFallsBackOnlyWhenTlsIsRefused) {
+    FtpTestServer plain;
+    FtpTestServer tls(tlsServer(loopbackCertificate()));
+    writeFile(plain.rootDir() / "f", "plain");
+    writeFile(tls.rootDir() / "f", "tls");
+    struct Case {
+        const FtpTestServer& server;
+        const char* scheme;
+        std::uint32_t error;
+        int problem;
+        int protection;
+        const char* note; // what the log says of the session
+    };
+    const Case cases[] = {
+        {plain, "", 0, 0, FTP_PROTECTION_TLS_REFUSED, "this session is not encrypted"},
+        {plain, "ftp://", 0, 0, FTP_PROTECTION_PLAIN, nullptr},
+        {plain, "FTPES://", FTP_ERR_ENCRYPTION, FTP_TLS_NOT_OFFERED, 0, nullptr},
+        {tls, "", 0, 0, FTP_PROTECTION_TLS, "Encrypted: TLSv1.3"},
+        {tls, "ftpes://", 0, 0, FTP_PROTECTION_TLS, "Encrypted: TLSv1.3"},
+        {tls, "ftp://", 0, 0, FTP_PROTECTION_PLAIN, nullptr},
+    };
+    ftpSetLogSink(&recordNote);
+    for (const Case& c : cases) {
+        const FtpLogin login = loginAt(c.server, c.scheme);
+        SCOPED_TRACE(login.host);
+        g_notes.clear();
+        const int result = login.get(local("f"), "f");
+        EXPECT_EQ(result != 0 ? ftpErrorCode() : 0, c.error);
+        EXPECT_EQ(ftpEncryptionProblem(), c.problem);
+        EXPECT_EQ(ftpLastCallProtection(), c.protection);
+        ASSERT_EQ(g_notes.size(), c.note ? 1u : 0u);
+        if (c.note) {
+            EXPECT_NE(g_notes[0].find(c.note), std::string::npos) << g_notes[0];
+        }
+        if (result == 0) {
+            EXPECT_EQ(readFile(local("f")), readFile(c.server.rootDir() / "f"));
+        }
+    }
+}
+
+TEST_F(FtpTls, UnverifiedCertificatesAreRefusedWithTheirReason) {
+    struct Case {
+        const char* what;
+        CertificateFiles files;
+        int problem;
+    };
+    const Case cases[] = {
+        {"self-signed", certificates().selfSigned("localhost", "IP:127.0.0.1"), FTP_TLS_UNTRUSTED},
+        {"another host name", certificates().signedFor("other.example", "DNS:other.example"),
+         FTP_TLS_NAME_MISMATCH},
+        {"expired", certificates().expiredFor("localhost", "IP:127.0.0.1"), FTP_TLS_EXPIRED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FtpTestServer server(tlsServer(c.files));
+        writeFile(server.rootDir() / "f", "secret");
+        // By address and by name: each is checked its own way.
+        for (const std::string host : {"127.0.0.1:", "ftpes://localhost:"}) {
+            FtpLogin login = FtpLogin::of(server);
+            login.host = host + std::to_string(server.port());
+            EXPECT_NE(login.get(local("f"), "f"), 0) << login.host;
+            EXPECT_EQ(ftpErrorCode(), FTP_ERR_ENCRYPTION);
+            EXPECT_EQ(ftpEncryptionProblem(), c.problem);
+        }
+        EXPECT_FALSE(fs::exists(local("f")));
+    }
+}
+
+TEST_F(FtpTls, TheCertificateCallbackSeesTheCertificateAndDecides) {
+    const CertificateFiles selfSigned = certificates().selfSigned("localhost", "IP:127.0.0.1");
+    FtpTestServer server(tlsServer(selfSigned));
+    const FtpLogin login = loginAt(server, "ftpes://");
+    writeFile(server.rootDir() / "f", "trusted");
+    ftpSetCertificateCallback(&recordCertificate);
+
+    g_callback.answer = FTP_CERTIFICATE_TRUSTED;
+    ASSERT_EQ(login.get(local("f"), "f"), 0) << ftpErrorCode();
+    ASSERT_EQ(login.list(local("listing")), 0) << ftpErrorCode();
+    EXPECT_EQ(readFile(local("f")), "trusted");
+    EXPECT_EQ(g_callback.calls, 1); // once per connection, not per transfer
+    EXPECT_EQ(g_callback.server, "127.0.0.1:" + std::to_string(server.port()));
+    EXPECT_EQ(g_callback.subject, "CN = localhost");
+    EXPECT_EQ(g_callback.issuer, "CN = localhost");
+    EXPECT_EQ(g_callback.problem, FTP_TLS_UNTRUSTED);
+    EXPECT_EQ(g_callback.sha256, fingerprintOf(selfSigned.certificate));
+    EXPECT_EQ(g_callback.sha256.size(), 95u);
+    EXPECT_LT(g_callback.validFrom, g_callback.validUntil);
+    EXPECT_EQ(g_callback.validUntil.substr(16), " UTC");
+
+    const struct {
+        int answer;
+        int problem;
+    } refusals[] = {{FTP_CERTIFICATE_CHANGED, FTP_TLS_CHANGED},
+                    {FTP_CERTIFICATE_REFUSED, FTP_TLS_UNTRUSTED}};
+    for (const auto& refusal : refusals) {
+        ftpLogoff();
+        g_callback.answer = refusal.answer;
+        EXPECT_NE(login.get(local("g"), "f"), 0);
+        EXPECT_EQ(ftpErrorCode(), FTP_ERR_ENCRYPTION);
+        EXPECT_EQ(ftpEncryptionProblem(), refusal.problem);
+    }
+    EXPECT_FALSE(fs::exists(local("g")));
+}
+
+TEST_F(FtpTls, LogoffAbortsAnEncryptedUploadAndTheProgramGoesOn) {
+    FtpTestServer server(tlsServer(loopbackCertificate()));
+    const FtpLogin login = loginAt(server, "ftpes://");
+    writeFile(local("big"), randomBytes(256 * 1024 * 1024, 13));
+    ASSERT_EQ(login.quote("NOOP"), 0) << ftpErrorCode(); // connected and logged in
+    std::thread logoff([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ftpLogoff();
+    });
+    EXPECT_NE(login.put(local("big"), "big"), 0);
+    EXPECT_EQ(ftpErrorCode(), FTP_ERR_ABORTED);
+    logoff.join();
+}

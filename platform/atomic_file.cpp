@@ -69,4 +69,17 @@ bool writeFilesAtomically(const std::vector<std::pair<std::string, std::string>>
     return ok;
 }
 
+void makePrivateParentDirectories(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos || slash == 0) {
+        return;
+    }
+    const std::string dir = path.substr(0, slash);
+    for (std::size_t pos = 1; pos <= dir.size(); ++pos) {
+        if (pos == dir.size() || dir[pos] == '/') {
+            ::mkdir(dir.substr(0, pos).c_str(), 0700);
+        }
+    }
+}
+
 } // namespace platform

@@ -16,4 +16,9 @@ bool writeFileAtomically(const std::string& path, std::string_view content);
 // and renamed only when every one of them could be written.
 bool writeFilesAtomically(const std::vector<std::pair<std::string, std::string>>& files);
 
+// Creates the directories leading to path that are missing, each private to
+// the user (mode 0700): where the profile, the password key and the trusted
+// servers live.
+void makePrivateParentDirectories(const std::string& path);
+
 } // namespace platform

@@ -182,16 +182,8 @@ bool Profile::flush() {
     if (!m_dirty) {
         return true;
     }
-    const std::size_t slash = m_path.rfind('/');
-    if (slash != std::string::npos) {
-        // The directory holds the profile and the password key: private to the user.
-        std::string dir = m_path.substr(0, slash);
-        for (std::size_t pos = 1; pos <= dir.size(); ++pos) {
-            if (pos == dir.size() || dir[pos] == '/') {
-                ::mkdir(dir.substr(0, pos).c_str(), 0700);
-            }
-        }
-    }
+    // The directory holds the profile and the password key: private to the user.
+    makePrivateParentDirectories(m_path);
     std::ostringstream out;
     for (const auto& [section, values] : m_values) {
         out << '[' << section << "]\n";

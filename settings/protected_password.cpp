@@ -1,5 +1,6 @@
 #include "settings/protected_password.h"
 
+#include "platform/atomic_file.h"
 #include "platform/profile.h"
 
 #include <sodium.h>
@@ -36,19 +37,6 @@ bool readExactly(int fd, unsigned char* buffer, std::size_t size) {
     return true;
 }
 
-void makeParentDirectory(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos || slash == 0) {
-        return;
-    }
-    const std::string dir = path.substr(0, slash);
-    for (std::size_t pos = 1; pos <= dir.size(); ++pos) {
-        if (pos == dir.size() || dir[pos] == '/') {
-            ::mkdir(dir.substr(0, pos).c_str(), 0700);
-        }
-    }
-}
-
 // The user's key; created (mode 0600) on first use when `create` is set.
 std::optional<Key> loadKey(bool create) {
     if (sodium_init() < 0) {
@@ -69,7 +57,7 @@ std::optional<Key> loadKey(bool create) {
     if (!create) {
         return std::nullopt;
     }
-    makeParentDirectory(path);
+    platform::makePrivateParentDirectories(path);
     fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
                 S_IRUSR | S_IWUSR);
     if (fd < 0) {

@@ -29,6 +29,27 @@ std::uint32_t ftpErrorStringId(std::uint64_t errorCode) {
     return 0;
 }
 
+std::uint32_t encryptionReasonId(std::uint64_t problem) {
+    // The library's problem codes 1 to 8, in the same order from 0x641 on.
+    constexpr std::uint32_t FirstReason = 0x641;
+    constexpr std::uint64_t Reasons = 8;
+    return problem >= 1 && problem <= Reasons
+               ? FirstReason + static_cast<std::uint32_t>(problem - 1)
+               : 0;
+}
+
+std::string ftpErrorText(std::uint64_t errorCode, std::uint64_t problem) {
+    const std::uint32_t stringId = ftpErrorStringId(errorCode);
+    if (stringId == 0) {
+        return {};
+    }
+    std::string text = loadString(stringId);
+    if (const std::uint32_t reasonId = encryptionReasonId(problem); reasonId && errorCode == 12) {
+        text += ": " + loadString(reasonId);
+    }
+    return text;
+}
+
 std::string progressText(std::uint64_t count) {
     return std::to_string(count) + loadString(ProgressSuffix);
 }

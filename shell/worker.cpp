@@ -67,6 +67,11 @@ void WorkerScope::begin(std::string_view name) {
 
 void WorkerScope::succeed() {
     m_text += m_success;
+    // The user asked for a session that may be encrypted and got a plain one:
+    // every FTP success says so.
+    if (m_field == STATUS_FTP && ftpLastCallProtection() == FTP_PROTECTION_TLS_REFUSED) {
+        m_text += loadString(STR_NOT_ENCRYPTED);
+    }
     setStatusText(m_field, m_text);
 }
 
@@ -76,9 +81,13 @@ void WorkerScope::fail() {
 }
 
 void WorkerScope::failFtp(std::uint32_t errorCode) {
-    // The text says what failed and why: the server's own words where it gave
-    // some, else the error's text.
-    std::string reason = ftpLastReply();
+    // The text says what failed and why: for encryption the library's reason
+    // (which no reply of the server gives), else the server's own words where
+    // it gave some, else the error's text.
+    std::string reason =
+        errorCode == FTP_ERR_ENCRYPTION
+            ? ftpErrorText(errorCode, static_cast<std::uint64_t>(ftpEncryptionProblem()))
+            : ftpLastReply();
     if (reason.empty()) {
         if (const std::uint32_t stringId = ftpErrorStringId(errorCode)) {
             reason = loadString(stringId);

@@ -31,13 +31,14 @@ class WorkerScope {
 
     // Shows prefix + name.
     void begin(std::string_view name);
-    // Appends the success or failure suffix to the current text and shows it.
+    // Appends the success or failure suffix to the current text and shows it;
+    // an FTP success on a session left unencrypted says that too.
     void succeed();
     void fail();
     // Like fail(), with the reason after the failure suffix: the server's reply
     // line, else the error code's text ("Downloading a.txt - failed: 550 No such
-    // file"). Then posts UM_FTPERROR with the library's error code. Call it
-    // right after the failed call, while the library still holds its reply.
+    // file"); for a failed encryption, why it failed. Then posts UM_FTPERROR with the library's
+    // error code. Call it right after the failed call, while the library still holds its reply.
     void failFtp(std::uint32_t errorCode);
     // Shows an arbitrary text in the worker's field.
     void show(std::string_view text);

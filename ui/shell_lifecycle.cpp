@@ -9,6 +9,7 @@
 #include "settings/settings_commands.h"
 #include "shell/ftp_progress.h"
 #include "shell/process_values.h"
+#include "shell/server_trust.h"
 #include "shell/user_messages.h"
 #include "shell/worker.h"
 #include "transfer/transfer_file.h"
@@ -68,6 +69,7 @@ void initializeShell(MainWindowData* data, WindowHandle client) {
 
     readSettings(data);
     registerFtpProgressWindow(client);
+    registerCertificateQuestions();
     postMessage(client, UM_REFRESH, VIEW_HOST_DIRECTORY, 0);
     postMessage(client, UM_REFRESH, VIEW_LOCAL_DRIVES, 0);
 

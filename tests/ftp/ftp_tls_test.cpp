@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <thread>
 #include <vector>
 
@@ -42,22 +41,6 @@ FtpLogin loginAt(const FtpTestServer& server, const std::string& scheme) {
     FtpLogin login = FtpLogin::of(server);
     login.host = scheme + login.host;
     return login;
-}
-
-// "AB:CD:..." as the openssl command prints it.
-std::string fingerprintOf(const fs::path& certificate) {
-    const std::string command =
-        "/usr/bin/openssl x509 -noout -fingerprint -sha256 -in '" + certificate.string() + "'";
-    std::string text;
-    if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
-            text += buffer;
-        }
-        ::pclose(pipe);
-    }
-    const auto equals = text.find('=');
-    return equals == std::string::npos ? "" : text.substr(equals + 1, 95);
 }
 
 // What the certificate callback saw, and what it answers.
@@ -229,7 +212,7 @@ TEST_F(FtpTls, TheCertificateCallbackSeesTheCertificateAndDecides) {
     EXPECT_EQ(g_callback.subject, "CN = localhost");
     EXPECT_EQ(g_callback.issuer, "CN = localhost");
     EXPECT_EQ(g_callback.problem, FTP_TLS_UNTRUSTED);
-    EXPECT_EQ(g_callback.sha256, fingerprintOf(selfSigned.certificate));
+    EXPECT_EQ(g_callback.sha256, TestCertificates::fingerprintOf(selfSigned));
     EXPECT_EQ(g_callback.sha256.size(), 95u);
     EXPECT_LT(g_callback.validFrom, g_callback.validUntil);
     EXPECT_EQ(g_callback.validUntil.substr(16), " UTC");

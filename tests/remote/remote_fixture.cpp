@@ -47,7 +47,7 @@ HostRecord* RemoteFixture::addHost(const std::string& remoteDir, std::uint32_t t
     auto record = std::make_unique<HostRecord>();
     record->kind = HOST_ENTRY;
     record->name = "test host";
-    record->hostName = hostName.empty() ? server.host() : hostName;
+    record->hostName = hostName.empty() ? hostText() : hostName;
     record->userId = server.user();
     record->password = server.password();
     record->remoteDir = remoteDir;

@@ -18,6 +18,10 @@ class RemoteFixture : public ShellFixture {
     void SetUp() override;
     void TearDown() override;
 
+    // The test server's host text: ftp://, plain FTP as asked (tests of
+    // encrypted sessions name their own scheme and server).
+    std::string hostText() const { return "ftp://" + server.host(); }
+
     // A host entry for the test server (remote directory as given), added at the
     // top level of the host tree and selected.
     HostRecord* addHost(const std::string& remoteDir, std::uint32_t transferMode = 1,

@@ -107,7 +107,7 @@ TEST_F(RemoteListing, FilesGoToTheListAndDirectoriesAndLinksToTheHostTree) {
         EXPECT_EQ(child->localDir, host->localDir);
         EXPECT_EQ(child->transferMode, host->transferMode);
     }
-    EXPECT_EQ(data->RemoteFiles->title(), server.host() + "::/pub");
+    EXPECT_EQ(data->RemoteFiles->title(), hostText() + "::/pub");
     EXPECT_EQ(statusText(STATUS_FTP), doneText(STR_REMOTE_LISTING));
 }
 
@@ -127,7 +127,7 @@ TEST_F(RemoteListing, SubdirectoriesJoinOnceAndOpeningOneListsIt) {
     selectHost(spaced);
     listRemote();
     EXPECT_EQ(remoteFileNames(), std::vector<std::string>{"deep.txt"});
-    EXPECT_EQ(data->RemoteFiles->title(), server.host() + "::/pub/dir with spaces");
+    EXPECT_EQ(data->RemoteFiles->title(), hostText() + "::/pub/dir with spaces");
     EXPECT_TRUE(children(spaced).empty());
 }
 
@@ -193,7 +193,7 @@ TEST_F(RemoteListing, ASecondListingOfTheSameEntryTrustsTheCache) {
     listRemote();
     // Moving the connection behind the program's back shows whether the second
     // listing changes directory: it does not, so it lists where the connection is.
-    ASSERT_EQ(ftpChangeDir(server.host(), server.user(), server.password(), "", "/pub/src"), 0);
+    ASSERT_EQ(ftpChangeDir(hostText(), server.user(), server.password(), "", "/pub/src"), 0);
     listRemote();
     EXPECT_EQ(remoteFileNames(), std::vector<std::string>{"inner.txt"});
 }
@@ -217,7 +217,7 @@ TEST_F(RemoteListing, AFailedChangeOfDirectoryLeavesTheListEmptyAndShowsTheError
     addHost("/missing");
     listRemote();
     EXPECT_TRUE(remoteFileNames().empty());
-    EXPECT_EQ(data->RemoteFiles->title(), server.host() + "::/missing");
+    EXPECT_EQ(data->RemoteFiles->title(), hostText() + "::/missing");
     // What failed, with the server's own reply.
     const std::string failed = loadString(STR_REMOTE_LISTING) + loadString(STR_FAILURE) + ": 550 ";
     EXPECT_EQ(statusText(STATUS_FTP).substr(0, failed.size()), failed);

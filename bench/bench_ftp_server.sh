@@ -2,8 +2,13 @@
 # that is removed at the end, starts pyftpdlib on loopback and stops it again.
 #
 #   bench_work_dir NAME      sets $work to a fresh directory (removed on exit)
-#   bench_start_server ROOT  serves ROOT; sets $user, $host and $netrc and exports
-#                            the password for our drivers (never on a command line)
+#   bench_start_server ROOT [SERVER OPTION...]
+#                            serves ROOT (more servers may run side by side; the
+#                            options go to tests/fixtures/ftp_server.py, e.g. --tls);
+#                            sets $user, $host and $netrc and exports the password
+#                            for our drivers (never on a command line)
+#   bench_make_certificates  makes $work/tls/authority.pem and a certificate for
+#                            127.0.0.1 that it signs ($work/tls/server.pem, .key)
 
 bench_here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 server_script="$bench_here/../tests/fixtures/ftp_server.py"
@@ -12,12 +17,14 @@ command -v curl >/dev/null || { echo "curl is missing (apt-get install curl)" >&
     { echo "python3-pyftpdlib is missing (apt-get install python3-pyftpdlib)" >&2; exit 1; }
 
 work=
-server_pid=
+password=
+server_pids=()
 bench_cleanup() {
-    if [ -n "$server_pid" ]; then
-        kill "$server_pid" 2>/dev/null || true
-        wait "$server_pid" 2>/dev/null || true
-    fi
+    local pid
+    for pid in "${server_pids[@]}"; do
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
     [ -z "$work" ] || rm -rf "$work"
 }
 trap bench_cleanup EXIT
@@ -26,17 +33,33 @@ bench_work_dir() { work=$(mktemp -d "${TMPDIR:-/tmp}/$1-XXXXXX"); }
 
 bench_start_server() {
     user=bench
-    local password
-    password=$(head -c 16 /dev/urandom | od -An -tx1 | tr -d ' \n')
+    local root=$1
+    shift
+    # One password for all servers of the run, so that one netrc serves them all.
+    password=${password:-$(head -c 16 /dev/urandom | od -An -tx1 | tr -d ' \n')}
     export QORFTP_TEST_FTP_PASSWORD="$password"
     export QORFTP_FTP_PASSWORD="$password"
     # The server prints its port once it listens.
-    coproc SERVER { exec /usr/bin/python3 "$server_script" --root "$1" --user "$user"; }
-    server_pid=$SERVER_PID
-    read -r -t 20 port <&"${SERVER[0]}"
+    local port_file="$work/port.$RANDOM"
+    mkfifo "$port_file"
+    /usr/bin/python3 "$server_script" --root "$root" --user "$user" "$@" >"$port_file" &
+    server_pids+=($!)
+    read -r -t 20 port <"$port_file"
+    rm -f "$port_file"
     host="127.0.0.1:$port"
     netrc="$work/netrc"
     (umask 077 && printf 'machine 127.0.0.1 login %s password %s\n' "$user" "$password" >"$netrc")
+}
+
+bench_make_certificates() {
+    command -v openssl >/dev/null || { echo "openssl is missing (apt-get install openssl)" >&2; exit 1; }
+    local dir="$work/tls" ec=(-newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2)
+    mkdir -p "$dir"
+    openssl req -x509 "${ec[@]}" -subj "/CN=QORFtp bench authority" \
+        -keyout "$dir/authority.key" -out "$dir/authority.pem" 2>/dev/null
+    openssl req -x509 "${ec[@]}" -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 \
+        -CA "$dir/authority.pem" -CAkey "$dir/authority.key" \
+        -keyout "$dir/server.key" -out "$dir/server.pem" 2>/dev/null
 }
 
 now() { date +%s.%N; }

@@ -70,7 +70,11 @@ bool Program::start(int argc, const char* const* argv) {
     const auto statusFields = statusLineTable(m_module.get());
     m_frame->setStatusFields(statusFields.data(), statusFields.size());
 
-    const std::string title = m_module->loadString(STR_TITLE);
+    // The help window's own title; a module without one names it after the program.
+    std::string title = m_module->loadString(STR_HELP_TITLE);
+    if (title.empty()) {
+        title = m_module->loadString(STR_TITLE);
+    }
     m_helpCreated = ToolkitHelp(m_module.get(), title.c_str(), "QORFTP.HLP", m_frame.get(), &m_help,
                                 1, HelpTableId);
     if (!m_helpCreated) {

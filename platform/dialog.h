@@ -36,6 +36,7 @@ struct Control {
     bool isDefault = false; // button pressed by Enter
     int group = 0;          // radio buttons of one group exclude each other
     Container* container = nullptr;
+    std::string icon; // a label that shows this desktop theme icon instead of text
 };
 
 struct DialogTemplate;

@@ -208,6 +208,7 @@ std::optional<DialogTemplate> ResourceModule::dialogTemplate(std::uint32_t id) c
         control.maxLength = static_cast<std::size_t>(c.value(QStringLiteral("max")).toInt(259));
         control.isDefault = c.value(QStringLiteral("default")).toBool(false);
         control.group = c.value(QStringLiteral("group")).toInt(0);
+        control.icon = c.value(QStringLiteral("icon")).toString().toStdString();
         result.controls.push_back(std::move(control));
     }
     return result;

@@ -33,6 +33,7 @@ inline constexpr int STATUS_CLOCK = 3;
 inline constexpr std::uint32_t STR_SUCCESS = 0x43C;
 inline constexpr std::uint32_t STR_FAILURE = 0x43B;
 inline constexpr std::uint32_t STR_TITLE = 0x454;
+inline constexpr std::uint32_t STR_HELP_TITLE = 0x4B6;
 
 // Posts a message to the client window.
 bool postToClient(platform::MsgId id, platform::MsgParam mp1 = 0, platform::MsgParam mp2 = 0);

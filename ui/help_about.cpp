@@ -13,8 +13,12 @@ struct AboutDialogData {
 platform::MsgParam aboutDialogProc(platform::WindowHandle window, platform::MsgId id,
                                    platform::MsgParam mp1, platform::MsgParam mp2) {
     if (id == platform::WM_INITDLG) {
-        auto* own = static_cast<platform::Dialog*>(window)->allocWindowData<AboutDialogData>();
+        auto* dialog = static_cast<platform::Dialog*>(window);
+        auto* own = dialog->allocWindowData<AboutDialogData>();
         fillDialogHeader(own->header, platform::DID_OK);
+        // The version the program was built as.
+        dialog->setControlText(ABOUT_VERSION_LABEL,
+                               dialog->controlText(ABOUT_VERSION_LABEL) + " " + QORFTP_VERSION);
     }
     return platform::ToolkitDefDlgProc(window, id, mp1, mp2);
 }

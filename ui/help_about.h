@@ -9,3 +9,5 @@ void showAbout(MainWindowData* data);
 
 inline constexpr std::uint32_t HELP_MAIN_PANEL = 1000;
 inline constexpr std::uint32_t DLG_ABOUT = 0x42E;
+// The About dialog's label that gets the version after its text.
+inline constexpr std::uint32_t ABOUT_VERSION_LABEL = 0x42F;

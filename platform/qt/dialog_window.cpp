@@ -132,7 +132,13 @@ void DialogWindow::showControl(const Control& control) {
     widget->setEnabled(control.enabled);
     switch (control.kind) {
     case ControlKind::Label:
-        static_cast<QLabel*>(widget)->setText(plainText(control.text));
+        if (!control.icon.empty()) {
+            const int side = fontMetrics().height() * 4;
+            static_cast<QLabel*>(widget)->setPixmap(
+                m_backend.themedIcon(control.icon).pixmap(side, side));
+        } else {
+            static_cast<QLabel*>(widget)->setText(plainText(control.text));
+        }
         break;
     case ControlKind::Entry: {
         auto* entry = static_cast<QLineEdit*>(widget);

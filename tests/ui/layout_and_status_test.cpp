@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 using platform::Rect;
 
 namespace {
@@ -131,8 +133,22 @@ TEST_F(ShellWindow, HelpAndAboutOpenTheirPanelAndDialog) {
     for (std::uint32_t panel : {ID_LOCALFILES, ID_REMOTEFILES, ID_LOCALTREE, ID_HOSTTREE}) {
         EXPECT_FALSE(processValues().ResourceModule->helpPanel(panel).empty()) << "panel " << panel;
     }
-    backend.queueDialogScript([](platform::Dialog& dialog) { dialog.click(platform::DID_OK); });
+    std::string version;
+    bool icon = false;
+    bool licence = false;
+    backend.queueDialogScript([&](platform::Dialog& dialog) {
+        version = dialog.controlText(ABOUT_VERSION_LABEL);
+        for (const platform::Control& control : dialog.controls()) {
+            icon = icon || control.icon == "qorftp";
+            licence = licence || control.text.find("licence") != std::string::npos;
+        }
+        dialog.click(platform::DID_OK);
+    });
     command(CMD_ABOUT);
+    // The version the build gave, the licence and the program's icon.
+    EXPECT_TRUE(std::regex_match(version, std::regex("QORFtp [0-9]+\\.[0-9]+.*"))) << version;
+    EXPECT_TRUE(icon);
+    EXPECT_TRUE(licence);
     ASSERT_EQ(backend.dialogsShown.size(), 1u);
     EXPECT_EQ(backend.dialogsShown[0], DLG_ABOUT);
 }

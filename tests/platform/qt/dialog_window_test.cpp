@@ -9,12 +9,14 @@
 
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 
 #include <atomic>
@@ -332,23 +334,36 @@ TEST_F(QtFixture, ContextMenuOffersItsDefaultItemAndReportsTheChoiceAndItsEnd) {
     }
 }
 
-TEST_F(QtFixture, HelpWindowShowsPanelsFollowsPanelLinksAndIsReused) {
+TEST_F(QtFixture, HelpWindowFollowsPanelLinksGoesBackAndForthAndClosesWithEscape) {
     auto module = ResourceModule::load(QORFTP_QT_TEST_RCC);
     ASSERT_TRUE(module);
-    backend.showHelp(module.get(), "QORFtp", 0x3E8);
+    backend.showHelp(module.get(), "QORFtp Help", 0x3E8);
     qt::HelpWindow* help = backend.helpWindow();
     ASSERT_NE(help, nullptr);
     EXPECT_TRUE(help->isVisible());
-    EXPECT_EQ(help->windowTitle(), "QORFtp");
-    EXPECT_TRUE(help->toPlainText().contains("Main panel"));
+    EXPECT_EQ(help->windowTitle(), "Main - QORFtp Help");
+    EXPECT_TRUE(help->browser()->toPlainText().contains("Main panel"));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(help->geometry())) << "the window fits on the screen";
 
-    emit help->anchorClicked(QUrl("panel:0x3E9"));
-    EXPECT_TRUE(help->toPlainText().contains("Second panel"));
+    help->browser()->setSource(QUrl("panel:0x3E9")); // what a click on the link does
+    EXPECT_TRUE(help->browser()->toPlainText().contains("Second panel"));
+    EXPECT_EQ(help->panel(), 0x3E9u);
+    EXPECT_EQ(help->windowTitle(), "QORFtp Help") << "a panel without a title of its own";
+    ASSERT_TRUE(help->backAction()->isEnabled());
+    help->backAction()->trigger();
+    EXPECT_EQ(help->panel(), 0x3E8u);
+    ASSERT_TRUE(help->forwardAction()->isEnabled());
+    help->forwardAction()->trigger();
     EXPECT_EQ(help->panel(), 0x3E9u);
 
-    backend.showHelp(module.get(), "QORFtp", 0x3E8);
+    help->activateWindow();
+    QTest::keyClick(help->browser(), Qt::Key_Escape);
+    EXPECT_FALSE(help->isVisible());
+    backend.showHelp(module.get(), "QORFtp Help", 0x3E8);
     EXPECT_EQ(backend.helpWindow(), help);
-    EXPECT_TRUE(help->toPlainText().contains("Main panel"));
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_TRUE(help->browser()->toPlainText().contains("Main panel"));
 }
 
 } // namespace

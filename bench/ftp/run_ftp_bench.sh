@@ -1,21 +1,28 @@
 #!/bin/bash
-# Measures the FTP library against curl on pyftpdlib servers on loopback:
-# download and upload of a 1 GiB file and the listing of a directory with
-# 100,000 entries in plain FTP, and download and upload of the same file over
-# explicit TLS (ftpes:// against curl --ssl-reqd, both trusting the bench's own
-# certificate authority). Prints each time and the ratio ours / curl (goal: <= 1.0).
+# Measures the FTP library against curl and lftp on pyftpdlib servers on
+# loopback: download and upload of a 1 GiB file and the listing of a directory
+# with 100,000 entries in plain FTP, and download and upload of the same file
+# over explicit TLS (ftpes:// against curl --ssl-reqd and lftp with
+# ftp:ssl-force, all trusting the bench's own certificate authority).
 #
 #   bench/ftp/run_ftp_bench.sh PATH/TO/qorftp_ftp_bench [REPEATS] [MIB]
 #
-# Each measurement runs REPEATS times (default 3), alternating ours and curl,
-# and keeps the best time of each. Everything lives in a temporary directory
-# that is removed at the end; the server is stopped.
+# Each client runs REPEATS times (default 5) per measurement, in turns. Each
+# line gives, per client, the best, the median and the worst time in seconds;
+# then the ratio of our best to the best of the faster peer and of our median
+# to the faster peer's median (goal: <= 1.0), and our worst run against our
+# median (goal: <= 1.5). Before every timed run the page cache's dirty pages
+# are written out (sync, not timed): a gigabyte left dirty by the run before
+# would otherwise be written back in the middle of the next one.
+# Everything lives in a temporary directory that is removed at the end; the
+# servers are stopped.
 set -euo pipefail
 
 driver=${1:?usage: run_ftp_bench.sh PATH/TO/qorftp_ftp_bench [REPEATS] [MIB]}
-repeats=${2:-3}
+repeats=${2:-5}
 mib=${3:-1024} # the size of the file moved, 1 GiB unless given
 source "$(cd "$(dirname "$0")" && pwd)/../bench_ftp_server.sh"
+command -v lftp >/dev/null || { echo "lftp is missing (apt-get install lftp)" >&2; exit 1; }
 bench_work_dir qorftp-bench
 
 root="$work/root"
@@ -31,38 +38,74 @@ bench_make_certificates
 bench_start_server "$root" --tls explicit --certificate "$work/tls/server.pem" --key "$work/tls/server.key"
 tls_host=$host
 authority="$work/tls/authority.pem"
+# lftp takes the password from LFTP_PASSWORD (never the command line); a home
+# of its own keeps the user's settings out of the measurement.
+lftp_home="$work/lftp-home"
+mkdir -p "$lftp_home"
+lftp_run() {
+    HOME="$lftp_home" LFTP_PASSWORD="$password" lftp -c "set cmd:interactive false; set net:max-retries 1; $1"
+}
+lftp_plain="set ftp:ssl-allow false; open --env-password -u $user ftp://$plain_host"
+lftp_tls="set ftp:ssl-force true; set ftp:ssl-protect-data true; set ssl:ca-file $authority; open --env-password -u $user ftp://$tls_host"
 
-# Runs a command and prints its wall-clock seconds.
+# Runs a command after writing out dirty pages, and prints its wall-clock seconds.
 timed() {
     local start end
+    sync
     start=$(now)
     "$@" >/dev/null
     end=$(now)
     awk -v s="$start" -v e="$end" 'BEGIN { printf "%.3f\n", e - s }'
 }
 
-ours_download() { rm -f "$work/local/dl.bin"; "$driver" "ftp://$plain_host" "$user" - get big.bin "$work/local/dl.bin" binary; }
-curl_download() { rm -f "$work/local/dl.bin"; curl -sS --netrc-file "$netrc" -o "$work/local/dl.bin" "ftp://$plain_host/big.bin"; }
+dl="$work/local/dl.bin"
+ours_download() { rm -f "$dl"; "$driver" "ftp://$plain_host" "$user" - get big.bin "$dl" binary; }
+curl_download() { rm -f "$dl"; curl -sS --netrc-file "$netrc" -o "$dl" "ftp://$plain_host/big.bin"; }
+lftp_download() { rm -f "$dl"; lftp_run "$lftp_plain; get big.bin -o $dl"; }
 ours_upload() { "$driver" "ftp://$plain_host" "$user" - put "$work/local/upload.bin" up.bin binary; rm -f "$root/up.bin"; }
 curl_upload() { curl -sS --netrc-file "$netrc" -T "$work/local/upload.bin" "ftp://$plain_host/up.bin"; rm -f "$root/up.bin"; }
+lftp_upload() { lftp_run "$lftp_plain; put $work/local/upload.bin -o up.bin"; rm -f "$root/up.bin"; }
 ours_list() { "$driver" "ftp://$plain_host" "$user" - list many "$work/local/listing"; }
 curl_list() { curl -sS --netrc-file "$netrc" -o "$work/local/listing" "ftp://$plain_host/many/"; }
-ours_tls_download() { rm -f "$work/local/dl.bin"; SSL_CERT_FILE="$authority" "$driver" "ftpes://$tls_host" "$user" - get big.bin "$work/local/dl.bin" binary; }
-curl_tls_download() { rm -f "$work/local/dl.bin"; curl -sS --ssl-reqd --cacert "$authority" --netrc-file "$netrc" -o "$work/local/dl.bin" "ftp://$tls_host/big.bin"; }
+lftp_list() { lftp_run "$lftp_plain; cd many; ls > $work/local/listing"; }
+ours_tls_download() { rm -f "$dl"; SSL_CERT_FILE="$authority" "$driver" "ftpes://$tls_host" "$user" - get big.bin "$dl" binary; }
+curl_tls_download() { rm -f "$dl"; curl -sS --ssl-reqd --cacert "$authority" --netrc-file "$netrc" -o "$dl" "ftp://$tls_host/big.bin"; }
+lftp_tls_download() { rm -f "$dl"; lftp_run "$lftp_tls; get big.bin -o $dl"; }
 ours_tls_upload() { SSL_CERT_FILE="$authority" "$driver" "ftpes://$tls_host" "$user" - put "$work/local/upload.bin" up.bin binary; rm -f "$root/up.bin"; }
 curl_tls_upload() { curl -sS --ssl-reqd --cacert "$authority" --netrc-file "$netrc" -T "$work/local/upload.bin" "ftp://$tls_host/up.bin"; rm -f "$root/up.bin"; }
+lftp_tls_upload() { lftp_run "$lftp_tls; put $work/local/upload.bin -o up.bin"; rm -f "$root/up.bin"; }
 
-# Checks once that both clients move the right bytes before timing them.
-ours_download >/dev/null && cmp -s "$root/big.bin" "$work/local/dl.bin" || { echo "our download differs" >&2; exit 1; }
-ours_list >/dev/null && [ "$(wc -l <"$work/local/listing")" -eq 100000 ] || { echo "our listing is incomplete" >&2; exit 1; }
-ours_tls_download >/dev/null && cmp -s "$root/big.bin" "$work/local/dl.bin" || { echo "our TLS download differs" >&2; exit 1; }
-
-for what in download upload list tls_download tls_upload; do
-    best_ours= best_curl=
-    for ((i = 0; i < repeats; i++)); do
-        best_ours=$(min "$best_ours" "$(timed "ours_$what")")
-        best_curl=$(min "$best_curl" "$(timed "curl_$what")")
+# Checks once that every client moves the right bytes before timing them.
+for client in ours curl lftp; do
+    for what in download tls_download; do
+        "${client}_$what" >/dev/null && cmp -s "$root/big.bin" "$dl" ||
+            { echo "$client: $what differs" >&2; exit 1; }
     done
-    ratio=$(awk -v o="$best_ours" -v c="$best_curl" 'BEGIN { printf "%.2f", o / c }')
-    printf '%-12s ours %7.3f s  curl %7.3f s  ratio %s\n' "$what" "$best_ours" "$best_curl" "$ratio"
+    "${client}_list" >/dev/null && [ "$(wc -l <"$work/local/listing")" -eq 100000 ] ||
+        { echo "$client: the listing is incomplete" >&2; exit 1; }
+done
+
+# min, median and max of the numbers on stdin, one a line.
+stats() { sort -n | awk '{ v[NR] = $1 } END { printf "%.3f %.3f %.3f\n", v[1], (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2), v[NR] }'; }
+
+printf '%-12s %-23s %-23s %-23s %s\n' "seconds" "ours best/median/worst" "curl" "lftp" \
+    "ratio best, median (peer); worst/median"
+for what in download upload list tls_download tls_upload; do
+    declare -A times=([ours]= [curl]= [lftp]=)
+    for ((i = 0; i < repeats; i++)); do
+        for client in ours curl lftp; do
+            times[$client]+="$(timed "${client}_$what") "
+        done
+    done
+    read -r o_min o_med o_max < <(tr ' ' '\n' <<<"${times[ours]}" | grep . | stats)
+    read -r c_min c_med c_max < <(tr ' ' '\n' <<<"${times[curl]}" | grep . | stats)
+    read -r l_min l_med l_max < <(tr ' ' '\n' <<<"${times[lftp]}" | grep . | stats)
+    read -r peer p_min p_med < <(awk -v c="$c_min" -v cm="$c_med" -v l="$l_min" -v lm="$l_med" \
+        'BEGIN { if (c <= l) print "curl", c, cm; else print "lftp", l, lm }')
+    awk -v w="$what" -v om="$o_min" -v od="$o_med" -v ox="$o_max" -v cm="$c_min" -v cd="$c_med" \
+        -v cx="$c_max" -v lm="$l_min" -v ld="$l_med" -v lx="$l_max" -v p="$peer" -v pm="$p_min" \
+        -v pd="$p_med" 'BEGIN {
+            printf "%-12s %6.3f %6.3f %6.3f   %6.3f %6.3f %6.3f   %6.3f %6.3f %6.3f   %.2f, %.2f (%s); %.2f\n",
+                w, om, od, ox, cm, cd, cx, lm, ld, lx, om / pm, od / pd, p, ox / od }'
+    unset times
 done

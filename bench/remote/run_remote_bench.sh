@@ -23,7 +23,8 @@ echo "preparing $entries directory entries in $work" >&2
 
 bench_start_server "$root"
 
-ours() { QT_QPA_PLATFORM=offscreen "$driver" "$host" "$user" /many "$entries"; }
+# ftp:// as curl: no AUTH TLS asked first.
+ours() { QT_QPA_PLATFORM=offscreen "$driver" "ftp://$host" "$user" /many "$entries"; }
 curl_list() {
     local start end
     start=$(now)

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -132,5 +133,10 @@ void ListAdd(ToolkitList* list, const void* item);
 std::uint32_t ListGet(ToolkitList* list, ListSelector which, void* buffer);
 std::uint32_t ListReplace(ToolkitList* list, ListSelector which, const void* item);
 std::uint32_t ListDelete(ToolkitList* list, ListSelector which);
+// Lets `change` edit the stored item in place under the list's lock: two threads
+// that change different fields of one item keep both changes, where a ListGet
+// and a ListReplace could lose one. `change` must not call the list. 1 = found.
+std::uint32_t ListUpdate(ToolkitList* list, ListSelector which,
+                         const std::function<void(void* item)>& change);
 
 } // namespace platform

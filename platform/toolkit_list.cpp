@@ -95,6 +95,20 @@ std::uint32_t ListReplace(ToolkitList* list, ListSelector which, const void* ite
     return 1;
 }
 
+std::uint32_t ListUpdate(ToolkitList* list, ListSelector which,
+                         const std::function<void(void* item)>& change) {
+    if (!list || !change) {
+        return 0;
+    }
+    std::lock_guard lock(list->mutex);
+    const long index = list->find(which);
+    if (index < 0) {
+        return 0;
+    }
+    change(list->items[static_cast<std::size_t>(index)].data());
+    return 1;
+}
+
 std::uint32_t ListDelete(ToolkitList* list, ListSelector which) {
     if (!list) {
         return 0;

@@ -36,28 +36,10 @@ void fetchAll(MainWindowData* data) {
             return; // the window closes: the rest is not started
         }
         scope.begin(name);
-        // A name from the server never becomes a path elsewhere than in the directory.
-        if (!isAcceptableRemoteName(name)) {
-            scope.fail();
-            return;
-        }
-        std::string localPath = localFilePath(*selection.localDirectory, name);
-        bool placeholder = false;
-        if (data->GetUnique.load() != 0 && canBeOpened(localPath)) {
-            const auto unique = createUniqueFile(*selection.localDirectory, name);
-            if (!unique) {
-                scope.fail();
-                return;
-            }
-            localPath = *unique;
-            placeholder = true;
-        }
-        if (ftpGet(host.hostName, host.userId, host.password, host.account, localPath, name, "w",
-                   type) != 0) {
-            const std::uint32_t error = ftpErrorCode();
-            if (placeholder) {
-                ::unlink(localPath.c_str()); // the empty file only held the name
-            }
+        std::string localPath;
+        if (const std::uint32_t error =
+                fetchRemoteFile(loginOf(host), *selection.localDirectory, name, type,
+                                data->GetUnique.load() != 0, localPath)) {
             scope.failFtp(error);
             return;
         }
@@ -84,6 +66,34 @@ std::optional<std::string> createUniqueFile(std::string_view directory, std::str
     }
     ::close(fd);
     return pattern;
+}
+
+std::uint32_t fetchRemoteFile(const FtpLogin& login, std::string_view directory,
+                              std::string_view name, int transferType, bool getUnique,
+                              std::string& localPath) {
+    // A name from the server never becomes a path elsewhere than in the directory.
+    if (!isAcceptableRemoteName(name)) {
+        return FTP_ERR_LOCAL_FILE;
+    }
+    localPath = localFilePath(directory, name);
+    bool placeholder = false;
+    if (getUnique && canBeOpened(localPath)) {
+        const auto unique = createUniqueFile(directory, name);
+        if (!unique) {
+            return FTP_ERR_LOCAL_FILE;
+        }
+        localPath = *unique;
+        placeholder = true;
+    }
+    if (ftpGet(login.host, login.userId, login.password, login.account, localPath, name, "w",
+               transferType) != 0) {
+        const std::uint32_t error = ftpErrorCode();
+        if (placeholder) {
+            ::unlink(localPath.c_str()); // the empty file only held the name
+        }
+        return error;
+    }
+    return 0;
 }
 
 void downloadFiles(MainWindowData* data) {

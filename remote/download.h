@@ -2,6 +2,7 @@
 // Downloads of the files selected in RemoteFiles into the directory selected in
 // LocalTree, optionally opening each in the editor afterwards.
 
+#include "remote/ftp_login.h"
 #include "shell/main_window_data.h"
 
 #include <cstdint>
@@ -16,6 +17,17 @@ void downloadFiles(MainWindowData* data);
 // 0x3EE and 0x4B3 (which sets EditAfterDownload first).
 void downloadCommand(MainWindowData* data);
 void downloadAndEditCommand(MainWindowData* data);
+
+// The one safe download of the program, for the direct download and the
+// transfer list: fetches `name` from the connection's current directory into the
+// local directory. The data lands in a temporary file that replaces the local
+// file only when complete; with getUnique an existing file stays and the
+// download gets a fresh name beside it. 0 on success, else the error code (an
+// FTP library code; FTP_ERR_LOCAL_FILE also when the name is no plain file name
+// or no fresh name could be made). localPath: the file written or attempted.
+std::uint32_t fetchRemoteFile(const FtpLogin& login, std::string_view directory,
+                              std::string_view name, int transferType, bool getUnique,
+                              std::string& localPath);
 
 // A new empty file in the directory whose name is made from `name` ("a.txt" gives
 // "a-XXXXXX.txt"), created exclusively so that no two downloads pick the same

@@ -22,13 +22,9 @@ void sendAll(MainWindowData* data) {
         }
         scope.begin(name);
         const std::string localPath = localFilePath(*selection.localDirectory, name);
-        const int result = data->PutUnique.load() != 0
-                               ? ftpPutUnique(host.hostName, host.userId, host.password,
-                                              host.account, localPath, name, type)
-                               : ftpPut(host.hostName, host.userId, host.password, host.account,
-                                        localPath, name, type);
-        if (result != 0) {
-            scope.failFtp(ftpErrorCode());
+        if (const std::uint32_t error =
+                sendLocalFile(loginOf(host), localPath, name, type, data->PutUnique.load() != 0)) {
+            scope.failFtp(error);
             return;
         }
         scope.succeed();
@@ -36,6 +32,15 @@ void sendAll(MainWindowData* data) {
 }
 
 } // namespace
+
+std::uint32_t sendLocalFile(const FtpLogin& login, std::string_view localPath,
+                            std::string_view name, int transferType, bool putUnique) {
+    const int result = putUnique ? ftpPutUnique(login.host, login.userId, login.password,
+                                                login.account, localPath, name, transferType)
+                                 : ftpPut(login.host, login.userId, login.password, login.account,
+                                          localPath, name, transferType);
+    return result == 0 ? 0 : ftpErrorCode();
+}
 
 void uploadFiles(MainWindowData* data) {
     sendAll(data);

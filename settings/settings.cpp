@@ -2,6 +2,7 @@
 
 #include "settings/protected_password.h"
 #include "shell/process_values.h"
+#include "shell/text_limit.h"
 
 #include <cstring>
 
@@ -23,6 +24,17 @@ void readText(MainWindowData* data, const char* key, char (&field)[260]) {
     }
     std::strncpy(field, value.c_str(), sizeof field - 1);
     field[sizeof field - 1] = '\0';
+}
+
+// The protected form is longer than the password: it is decrypted whole, and
+// only the password is held to the field's limit.
+void readPassword(MainWindowData* data) {
+    std::string stored;
+    if (data->Profile) {
+        stored = data->Profile->queryString(AppName, "Password").value_or("");
+    }
+    const std::string password = limitText(unprotectPassword(stored), sizeof data->Password - 1);
+    std::memcpy(data->Password, password.c_str(), password.size() + 1);
 }
 
 void writeFlag(MainWindowData* data, const char* key, const std::atomic<std::uint32_t>& field) {
@@ -54,9 +66,7 @@ void readSettings(MainWindowData* data) {
     setCheckMarks(data->Menu, PUT_UNIQUE_ITEMS, data->PutUnique != 0);
 
     readText(data, "Account", data->Account);
-    readText(data, "Password", data->Password);
-    const std::string password = unprotectPassword(data->Password);
-    std::strncpy(data->Password, password.c_str(), sizeof data->Password - 1);
+    readPassword(data);
     readText(data, "UserId", data->UserId);
 }
 

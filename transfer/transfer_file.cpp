@@ -4,6 +4,7 @@
 #include "platform/toolkit.h"
 #include "settings/protected_password.h"
 #include "shell/text_field_codec.h"
+#include "shell/text_limit.h"
 
 #include <charconv>
 #include <cstring>
@@ -40,12 +41,7 @@ bool parseNumber(std::string_view text, std::uint32_t& value) {
 // A text that does not fit its 260-byte field makes the line unreadable: cutting
 // a directory or a file name would name another one.
 bool copyField(std::string_view field, char (&target)[260]) {
-    const std::string text = decodeTextField(field);
-    if (text.size() >= sizeof target || text.find('\0') != std::string::npos) {
-        return false;
-    }
-    std::memcpy(target, text.c_str(), text.size() + 1);
-    return true;
+    return copyWholeText(decodeTextField(field), target);
 }
 
 } // namespace
@@ -81,15 +77,16 @@ std::optional<TransferItem> parseTransferLine(std::string_view line) {
         return std::nullopt;
     }
     item.Direction = static_cast<std::uint8_t>(direction);
-    char storedPassword[260] = {};
     if (!copyField(fields[1], item.Account) || !copyField(fields[2], item.LocalDirectory) ||
         !copyField(fields[3], item.RemoteDirectory) || !copyField(fields[4], item.FileName) ||
-        !copyField(fields[5], item.Host) || !copyField(fields[6], storedPassword) ||
-        !copyField(fields[7], item.UserId)) {
+        !copyField(fields[5], item.Host) || !copyField(fields[7], item.UserId)) {
         return std::nullopt;
     }
-    const std::string password = unprotectPassword(storedPassword);
-    std::strncpy(item.Password, password.c_str(), sizeof item.Password - 1);
+    // The protected form is longer than the password it holds: it is decrypted
+    // whole, and only the password is held to the field's limit.
+    const std::string password =
+        limitText(unprotectPassword(decodeTextField(fields[6])), sizeof item.Password - 1);
+    std::memcpy(item.Password, password.c_str(), password.size() + 1);
     item.Selected = 0;
     return item;
 }

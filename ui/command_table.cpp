@@ -11,6 +11,8 @@
 #include "remote/editor.h"
 #include "remote/upload.h"
 #include "settings/settings_commands.h"
+#include "transfer/transfer_list_dialog.h"
+#include "transfer/transfer_queue.h"
 #include "ui/help_about.h"
 
 #include <array>
@@ -67,6 +69,10 @@ constexpr CommandRow CommandTable[] = {
     {CMD_DOWNLOAD_AND_EDIT, downloadAndEditCommand},
     {CMD_EDIT_LOCAL_FILES, editLocalFiles},
     {CMD_UPLOAD, uploadCommand},
+    // Transfer list
+    {CMD_TRANSFER_LIST, transferListCommand},
+    {CMD_QUEUE_UPLOAD, queueUpload},
+    {CMD_QUEUE_DOWNLOAD, queueDownload},
 };
 
 } // namespace

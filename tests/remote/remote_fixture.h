@@ -15,6 +15,9 @@
 
 class RemoteFixture : public ShellFixture {
   protected:
+    explicit RemoteFixture(const qorftp::test::FtpTestServer::Options& options = {})
+        : server(options) {}
+
     void SetUp() override;
     void TearDown() override;
 

@@ -160,4 +160,23 @@ TEST_F(StoredSettings, ValuesAndCheckMarksComeFromTheProfile) {
     EXPECT_STREQ(data->Password, "plain-old");
 }
 
+// A default password as long as the dialog takes it, stored protected by an
+// earlier run: its protected form is longer than the field.
+class LongStoredPassword : public ShellFixture {
+  protected:
+    void configure() override {
+        auto profile = platform::Profile::open(profilePath());
+        profile->writeString("QORFtp", "Password", protectPassword(password));
+        ASSERT_TRUE(profile->close());
+    }
+    const std::string password = std::string(200, 'x');
+};
+
+TEST_F(LongStoredPassword, ComesBackWholeAndIsWrittenBackWhole) {
+    EXPECT_EQ(std::string(data->Password), password);
+    closeWindow();
+    auto profile = platform::Profile::open(profilePath());
+    EXPECT_EQ(unprotectPassword(profile->queryString("QORFtp", "Password").value_or("")), password);
+}
+
 } // namespace

@@ -53,6 +53,20 @@ TEST(TransferLine, FormatAndParseRoundTrip) {
     EXPECT_EQ(parsed->Selected, 0u);
 }
 
+TEST(TransferLine, APasswordOfAnyLengthTheDialogsAcceptComesBackWhole) {
+    // From 150 bytes on, the protected form is longer than the field it came from.
+    for (const std::size_t length : {149u, 150u, 200u, 259u}) {
+        TransferItem original = item("f.txt", "acct", 0, TRANSFER_UPLOAD);
+        const std::string password(length, 'p');
+        std::strcpy(original.Password, password.c_str());
+        const std::string line = formatTransferLine(original);
+        const auto parsed = parseTransferLine(line.substr(0, line.size() - 1));
+        ASSERT_TRUE(parsed) << length;
+        EXPECT_EQ(parsed->Password, password) << length;
+        EXPECT_EQ(line.find(password), std::string::npos) << "password in the clear";
+    }
+}
+
 TEST(TransferLine, SkippedLines) {
     const std::string longName(300, 'n');
     for (const std::string& line :

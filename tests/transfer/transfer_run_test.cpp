@@ -1,0 +1,176 @@
+// The batch run of the transfer list against real FTP servers.
+
+#include "remote/remote_fixture.h"
+
+#include "ftp/ftp_library.h"
+#include "platform/profile.h"
+#include "platform/toolkit.h"
+#include "remote/remote_strings.h"
+#include "shell/command_ids.h"
+#include "shell/process_values.h"
+#include "shell/user_messages.h"
+#include "transfer/transfer_item.h"
+#include "transfer/transfer_list_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+
+namespace {
+
+using platform::ListSelector;
+using qorftp::test::FtpTestServer;
+using qorftp::test::readFile;
+using qorftp::test::writeFile;
+namespace fs = std::filesystem;
+
+class TransferRun : public RemoteFixture {
+  protected:
+    TransferRun() : RemoteFixture({.transcript = true}) {}
+
+    void SetUp() override {
+        RemoteFixture::SetUp();
+        local = fs::path(tempDir()) / "local";
+        fs::create_directories(local);
+        fs::create_directories(server.rootDir() / "pub");
+    }
+
+    void queue(std::uint8_t direction, const FtpTestServer& on, const char* remoteDirectory,
+               const char* file) {
+        TransferItem item;
+        item.Binary = 1;
+        item.Direction = direction;
+        std::strcpy(item.FileName, file);
+        std::strcpy(item.LocalDirectory, local.c_str());
+        std::strcpy(item.RemoteDirectory, remoteDirectory);
+        std::strcpy(item.Host, on.host().c_str());
+        std::strcpy(item.UserId, on.user().c_str());
+        std::strcpy(item.Password, on.password().c_str());
+        item.Sequence = ++data->LastSequence;
+        platform::ListAdd(data->TransferList, &item);
+    }
+
+    // The dialog as the user works it: the rows at these positions, then Start.
+    void start(const std::vector<std::size_t>& rows) {
+        backend.queueDialogScript([rows](platform::Dialog& dialog) {
+            platform::Container* container = dialog.containerControl(ID_TRANSFER_ROWS);
+            for (std::size_t row : rows) {
+                container->setSelected(container->topLevelRecords()[row], true);
+            }
+            dialog.click(ID_TRANSFER_START);
+        });
+        command(CMD_TRANSFER_LIST);
+    }
+    void startAll() {
+        backend.queueDialogScript([](platform::Dialog& dialog) {
+            dialog.click(ID_TRANSFER_SELECT_ALL);
+            dialog.click(ID_TRANSFER_START);
+        });
+        command(CMD_TRANSFER_LIST);
+    }
+
+    std::vector<std::uint32_t> results() const {
+        std::vector<std::uint32_t> values;
+        TransferItem item;
+        for (std::uint32_t i = 0; i < platform::ListCount(data->TransferList); ++i) {
+            platform::ListGet(data->TransferList, ListSelector::byIndex(i), &item);
+            values.push_back(item.Result);
+        }
+        return values;
+    }
+
+    std::vector<std::string> transfers() const {
+        std::vector<std::string> lines;
+        for (const std::string& line : server.transcript()) {
+            if (line.starts_with("STOR ") || line.starts_with("RETR ")) {
+                lines.push_back(line);
+            }
+        }
+        return lines;
+    }
+
+    fs::path local;
+};
+
+TEST_F(TransferRun, ThreeOfFiveSelectedRunInListOrder) {
+    for (const char* name : {"one.txt", "two.txt", "three.txt", "four.txt", "five.txt"}) {
+        writeFile(local / name, name);
+        queue(TRANSFER_UPLOAD, server, "/pub", name);
+    }
+    start({4, 2, 0});
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(transfers(),
+              (std::vector<std::string>{"STOR one.txt", "STOR three.txt", "STOR five.txt"}));
+    EXPECT_EQ(readFile(server.rootDir() / "pub" / "five.txt"), "five.txt");
+    EXPECT_EQ(results(), (std::vector<std::uint32_t>{0, 0, 0, 0, 0}));
+}
+
+TEST_F(TransferRun, TwoHostsMixedDirectionsAndFailuresThatDoNotStopTheRun) {
+    FtpTestServer other;
+    fs::create_directories(other.rootDir() / "in");
+    writeFile(server.rootDir() / "pub" / "a.txt", "a from the first host\n");
+    writeFile(other.rootDir() / "in" / "b.txt", "b from the second host\n");
+    writeFile(local / "up.txt", "sent up\n");
+    queue(TRANSFER_DOWNLOAD, server, "/pub", "a.txt");
+    queue(TRANSFER_UPLOAD, other, "/in", "up.txt");
+    queue(TRANSFER_DOWNLOAD, server, "/pub", "missing.txt"); // the server refuses RETR
+    queue(TRANSFER_UPLOAD, other, "/nowhere", "up.txt");     // the server refuses CWD
+    queue(TRANSFER_DOWNLOAD, other, "/in", "b.txt");
+    // An old error stays on an item that now succeeds.
+    platform::ListUpdate(data->TransferList, ListSelector::byKey(5u),
+                         [](void* item) { static_cast<TransferItem*>(item)->Result = 4; });
+    startAll();
+    ASSERT_TRUE(settle());
+
+    EXPECT_EQ(readFile(local / "a.txt"), "a from the first host\n");
+    EXPECT_EQ(readFile(other.rootDir() / "in" / "up.txt"), "sent up\n");
+    EXPECT_EQ(readFile(local / "b.txt"), "b from the second host\n");
+    EXPECT_FALSE(fs::exists(local / "missing.txt"));
+    EXPECT_EQ(results(), (std::vector<std::uint32_t>{0, 0, FTP_ERR_REFUSED, FTP_ERR_REFUSED, 4}));
+    // The failed transfer reports its error; the failed change of directory only records it.
+    EXPECT_EQ(ftpErrors, std::vector<platform::MsgParam>{FTP_ERR_REFUSED});
+    EXPECT_EQ(statusText(STATUS_FTP), doneText(STR_DOWNLOADING, "b.txt"));
+    EXPECT_TRUE(refreshes.empty()) << "a run lists neither side again";
+    EXPECT_EQ(data->Closing, 0u) << "without AutomaticLogoff the program stays";
+}
+
+TEST_F(TransferRun, GetUniqueKeepsAnExistingLocalFile) {
+    writeFile(server.rootDir() / "pub" / "a.txt", "from the server\n");
+    writeFile(local / "a.txt", "local copy\n");
+    data->GetUnique = 1;
+    queue(TRANSFER_DOWNLOAD, server, "/pub", "a.txt");
+    startAll();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(readFile(local / "a.txt"), "local copy\n");
+    std::vector<std::string> fetched;
+    for (const auto& entry : fs::directory_iterator(local)) {
+        if (entry.path().filename() != "a.txt") {
+            fetched.push_back(readFile(entry.path()));
+            EXPECT_TRUE(entry.path().filename().string().starts_with("a-")) << entry.path();
+        }
+    }
+    EXPECT_EQ(fetched, std::vector<std::string>{"from the server\n"});
+    EXPECT_EQ(results(), std::vector<std::uint32_t>{0});
+}
+
+TEST_F(TransferRun, AutomaticLogoffClosesTheProgramAndEverythingIsSaved) {
+    command(CMD_AUTOMATIC_LOGOFF_ON);
+    queue(TRANSFER_DOWNLOAD, server, "/pub", "missing.txt");
+    startAll();
+    ASSERT_TRUE(waitFor([&] { return data->Closing.load() != 0; }));
+    runUntilQuit();
+
+    std::ifstream transferFile(fs::path(tempDir()) / "QORFTPM.ASC");
+    std::string line;
+    ASSERT_TRUE(std::getline(transferFile, line));
+    EXPECT_TRUE(line.ends_with(";9;1")) << line << ": the run's result is saved";
+    EXPECT_TRUE(fs::exists(fs::path(tempDir()) / "QORFTPG.ASC"));
+    auto profile = platform::Profile::open(profilePath());
+    std::uint32_t automaticLogoff = 0;
+    ASSERT_EQ(profile->queryData("QORFtp", "AutomaticLogoff", &automaticLogoff, 4), 4u);
+    EXPECT_EQ(automaticLogoff, 1u);
+}
+
+} // namespace

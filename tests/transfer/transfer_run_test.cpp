@@ -45,7 +45,7 @@ class TransferRun : public RemoteFixture {
         std::strcpy(item.FileName, file);
         std::strcpy(item.LocalDirectory, local.c_str());
         std::strcpy(item.RemoteDirectory, remoteDirectory);
-        std::strcpy(item.Host, on.host().c_str());
+        std::strcpy(item.Host, ("ftp://" + on.host()).c_str());
         std::strcpy(item.UserId, on.user().c_str());
         std::strcpy(item.Password, on.password().c_str());
         item.Sequence = ++data->LastSequence;

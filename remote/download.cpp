@@ -8,8 +8,9 @@
 #include "shell/user_messages.h"
 #include "shell/worker.h"
 
-#include <cstdlib>
+#include <cerrno>
 #include <fcntl.h>
+#include <random>
 #include <unistd.h>
 
 namespace {
@@ -58,14 +59,31 @@ std::optional<std::string> createUniqueFile(std::string_view directory, std::str
     const bool hasExtension = dot != std::string_view::npos && dot > 0;
     const std::string_view stem = hasExtension ? name.substr(0, dot) : name;
     const std::string_view extension = hasExtension ? name.substr(dot) : std::string_view();
-    std::string pattern =
-        localFilePath(directory, std::string(stem) + "-XXXXXX" + std::string(extension));
-    const int fd = ::mkstemps(pattern.data(), static_cast<int>(extension.size()));
-    if (fd < 0) {
-        return std::nullopt;
+    static constexpr char Letters[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    thread_local std::mt19937 generator{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof Letters - 2);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string unique(stem);
+        unique += '-';
+        for (int i = 0; i < 6; ++i) {
+            unique += Letters[pick(generator)];
+        }
+        unique += extension;
+        const std::string path = localFilePath(directory, unique);
+        // Created exclusively like mkstemp, but with the mode any new file of the
+        // program gets (0666 less the umask): the download keeps the placeholder's
+        // mode, and an ordinary download gets no other.
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            return path;
+        }
+        if (errno != EEXIST) {
+            break;
+        }
     }
-    ::close(fd);
-    return pattern;
+    return std::nullopt;
 }
 
 std::uint32_t fetchRemoteFile(const FtpLogin& login, std::string_view directory,

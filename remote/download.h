@@ -31,5 +31,6 @@ std::uint32_t fetchRemoteFile(const FtpLogin& login, std::string_view directory,
 
 // A new empty file in the directory whose name is made from `name` ("a.txt" gives
 // "a-XXXXXX.txt"), created exclusively so that no two downloads pick the same
-// one. Its path, or nothing when none could be made.
+// one, with the mode of any new file (0666 less the umask). Its path, or nothing
+// when none could be made.
 std::optional<std::string> createUniqueFile(std::string_view directory, std::string_view name);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sys/stat.h>
 
 namespace {
 
@@ -117,6 +118,35 @@ TEST_F(Transfers, ANameWithBlanksAroundItIsDownloadedAsListed) {
     EXPECT_TRUE(ftpErrors.empty());
     EXPECT_EQ(readFile(local / "  two leading spaces.txt"), "blanks first\n");
     EXPECT_EQ(readFile(local / "one trailing "), "blank last\n");
+}
+
+TEST_F(Transfers, AUniqueNameGetsTheModeOfAnOrdinaryDownload) {
+    openPub();
+    selectLocalDirectory(local.string());
+    selectFiles(data->RemoteFiles, {"a.txt"});
+    const mode_t previous = ::umask(027);
+    run(CMD_DOWNLOAD);
+    data->GetUnique = 1;
+    run(CMD_DOWNLOAD);
+    ::umask(previous);
+    const auto files = filesIn(local);
+    ASSERT_EQ(files.size(), 2u);
+    for (const fs::path& file : files) {
+        EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read)
+            << file;
+    }
+}
+
+TEST_F(Transfers, ARefusedDownloadUnderAUniqueNameLeavesNoPlaceholder) {
+    openPub();
+    writeFile(local / "missing.txt", "mine\n");
+    selectLocalDirectory(local.string());
+    selectFiles(data->RemoteFiles, {"missing.txt"});
+    data->GetUnique = 1;
+    run(CMD_DOWNLOAD);
+    EXPECT_EQ(ftpErrors, std::vector<platform::MsgParam>{FTP_ERR_REFUSED});
+    EXPECT_EQ(filesIn(local), std::vector<fs::path>{local / "missing.txt"});
 }
 
 TEST_F(Transfers, TheHostsTransferModeChoosesAsciiOrBinary) {

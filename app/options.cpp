@@ -4,18 +4,25 @@
 
 namespace {
 
-// A longer option text is refused rather than cut: a cut path would name another directory.
-void copyOptionText(char (&target)[260], const char* text) {
-    if (std::strlen(text) < sizeof target) {
-        std::strcpy(target, text);
+// False when the text does not fit: it is then left out whole.
+bool copyOptionText(char (&target)[260], const char* text) {
+    if (std::strlen(text) >= sizeof target) {
+        return false;
     }
+    std::strcpy(target, text);
+    return true;
+}
+
+std::string tooLong(const char* argument) {
+    return std::string("qorftp: the path of ") + argument[0] + argument[1] + " is longer than " +
+           std::to_string(sizeof ProcessValues::IncludePath - 1) + " characters";
 }
 
 } // namespace
 
-void parseOptions(int argc, const char* const* argv, ProcessValues& values) {
+std::string parseOptions(int argc, const char* const* argv, ProcessValues& values) {
     if (argc != 2 && argc != 3) {
-        return;
+        return {};
     }
     for (int i = 1; i < argc; ++i) {
         const char* argument = argv[i];
@@ -25,7 +32,9 @@ void parseOptions(int argc, const char* const* argv, ProcessValues& values) {
         switch (argument[1]) {
         case 'I':
         case 'i':
-            copyOptionText(values.IncludePath, argument + 2);
+            if (!copyOptionText(values.IncludePath, argument + 2)) {
+                return tooLong(argument);
+            }
             break;
         case 'N':
         case 'n':
@@ -33,7 +42,9 @@ void parseOptions(int argc, const char* const* argv, ProcessValues& values) {
             break;
         case 'R':
         case 'r':
-            copyOptionText(values.DriveRestriction, argument + 2);
+            if (!copyOptionText(values.DriveRestriction, argument + 2)) {
+                return tooLong(argument);
+            }
             break;
         case 'T':
         case 't':
@@ -43,4 +54,5 @@ void parseOptions(int argc, const char* const* argv, ProcessValues& values) {
             break;
         }
     }
+    return {};
 }

@@ -4,5 +4,13 @@
 
 #include "shell/process_values.h"
 
+#include <string>
+
+// Exit status of a command line the program cannot take, as command-line programs use it.
+inline constexpr int BadOptionExitCode = 2;
+
 // Applies the options to the process values; anything else is skipped silently.
-void parseOptions(int argc, const char* const* argv, ProcessValues& values);
+// A path of /I or /R longer than its 259 characters is refused rather than cut
+// (a cut path would name another directory) or ignored (the whole tree would be
+// scanned): the result is then the complaint to show, else empty.
+std::string parseOptions(int argc, const char* const* argv, ProcessValues& values);

@@ -8,6 +8,7 @@
 #include "ui/client_window.h"
 #include "ui/shell_lifecycle.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -37,7 +38,11 @@ Program::~Program() = default;
 
 bool Program::start(int argc, const char* const* argv) {
     ProcessValues& values = processValues();
-    parseOptions(argc, argv, values);
+    if (const std::string complaint = parseOptions(argc, argv, values); !complaint.empty()) {
+        std::fprintf(stderr, "%s\n", complaint.c_str());
+        m_exitCode = BadOptionExitCode;
+        return false;
+    }
 
     m_module = ResourceModule::load(ResourceModule::defaultPath(m_executableDir));
     if (!m_module) {
@@ -120,7 +125,7 @@ int Program::finish() {
     values.ResourceModule = nullptr;
     m_profile.reset();
     m_module.reset();
-    return 0;
+    return m_exitCode;
 }
 
 int runProgram(int argc, const char* const* argv, Backend& backend,

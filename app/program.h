@@ -19,11 +19,12 @@ class Program {
     ~Program();
 
     // Start-up up to the message loop. False when it ended early: nothing more to
-    // run, and the exit code is 0 all the same.
+    // run. The exit code is 0 all the same, but for a command line the program
+    // cannot take, which is reported on stderr.
     bool start(int argc, const char* const* argv);
     // Runs the message loop until the logoff worker posts WM_QUIT.
     void runLoop();
-    // Tear-down after the loop; returns the exit code (always 0).
+    // Tear-down after the loop; returns the exit code.
     int finish();
 
     platform::WindowSystem* windowSystem() const { return m_windowSystem.get(); }
@@ -37,6 +38,7 @@ class Program {
     std::unique_ptr<platform::Frame> m_frame;
     std::unique_ptr<platform::HelpInstance> m_help;
     bool m_helpCreated = false;
+    int m_exitCode = 0;
 };
 
 // The whole program in one call.

@@ -52,12 +52,35 @@ INSTANTIATE_TEST_SUITE_P(
                       // an empty /I text is an empty path
                       OptionCase{{"/I"}, "", "", 0, 0}));
 
-TEST(OptionParsingLimits, AnOverlongPathIsRefusedNotCut) {
-    const std::string longPath = "/" + std::string(300, 'a');
-    const ProcessValues values = parse({"/I" + longPath});
-    EXPECT_STREQ(values.IncludePath, "");
+// A path the program cannot hold is neither cut (another directory) nor ignored
+// (the whole tree): the program says so and ends as command-line programs do.
+TEST(OptionParsingLimits, AnOverlongPathIsRefusedWithAComplaint) {
     const std::string fitting = "/" + std::string(258, 'b');
-    EXPECT_EQ(std::string(parse({"/I" + fitting}).IncludePath), fitting);
+    const std::string overlong = "/" + std::string(259, 'a');
+    struct Case {
+        std::vector<std::string> args;
+        std::string complaint;
+    };
+    const Case cases[] = {
+        {{"/I" + fitting, "-r" + fitting}, ""},
+        {{"/I" + overlong}, "qorftp: the path of /I is longer than 259 characters"},
+        {{"/N", "-r" + overlong}, "qorftp: the path of -r is longer than 259 characters"},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv{"qorftp"};
+        for (const auto& arg : c.args) {
+            argv.push_back(arg.c_str());
+        }
+        ProcessValues values;
+        EXPECT_EQ(parseOptions(static_cast<int>(argv.size()), argv.data(), values), c.complaint);
+        if (c.complaint.empty()) {
+            EXPECT_EQ(std::string(values.IncludePath), fitting);
+            EXPECT_EQ(std::string(values.DriveRestriction), fitting);
+        } else {
+            EXPECT_STREQ(values.IncludePath, "");
+            EXPECT_STREQ(values.DriveRestriction, "");
+        }
+    }
 }
 
 } // namespace

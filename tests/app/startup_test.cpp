@@ -41,6 +41,23 @@ TEST(Startup, MissingResourceModuleEndsQuietlyWithoutTouchingTheProfile) {
     std::filesystem::remove_all(dir);
 }
 
+TEST(Startup, AnOverlongOptionPathEndsWithStatusTwoBeforeAnythingStarts) {
+    ensureTestApplication();
+    processValues() = ProcessValues{};
+    // Were the option taken, the missing module would end the start quietly with 0.
+    const std::string savedResources =
+        std::getenv("QORFTP_RESOURCES") ? std::getenv("QORFTP_RESOURCES") : "";
+    ::setenv("QORFTP_RESOURCES", "/nonexistent/QORFtp.rcc", 1);
+    platform::TestBackend backend;
+    const std::string option = "/R/" + std::string(300, 'm');
+    const char* argv[] = {"qorftp", option.c_str(), nullptr};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(runProgram(2, argv, backend, "/nonexistent"), 2);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "qorftp: the path of /R is longer than 259 characters\n");
+    ::setenv("QORFTP_RESOURCES", savedResources.c_str(), 1);
+}
+
 class Shutdown : public ShellFixture {};
 
 TEST_F(Shutdown, LogoffCommandReportsInTheFtpFieldAndKeepsRunning) {

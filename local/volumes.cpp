@@ -15,6 +15,9 @@ constexpr std::array PseudoTypes = {
     "mqueue",     "nsfs",        "overlay",  "proc",     "pstore",  "rpc_pipefs",
     "securityfs", "selinuxfs",   "sysfs",    "tracefs",
 };
+// Read-only images mounted from a file (snap packages on many desktops): they hold
+// software, not the user's files.
+constexpr std::array ImageTypes = {"squashfs"};
 constexpr std::array CdRomTypes = {"iso9660", "udf"};
 constexpr std::array NetworkTypes = {
     "9p",         "afs",        "ceph",           "cifs",        "coda",
@@ -76,7 +79,7 @@ VolumeKind volumeKind(const MountEntry& mount) {
     if (isOneOf(type, NetworkTypes)) {
         return VolumeKind::Network;
     }
-    if (isOneOf(type, PseudoTypes)) {
+    if (isOneOf(type, PseudoTypes) || isOneOf(type, ImageTypes)) {
         return VolumeKind::Pseudo;
     }
     if (mount.source.starts_with("/dev/") || isOneOf(type, DiskTypesWithoutDevice)) {

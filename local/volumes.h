@@ -14,7 +14,7 @@ struct MountEntry {
 };
 
 enum class VolumeKind {
-    Pseudo,  // kernel and runtime file systems: never a volume
+    Pseudo,  // kernel and runtime file systems, read-only images: never a volume
     Disk,    // a block device, or memory the user keeps files in
     CdRom,   // never shown
     Network, // left out with /N

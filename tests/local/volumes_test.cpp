@@ -63,6 +63,9 @@ TEST(VolumeKindOf, ClassifiesByTypeSourceAndPlace) {
         {"tmpfs", "tmpfs", "/run", VolumeKind::Pseudo},
         {"overlay", "overlay", "/var/lib/docker/overlay2/x/merged", VolumeKind::Pseudo},
         {"fuse.gvfsd-fuse", "gvfsd-fuse", "/run/user/1000/gvfs", VolumeKind::Pseudo},
+        // A loop-mounted read-only image, as snap packages are mounted.
+        {"squashfs", "/dev/loop3", "/snap/core22/1380", VolumeKind::Pseudo},
+        {"ext4", "/dev/loop4", "/mnt/disk-image", VolumeKind::Disk},
     };
     for (const KindCase& c : cases) {
         EXPECT_EQ(volumeKind({c.mountPoint, c.type, c.source}), c.kind)

@@ -235,7 +235,14 @@ void WindowSystem::startTimer(WindowHandle window, std::uint32_t timerId, int in
     timer.reset(new QTimer());
     QObject::connect(timer.get(), &QTimer::timeout, m_impl.get(),
                      [this, window, timerId] { m_impl->deliver(window, WM_TIMER, timerId, 0); });
+    // A coarse timer may be late by a twentieth of its interval: seconds for the clock.
+    timer->setTimerType(Qt::PreciseTimer);
     timer->start(intervalMs);
+}
+
+int WindowSystem::timerRemainingMs(WindowHandle window, std::uint32_t timerId) const {
+    const auto found = m_impl->timers.find({window, timerId});
+    return found == m_impl->timers.end() ? -1 : found->second->remainingTime();
 }
 
 void WindowSystem::stopTimer(WindowHandle window, std::uint32_t timerId) {

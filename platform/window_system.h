@@ -48,6 +48,8 @@ class WindowSystem {
     // Timers post WM_TIMER with the timer id in mp1.
     void startTimer(WindowHandle window, std::uint32_t timerId, int intervalMs);
     void stopTimer(WindowHandle window, std::uint32_t timerId);
+    // Milliseconds until the timer fires next (0 when it is due), or -1 when it does not run.
+    int timerRemainingMs(WindowHandle window, std::uint32_t timerId) const;
 
     // Every window about to be destroyed is forgotten here, so that a late
     // message to it is dropped instead of reaching freed memory.

@@ -57,3 +57,10 @@ std::string progressText(std::uint64_t count) {
 std::string clockText(std::time_t now) {
     return platform::ToolkitDateTimeText(now).substr(0, 16);
 }
+
+int clockDelayMs(std::chrono::system_clock::time_point now) {
+    constexpr std::int64_t MinuteMs = 60000;
+    const std::int64_t sinceEpoch =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
+    return static_cast<int>(MinuteMs - sinceEpoch % MinuteMs);
+}

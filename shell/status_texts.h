@@ -2,6 +2,7 @@
 // Texts the client window shows in the status line for FTP errors, transfer
 // progress and the clock.
 
+#include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -25,3 +26,7 @@ std::string progressText(std::uint64_t count);
 
 // The first 16 characters of the toolkit's date and time text.
 std::string clockText(std::time_t now);
+
+// Milliseconds from now until the clock's text next changes: the next minute
+// boundary (a whole minute when now is on one).
+int clockDelayMs(std::chrono::system_clock::time_point now);

@@ -22,7 +22,6 @@ inline constexpr platform::MsgParam VIEW_HOST_DIRECTORY = 4;
 
 // The clock's timer.
 inline constexpr std::uint32_t CLOCK_TIMER_ID = 2;
-inline constexpr int CLOCK_INTERVAL_MS = 60000;
 
 // Status line fields.
 inline constexpr int STATUS_LOCAL = 1;

@@ -11,6 +11,7 @@
 #include "ui/layout.h"
 #include "ui/shell_lifecycle.h"
 
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -48,8 +49,12 @@ void onRefresh(MsgParam viewCode) {
     }
 }
 
-void showClock() {
-    setStatusText(STATUS_CLOCK, clockText(std::time(nullptr)));
+// Shows the date and time, and sets the clock's timer for the minute's turn: a
+// fixed interval from start-up would leave the clock up to a minute behind.
+void runClock(WindowHandle window) {
+    const auto now = std::chrono::system_clock::now();
+    setStatusText(STATUS_CLOCK, clockText(std::chrono::system_clock::to_time_t(now)));
+    WindowSystem::instance().startTimer(window, CLOCK_TIMER_ID, clockDelayMs(now));
 }
 
 } // namespace
@@ -66,7 +71,7 @@ MsgParam clientWindowProc(WindowHandle window, MsgId id, MsgParam mp1, MsgParam 
         return 0;
     case WM_TIMER:
         if (mp1 == CLOCK_TIMER_ID) {
-            showClock();
+            runClock(window);
         } else if (mp1 == LOCAL_LISTING_TIMER_ID) {
             onLocalListingTimer(window);
         }
@@ -84,7 +89,7 @@ MsgParam clientWindowProc(WindowHandle window, MsgId id, MsgParam mp1, MsgParam 
         return 0;
     case UM_INIT:
         initializeShell(mainWindowData(), window);
-        showClock();
+        runClock(window);
         return ToolkitDefWindowProc(window, id, mp1, mp2);
     case UM_REFRESH:
         onRefresh(mp1);

@@ -77,8 +77,6 @@ void initializeShell(MainWindowData* data, WindowHandle client) {
         ListCreate(sizeof(DirectoryCacheEntry), offsetof(DirectoryCacheEntry, Key), LIST_KEY_TEXT);
     data->TransferList = ListCreate(sizeof(TransferItem), TRANSFER_KEY_OFFSET, LIST_KEY_VALUE);
     readTransferList(data);
-
-    WindowSystem::instance().startTimer(client, CLOCK_TIMER_ID, CLOCK_INTERVAL_MS);
 }
 
 void closeShell(MainWindowData* data) {

@@ -2,13 +2,17 @@
 #include "shell/command_ids.h"
 #include "shell/main_window_data.h"
 #include "shell/process_values.h"
+#include "shell/status_texts.h"
 #include "shell/user_messages.h"
 #include "shell/worker.h"
 #include "support/shell_fixture.h"
 #include "ui/help_about.h"
 #include "ui/layout.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -111,6 +115,38 @@ TEST_F(ShellWindow, ClockShowsDateAndTimeInSixteenCharacters) {
     processValues().FrameWindow->setStatusText(3, "");
     post(platform::WM_TIMER, CLOCK_TIMER_ID, 0);
     EXPECT_EQ(statusText(3).size(), 16u);
+}
+
+TEST(ClockDelay, RunsToTheTurnOfTheMinute) {
+    using namespace std::chrono;
+    const sys_seconds minute = floor<minutes>(sys_seconds(seconds(1'800'000'000)));
+    const struct {
+        milliseconds into;
+        int delay;
+    } cases[] = {{milliseconds(0), 60000},
+                 {milliseconds(1), 59999},
+                 {seconds(56) + milliseconds(250), 3750},
+                 {milliseconds(59999), 1}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(clockDelayMs(minute + c.into), c.delay) << c.into.count();
+    }
+}
+
+// The clock turns with the minute, not a minute after the program started: each
+// tick sets the timer for the next turn.
+TEST_F(ShellWindow, TheClockTimerRunsToTheTurnOfTheMinute) {
+    platform::WindowSystem& windowSystem = platform::WindowSystem::instance();
+    platform::WindowHandle client = processValues().ClientWindow;
+    const auto offTheTurn = [&] {
+        const int remaining = windowSystem.timerRemainingMs(client, CLOCK_TIMER_ID);
+        const int expected = clockDelayMs(std::chrono::system_clock::now());
+        const int apart = std::abs(remaining - expected) % 60000;
+        return std::min(apart, 60000 - apart);
+    };
+    EXPECT_LE(offTheTurn(), 200) << "after start-up";
+    windowSystem.startTimer(client, CLOCK_TIMER_ID, 45678); // a timer that drifted
+    post(platform::WM_TIMER, CLOCK_TIMER_ID, 0);
+    EXPECT_LE(offTheTurn(), 200) << "after a tick";
 }
 
 TEST_F(ShellWindow, BusyCountFollowsOverlappingWorkers) {

@@ -50,8 +50,14 @@ TEST_F(ProtectedPassword, KeyFileIsPrivateAndPlainValuesAreStillRead) {
     ASSERT_EQ(::stat((m_dir + "/sub/password.key").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 
-    EXPECT_EQ(unprotectPassword("plain-from-old-file"), "plain-from-old-file");
-    EXPECT_FALSE(isProtectedPassword("plain"));
+    // Only a value that begins with the prefix is protected: anywhere else it is
+    // part of a plain password.
+    const std::string prefix = protectPassword("x").substr(0, 5);
+    for (const std::string plain : {std::string("plain-from-old-file"), "x" + prefix + "abc",
+                                    " " + prefix, "pass" + prefix}) {
+        EXPECT_FALSE(isProtectedPassword(plain)) << plain;
+        EXPECT_EQ(unprotectPassword(plain), plain);
+    }
     EXPECT_EQ(protectPassword(""), "");
     EXPECT_EQ(unprotectPassword(""), "");
 }

@@ -6,6 +6,7 @@
 #include "hostdir/host_record.h"
 #include "platform/dialog.h"
 #include "platform/toolkit.h"
+#include "settings/password_notice.h"
 #include "shell/dialog_header.h"
 #include "shell/main_window_data.h"
 #include "shell/process_values.h"
@@ -121,6 +122,7 @@ void applyHostDialog(platform::Dialog* dialog, MainWindowData* data) {
     if (!selected) {
         return;
     }
+    checkPasswordCanBeStored(data, dialog->controlText(ID_HOST_PASSWORD));
     const std::uint32_t transferMode = dialog->isChecked(ID_HOST_BINARY) ? 1 : 0;
     if (editMode(data)) {
         for (const HostEntryControl& control : HostEntries) {

@@ -5,6 +5,7 @@
 
 #include "platform/dialog.h"
 #include "platform/toolkit.h"
+#include "settings/password_notice.h"
 #include "shell/dialog_header.h"
 #include "shell/process_values.h"
 
@@ -41,6 +42,7 @@ platform::MsgParam defaultsDialogProc(platform::WindowHandle window, platform::M
         auto* own = static_cast<DefaultsDialogData*>(dialog->userPointer());
         copyText(own->data->UserId, dialog->controlText(ID_DEFAULT_USERID));
         copyText(own->data->Password, dialog->controlText(ID_DEFAULT_PASSWORD));
+        checkPasswordCanBeStored(own->data, own->data->Password);
         copyText(own->data->Account, dialog->controlText(ID_DEFAULT_ACCOUNT));
         own->data->DeleteContents = dialog->isChecked(ID_DELETE_WITH_CONTENTS) ? 1 : 0;
     }

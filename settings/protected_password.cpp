@@ -82,6 +82,10 @@ std::string passwordKeyPath() {
     return platform::Profile::configDirectory() + "/password.key";
 }
 
+bool canProtectPasswords() {
+    return loadKey(true).has_value();
+}
+
 bool isProtectedPassword(std::string_view stored) {
     return stored.substr(0, Prefix.size()) == Prefix;
 }

@@ -17,6 +17,9 @@ std::string protectPassword(std::string_view plain);
 // a damaged file) gives an empty password.
 std::string unprotectPassword(std::string_view stored);
 
+// True when a password can be protected: the key exists or can be made now.
+bool canProtectPasswords();
+
 // True when the value is in the protected form.
 bool isProtectedPassword(std::string_view stored);
 

@@ -53,6 +53,8 @@ struct MainWindowData {
     std::uint32_t DragSource = 0;
     std::atomic<std::uint32_t> LastSequence{0};
     std::uint32_t HostDialogMode = 0;
+    // Set once the user was told that passwords cannot be kept (no key for them).
+    bool PasswordNoticeShown = false;
 };
 
 // Container and frame window ids.

@@ -8,7 +8,9 @@
 #include "hostdir/host_commands.h"
 #include "hostdir/host_dialogs.h"
 #include "platform/dialog.h"
+#include "settings/password_notice.h"
 #include "shell/process_values.h"
+#include "shell/user_messages.h"
 
 #include <array>
 
@@ -65,6 +67,28 @@ TEST_F(HostDialog, NewHostStartsFromTheDefaultsAndBecomesAChildOfTheSelectedEntr
                                              .userId = "anonymous",
                                              .kind = HOST_ENTRY}));
     EXPECT_EQ(created->id, 0u);
+}
+
+// Without a key the password cannot be stored: the user is told when typing it,
+// and the host is saved with everything else.
+TEST_F(HostDialog, APasswordThatCannotBeKeptIsToldAndTheHostIsSavedWithoutIt) {
+    writeFile(tempDir() + "/not-a-directory", "");
+    ::setenv("QORFTP_KEY_FILE", (tempDir() + "/not-a-directory/password.key").c_str(), 1);
+    select(2);
+    backend.queueDialogScript([](Dialog& dialog) {
+        dialog.typeText(ID_HOST_NAME, "New");
+        dialog.typeText(ID_HOST_HOSTNAME, "new.example.org");
+        dialog.typeText(ID_HOST_PASSWORD, "secret");
+        dialog.click(DID_OK);
+    });
+    command(CMD_NEW_HOST);
+    EXPECT_EQ(statusText(STATUS_LOCAL), loadString(STR_PASSWORD_NOT_STORED));
+    closeWindow();
+    ::unsetenv("QORFTP_KEY_FILE");
+    EXPECT_EQ(fileContent(tempDir() + "/QORFTPP.ASC"),
+              "3;2;Archive;archive;/pub; ;/srv/archive;1;guest; ;dept\n"
+              "4;2;New;new.example.org; ; ; ;1; ; ; \n"
+              "6;5;Copy;copy; ; ; ;0;anon; ;dept\n\n");
 }
 
 TEST_F(HostDialog, EditShowsTheEntryAndStoresTheChangesWithSlashesInTheRemoteDirectory) {

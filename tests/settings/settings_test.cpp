@@ -1,8 +1,10 @@
 #include "platform/profile.h"
+#include "settings/password_notice.h"
 #include "settings/protected_password.h"
 #include "settings/settings_commands.h"
 #include "shell/command_ids.h"
 #include "shell/process_values.h"
+#include "shell/user_messages.h"
 #include "support/shell_fixture.h"
 
 #include <cstring>
@@ -13,6 +15,10 @@
 #include <sstream>
 
 namespace {
+
+void writeTextFile(const std::string& path, const std::string& text) {
+    std::ofstream(path) << text;
+}
 
 bool checked(MainWindowData* data, std::uint32_t item) {
     return data->Menu->isItemChecked(item);
@@ -129,6 +135,30 @@ TEST_F(FreshSettings, CloseWritesTheProfileWithTheProtectedPassword) {
     const std::string stored = profile->queryString("QORFtp", "Password").value_or("");
     EXPECT_TRUE(isProtectedPassword(stored));
     EXPECT_EQ(unprotectPassword(stored), "hunter2");
+}
+
+// Without a key no password can be stored: the user learns it once, when typing
+// one, and the other settings are written all the same.
+TEST_F(FreshSettings, APasswordThatCannotBeKeptIsToldOnceAndNothingElseIsLost) {
+    writeTextFile(tempDir() + "/not-a-directory", "");
+    ::setenv("QORFTP_KEY_FILE", (tempDir() + "/not-a-directory/password.key").c_str(), 1);
+    for (const char* password : {"first", "second"}) {
+        processValues().FrameWindow->setStatusText(STATUS_LOCAL, "");
+        backend.queueDialogScript([password](platform::Dialog& dialog) {
+            dialog.typeText(ID_DEFAULT_USERID, "alice");
+            dialog.typeText(ID_DEFAULT_PASSWORD, password);
+            dialog.click(platform::DID_OK);
+        });
+        command(CMD_DEFAULTS_DIALOG);
+        EXPECT_EQ(statusText(STATUS_LOCAL),
+                  password == std::string("first") ? loadString(STR_PASSWORD_NOT_STORED) : "")
+            << password;
+    }
+    closeWindow();
+    ::unsetenv("QORFTP_KEY_FILE");
+    auto profile = platform::Profile::open(profilePath());
+    EXPECT_EQ(profile->queryString("QORFtp", "UserId").value_or(""), "alice");
+    EXPECT_EQ(profile->queryString("QORFtp", "Password").value_or("?"), "");
 }
 
 // A profile from an earlier run: its values and marks come back.

@@ -7,6 +7,7 @@
 #                            options go to tests/fixtures/ftp_server.py, e.g. --tls);
 #                            sets $user, $host and $netrc and exports the password
 #                            for our drivers (never on a command line)
+#   stats                    best, median and worst of the numbers on stdin
 #   bench_make_certificates  makes $work/tls/authority.pem and a certificate for
 #                            127.0.0.1 that it signs ($work/tls/server.pem, .key)
 
@@ -63,4 +64,5 @@ bench_make_certificates() {
 }
 
 now() { date +%s.%N; }
-min() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b < a) ? b : a }'; }
+# min, median and max of the numbers on stdin, one a line.
+stats() { sort -n | awk '{ v[NR] = $1 } END { printf "%.3f %.3f %.3f\n", v[1], (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2), v[NR] }'; }

@@ -164,10 +164,13 @@ int sendFileThroughKernelTls(Socket& data, int fd, int stallMs, ProgressTicker& 
 
 } // namespace
 
-std::uint32_t receiveToFile(Socket& data, int fd, bool ascii, int stallMs, ProgressTicker& ticker) {
+std::uint32_t receiveToFile(Socket& data, int fd, bool ascii, int stallMs, ProgressTicker& ticker,
+                            const std::function<void(std::string_view)>* onWritten) {
     std::uint32_t error = 0;
-    // Splicing moves the bytes as they come off the wire: TLS must decrypt them first.
-    if (!ascii && !data.tls() && spliceToFile(data, fd, stallMs, ticker, error) == 0) {
+    // Splicing moves the bytes as they come off the wire: TLS must decrypt them
+    // first, and a reader of the pieces must see them.
+    if (!ascii && !data.tls() && !onWritten &&
+        spliceToFile(data, fd, stallMs, ticker, error) == 0) {
         return error;
     }
     const auto buffer = std::make_unique_for_overwrite<char[]>(bufferSize);
@@ -194,6 +197,9 @@ std::uint32_t receiveToFile(Socket& data, int fd, bool ascii, int stallMs, Progr
         if (!writeAll(fd, out, length)) {
             return FTP_ERR_LOCAL_FILE;
         }
+        if (onWritten && length > 0) {
+            (*onWritten)({out, length});
+        }
         ticker.add(length);
         if (data.cancelRequested()) {
             return FTP_ERR_ABORTED;
@@ -204,6 +210,9 @@ std::uint32_t receiveToFile(Socket& data, int fd, bool ascii, int stallMs, Progr
         const std::size_t length = converter.finish(&tail);
         if (length > 0 && !writeAll(fd, &tail, length)) {
             return FTP_ERR_LOCAL_FILE;
+        }
+        if (onWritten && length > 0) {
+            (*onWritten)({&tail, length});
         }
         ticker.add(length);
     }

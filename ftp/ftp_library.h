@@ -41,6 +41,7 @@
 //   QORFTP_FTP_DATA_TIMEOUT_MS     a data connection that moves no byte (default 60000)
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -138,6 +139,14 @@ int ftpDeleteFile(std::string_view host, std::string_view userId, std::string_vi
 // plain "LIST" for an empty pattern) into localFile, line ends as LF.
 int ftpListToFile(std::string_view host, std::string_view userId, std::string_view password,
                   std::string_view account, std::string_view localFile, std::string_view pattern);
+
+// The same, handing each piece of the listing to onText as soon as it is in the
+// file (line ends already LF; a piece may end in the middle of a line), so that
+// the caller reads the entries while the rest is still on its way.
+using ListingTextSink = std::function<void(std::string_view)>;
+int ftpListToFile(std::string_view host, std::string_view userId, std::string_view password,
+                  std::string_view account, std::string_view localFile, std::string_view pattern,
+                  const ListingTextSink& onText);
 
 // Downloads remoteName into localPath. openMode "w" (or "wb") replaces the local
 // file; other modes are refused with code 7. The data goes into a temporary file

@@ -195,7 +195,8 @@ std::uint32_t finishTransfer(OperationContext& context, Reply& reply) {
 // when the server describes the remote file, and goes on from what it holds.
 std::uint32_t receiveIntoFile(OperationContext& context, std::string_view localPath,
                               int transferType, std::string_view verb, std::string_view argument,
-                              const CancelToken& cancel, bool resumable) {
+                              const CancelToken& cancel, bool resumable,
+                              const ListingTextSink* onText = nullptr) {
     CancelScope scope(context, cancel);
     ftp::detail::Socket data;
     const auto fail = [&](std::uint32_t error) {
@@ -228,7 +229,7 @@ std::uint32_t receiveIntoFile(OperationContext& context, std::string_view localP
     }
     ftp::detail::ProgressTicker ticker(offset, facts.size);
     const std::uint32_t error = ftp::detail::receiveToFile(
-        data, file.fd(), transferType == FTP_TYPE_ASCII, context.timeouts().dataMs, ticker);
+        data, file.fd(), transferType == FTP_TYPE_ASCII, context.timeouts().dataMs, ticker, onText);
     if (error != 0) {
         return fail(transferError(error));
     }
@@ -351,15 +352,21 @@ int ftpDeleteFile(std::string_view host, std::string_view userId, std::string_vi
 
 int ftpListToFile(std::string_view host, std::string_view userId, std::string_view password,
                   std::string_view account, std::string_view localFile, std::string_view pattern) {
+    return ftpListToFile(host, userId, password, account, localFile, pattern, {});
+}
+
+int ftpListToFile(std::string_view host, std::string_view userId, std::string_view password,
+                  std::string_view account, std::string_view localFile, std::string_view pattern,
+                  const ListingTextSink& onText) {
     if (!ftp::detail::isSafeCommandText(pattern)) {
         return refuse(FTP_ERR_REFUSED);
     }
     const CancelToken cancel;
-    return ftp::detail::runOperation(host, userId, password, account, true,
-                                     [&](OperationContext& context) {
-                                         return receiveIntoFile(context, localFile, FTP_TYPE_ASCII,
-                                                                "LIST", pattern, cancel, false);
-                                     });
+    return ftp::detail::runOperation(
+        host, userId, password, account, true, [&](OperationContext& context) {
+            return receiveIntoFile(context, localFile, FTP_TYPE_ASCII, "LIST", pattern, cancel,
+                                   false, onText ? &onText : nullptr);
+        });
 }
 
 int ftpGet(std::string_view host, std::string_view userId, std::string_view password,

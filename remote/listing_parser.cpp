@@ -2,7 +2,6 @@
 
 #include <array>
 #include <charconv>
-#include <cstring>
 
 namespace {
 
@@ -249,6 +248,43 @@ std::optional<ListingEntry> ListingParser::parseLine(std::string_view line) {
     return entry;
 }
 
+bool ListingLineSplitter::next(std::string_view& text, std::string& line) {
+    while (!text.empty()) {
+        const std::size_t newline = text.find('\n');
+        const bool ends = newline != std::string_view::npos;
+        const std::size_t take = ends ? newline + 1 : text.size();
+        if (!m_tooLong) {
+            if (m_partial.size() + take - (ends ? 1 : 0) > ListingLineLimit) {
+                m_tooLong = true;
+                m_partial.clear();
+            } else {
+                m_partial.append(text.data(), take);
+            }
+        }
+        text.remove_prefix(take);
+        if (ends) {
+            if (!m_tooLong) {
+                line.swap(m_partial);
+                m_partial.clear();
+                return true;
+            }
+            m_tooLong = false; // skip the over-long line and go on with the next one
+        }
+    }
+    return false;
+}
+
+bool ListingLineSplitter::finish(std::string& line) {
+    const bool whole = !m_tooLong && !m_partial.empty();
+    line.swap(m_partial);
+    m_partial.clear();
+    m_tooLong = false;
+    if (!whole) {
+        line.clear();
+    }
+    return whole;
+}
+
 ListingLineReader::ListingLineReader(std::FILE* file) : m_file(file), m_buffer(64 * 1024) {}
 
 bool ListingLineReader::fill() {
@@ -261,37 +297,15 @@ bool ListingLineReader::fill() {
 }
 
 bool ListingLineReader::next(std::string& line) {
-    line.clear();
-    bool tooLong = false;
     for (;;) {
-        if (m_position == m_end && !fill()) {
-            // The last line may lack its line end.
-            if (tooLong || line.empty()) {
-                return false;
-            }
+        std::string_view rest(m_buffer.data() + m_position, m_end - m_position);
+        const bool whole = m_splitter.next(rest, line);
+        m_position = m_end - rest.size();
+        if (whole) {
             return true;
         }
-        const char* start = m_buffer.data() + m_position;
-        const std::size_t available = m_end - m_position;
-        const void* newline = std::memchr(start, '\n', available);
-        const std::size_t take =
-            newline ? static_cast<std::size_t>(static_cast<const char*>(newline) - start) + 1
-                    : available;
-        m_position += take;
-        if (!tooLong) {
-            const std::size_t textLength = line.size() + take - (newline ? 1 : 0);
-            if (textLength > ListingLineLimit) {
-                tooLong = true;
-                line.clear();
-            } else {
-                line.append(start, take);
-            }
-        }
-        if (newline) {
-            if (!tooLong) {
-                return true;
-            }
-            tooLong = false; // skip the over-long line and go on with the next one
+        if (!fill()) {
+            return m_splitter.finish(line); // the last line may lack its line end
         }
     }
 }

@@ -62,6 +62,24 @@ bool isAcceptableRemoteName(std::string_view name);
 // by single "/", each an acceptable name, and short enough for a field.
 bool isAcceptableRemotePath(std::string_view path);
 
+// Cuts a listing that comes in pieces (each piece may end inside a line) into
+// lines, holding no more than the one unfinished line between pieces.
+class ListingLineSplitter {
+  public:
+    // Takes the next whole line, with its line end, off the front of text;
+    // false once text is used up without one (its start is kept for the next
+    // piece). Lines longer than ListingLineLimit are skipped.
+    bool next(std::string_view& text, std::string& line);
+
+    // At the end of the listing: the last line, which lacks its line end; false
+    // when there is none.
+    bool finish(std::string& line);
+
+  private:
+    std::string m_partial;
+    bool m_tooLong = false;
+};
+
 // Reads a listing file line by line into a fixed buffer; never holds it whole.
 class ListingLineReader {
   public:
@@ -74,6 +92,7 @@ class ListingLineReader {
   private:
     bool fill();
 
+    ListingLineSplitter m_splitter;
     std::FILE* m_file;
     std::vector<char> m_buffer;
     std::size_t m_position = 0;

@@ -11,10 +11,12 @@
 #include "shell/user_messages.h"
 #include "shell/worker.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <unistd.h>
 #include <unordered_set>
@@ -111,47 +113,91 @@ std::uint16_t currentYear() {
     return static_cast<std::uint16_t>(local.tm_year + 1900);
 }
 
-// Reads the listing file into the two containers.
-void parseListing(std::FILE* file, MainWindowData* data, const ListedEntry& listed,
-                  std::uint64_t listing) {
-    ListingParser parser(currentYear());
-    ListingLineReader reader(file);
-    std::vector<platform::PendingInsert> files;
-    std::vector<PendingDirectory> directories;
-    std::string line;
-    while (reader.next(line)) {
-        if (data->Closing.load() != 0) {
-            break; // the window closes: nobody waits for the rest
+// Reads a listing while it arrives: the files go to RemoteFiles a batch at a
+// time while the rest is still on its way; the directories wait for the end of
+// the listing, so that a listing that fails adds none to the tree.
+class ListingReader {
+  public:
+    ListingReader(MainWindowData* data, const ListedEntry& listed, std::uint64_t listing)
+        : m_data(data), m_listed(listed), m_listing(listing), m_parser(currentYear()) {}
+
+    // The next piece of the listing, cut anywhere.
+    void take(std::string_view text) {
+        while (m_reading && m_splitter.next(text, m_line)) {
+            readLine();
         }
-        std::optional<ListingEntry> entry = parser.parseLine(line);
+    }
+
+    // The listing arrived whole.
+    void finish() {
+        if (m_reading && m_splitter.finish(m_line)) {
+            readLine();
+        }
+        insertFiles(m_data->RemoteFiles, m_listing, m_files);
+        for (std::size_t first = 0; first < m_directories.size(); first += DirectoryBatchSize) {
+            const std::size_t last = std::min(first + DirectoryBatchSize, m_directories.size());
+            std::vector<PendingDirectory> batch(
+                std::make_move_iterator(m_directories.begin() + first),
+                std::make_move_iterator(m_directories.begin() + last));
+            insertDirectories(m_data->HostTree, m_listed, batch);
+        }
+    }
+
+    // The listing failed: the files shown from it go again, as if it had never
+    // started.
+    void discard() {
+        if (!m_shownAny) {
+            return;
+        }
+        platform::onWindowThread([&] {
+            if (m_listing == g_newestListing) {
+                m_data->RemoteFiles->removeAll();
+            }
+        });
+    }
+
+  private:
+    void readLine() {
+        if (m_data->Closing.load() != 0) {
+            m_reading = false; // the window closes: nobody waits for the rest
+            return;
+        }
+        std::optional<ListingEntry> entry = m_parser.parseLine(m_line);
         if (!entry) {
-            continue;
+            return;
         }
         if (entry->kind == ListingEntry::Kind::Directory) {
-            std::string path = remoteSubdirectoryPath(listed.fields.remoteDir, entry->name);
+            std::string path = remoteSubdirectoryPath(m_listed.fields.remoteDir, entry->name);
             // A path that does not fit the entry's field is left out, never cut
             // into the path of another directory.
             if (path.size() <= HostTextLimit) {
-                directories.push_back({std::move(entry->name), std::move(path)});
+                m_directories.push_back({std::move(entry->name), std::move(path)});
             }
-            if (directories.size() >= DirectoryBatchSize) {
-                insertDirectories(data->HostTree, listed, directories);
-            }
-            continue;
+            return;
         }
         auto record = std::make_unique<FileRecord>();
         record->name = std::move(entry->name);
         record->size = entry->size;
         record->date = entry->date;
         record->time = entry->time;
-        files.push_back({std::move(record), nullptr});
-        if (files.size() >= FileBatchSize && !insertFiles(data->RemoteFiles, listing, files)) {
-            break;
+        m_files.push_back({std::move(record), nullptr});
+        if (m_files.size() >= FileBatchSize) {
+            m_shownAny = true;
+            m_reading = insertFiles(m_data->RemoteFiles, m_listing, m_files);
         }
     }
-    insertFiles(data->RemoteFiles, listing, files);
-    insertDirectories(data->HostTree, listed, directories);
-}
+
+    MainWindowData* m_data;
+    const ListedEntry& m_listed;
+    std::uint64_t m_listing;
+    ListingParser m_parser;
+    ListingLineSplitter m_splitter;
+    std::string m_line;
+    std::vector<platform::PendingInsert> m_files;
+    std::vector<PendingDirectory> m_directories;
+    bool m_reading = true;   // false once the window closes or a newer listing took over
+    bool m_shownAny = false; // some files went to RemoteFiles already
+};
 
 // A fresh listing file, created exclusively in the temporary directory; empty
 // when none could be made.
@@ -213,13 +259,15 @@ void listRemoteDirectory(MainWindowData* data) {
             failed = true;
         }
         if (!failed) {
+            ListingReader reader(data, *listed, listing);
             if (ftpListToFile(host.hostName, host.userId, host.password, host.account, listingFile,
-                              host.filePattern) != 0) {
+                              host.filePattern,
+                              [&reader](std::string_view text) { reader.take(text); }) != 0) {
+                reader.discard();
                 scope.failFtp(ftpErrorCode());
                 failed = true;
-            } else if (std::FILE* file = std::fopen(listingFile.c_str(), "rb")) {
-                parseListing(file, data, *listed, listing);
-                std::fclose(file);
+            } else {
+                reader.finish();
             }
             if (!processValues().KeepListingFile) {
                 std::remove(listingFile.c_str());

@@ -85,9 +85,6 @@ for client in ours curl lftp; do
         { echo "$client: the listing is incomplete" >&2; exit 1; }
 done
 
-# min, median and max of the numbers on stdin, one a line.
-stats() { sort -n | awk '{ v[NR] = $1 } END { printf "%.3f %.3f %.3f\n", v[1], (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2), v[NR] }'; }
-
 printf '%-12s %-23s %-23s %-23s %s\n' "seconds" "ours best/median/worst" "curl" "lftp" \
     "ratio best, median (peer); worst/median"
 for what in download upload list tls_download tls_upload; do

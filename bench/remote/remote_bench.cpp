@@ -1,7 +1,8 @@
 // Lists one remote directory end to end, as the user's open of a host does: the
 // program's shell runs with its real window backend (offscreen), a host entry is
 // selected, UM_REFRESH 2 starts the listing worker, and the clock stops when the
-// worker has ended and the remote file list holds every entry. Prints the seconds.
+// worker has ended and the remote file list holds every entry. Prints the seconds
+// and the heap the listing left in use (records, model, view), in bytes per record.
 //
 //   QT_QPA_PLATFORM=offscreen qorftp_remote_bench HOST[:PORT] USER REMOTE_DIR EXPECTED_FILES
 //
@@ -30,8 +31,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <malloc.h>
 #include <string>
 #include <unistd.h>
+
+namespace {
+
+// Bytes of the heap in use, small blocks and mapped ones alike.
+double heapInUse() {
+    const struct mallinfo2 info = ::mallinfo2();
+    return static_cast<double>(info.uordblks) + static_cast<double>(info.hblkhd);
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     if (argc != 5) {
@@ -89,6 +101,7 @@ int main(int argc, char** argv) {
     // worker's messages (and a short tick), instead of spinning beside the worker.
     QTimer tick;
     tick.start(2);
+    const double heapBefore = heapInUse();
     const auto start = std::chrono::steady_clock::now();
     const auto deadline = start + std::chrono::minutes(5);
     platform::postMessage(processValues().ClientWindow, UM_REFRESH, VIEW_REMOTE_FILES, 0);
@@ -102,6 +115,8 @@ int main(int argc, char** argv) {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const std::size_t listed = data->RemoteFiles->recordCount();
+    const double bytesPerRecord =
+        (heapInUse() - heapBefore) / static_cast<double>(listed ? listed : 1);
 
     platform::postMessage(processValues().ClientWindow, platform::WM_CLOSE, 0, 0);
     program.runLoop();
@@ -112,7 +127,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "listed %zu of %zu entries\n", listed, expected);
         return 1;
     }
-    std::printf("%.3f\n", seconds);
+    std::printf("%.3f %.0f\n", seconds, bytesPerRecord);
     std::fprintf(stderr, "listed %zu entries into the %s\n", listed, model);
     return 0;
 }

@@ -2,16 +2,18 @@
 # The remote listing end to end against curl: a directory of 100,000 entries on
 # one pyftpdlib server on loopback, listed by the program's listing worker into
 # its file list (login, change of directory, LIST, parse, records), and fetched
-# by curl with the same LIST into a file. Prints both times and the ratio
-# ours / curl (goal: <= 1.5).
+# by curl with the same LIST into a file.
 #
-#   QORFTP_RESOURCES=build/QORFtp.rcc bench/remote/run_remote_bench.sh PATH/TO/qorftp_remote_bench [REPEATS] [ENTRIES]
+#   QORFTP_RESOURCES=$PWD/build/QORFtp.rcc bench/remote/run_remote_bench.sh PATH/TO/qorftp_remote_bench [REPEATS] [ENTRIES]
 #
-# Each side runs REPEATS times (default 3), alternating, and keeps its best time.
+# Each side runs REPEATS times (default 5), in turns. Prints the best, median and
+# worst seconds of each, the ratios ours / curl of the best and of the medians
+# (goal: <= 1.2), our worst run against our median (goal: <= 1.5), and the heap
+# the listed records hold, in bytes per record (goal: <= 300).
 set -euo pipefail
 
 driver=${1:?usage: run_remote_bench.sh PATH/TO/qorftp_remote_bench [REPEATS] [ENTRIES]}
-repeats=${2:-3}
+repeats=${2:-5}
 entries=${3:-100000}
 source "$(cd "$(dirname "$0")" && pwd)/../bench_ftp_server.sh"
 bench_work_dir qorftp-remote-bench
@@ -23,8 +25,8 @@ echo "preparing $entries directory entries in $work" >&2
 
 bench_start_server "$root"
 
-# ftp:// as curl: no AUTH TLS asked first.
-ours() { QT_QPA_PLATFORM=offscreen "$driver" "ftp://$host" "$user" /many "$entries"; }
+# ftp:// as curl: no AUTH TLS asked first. Prints seconds and bytes per record.
+ours() { QT_QPA_PLATFORM=offscreen "$driver" "ftp://$host" "$user" /many "$entries" 2>/dev/null; }
 curl_list() {
     local start end
     start=$(now)
@@ -34,11 +36,20 @@ curl_list() {
     awk -v s="$start" -v e="$end" 'BEGIN { printf "%.3f\n", e - s }'
 }
 
-best_ours= best_curl=
+ours_times= curl_times= record_bytes=
 for ((i = 0; i < repeats; i++)); do
-    best_ours=$(min "$best_ours" "$(ours)")
-    best_curl=$(min "$best_curl" "$(curl_list)")
+    read -r seconds bytes < <(ours) || true
+    [ -n "${bytes:-}" ] || { echo "our listing failed (QORFTP_RESOURCES an absolute path?)" >&2; exit 1; }
+    ours_times+="$seconds"$'\n'
+    record_bytes+="$bytes"$'\n'
+    curl_times+="$(curl_list)"$'\n'
 done
-ratio=$(awk -v o="$best_ours" -v c="$best_curl" 'BEGIN { printf "%.2f", o / c }')
-printf 'listing of %d entries: ours %.3f s  curl %.3f s  ratio %s (goal <= 1.5)\n' \
-    "$entries" "$best_ours" "$best_curl" "$ratio"
+read -r o_min o_med o_max < <(grep . <<<"$ours_times" | stats)
+read -r c_min c_med c_max < <(grep . <<<"$curl_times" | stats)
+read -r b_min b_med b_max < <(grep . <<<"$record_bytes" | stats)
+printf 'listing of %d entries, seconds best/median/worst: ours %.3f %.3f %.3f  curl %.3f %.3f %.3f\n' \
+    "$entries" "$o_min" "$o_med" "$o_max" "$c_min" "$c_med" "$c_max"
+awk -v om="$o_min" -v od="$o_med" -v ox="$o_max" -v cm="$c_min" -v cd="$c_med" 'BEGIN {
+    printf "ratio ours/curl: best %.2f, median %.2f (goal <= 1.2); our worst/median %.2f (goal <= 1.5)\n",
+        om / cm, od / cd, ox / od }'
+printf 'heap per listed record: %.0f bytes (median; goal <= 300)\n' "$b_med"

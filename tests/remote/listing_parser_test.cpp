@@ -221,6 +221,28 @@ TEST(ListingLineReader, KeepsLineEndsAndBytesAndDropsOverLongLines) {
     EXPECT_EQ(lines[12345], "line 12345\n");
 }
 
+TEST(ListingLineSplitter, PiecesCutAnywhereGiveTheSameLines) {
+    const std::string tooLong(ListingLineLimit + 1, 'b');
+    const std::string content = "first\n" + tooLong + "tail\n" + "\n" + "third\n" + "no end";
+    const std::vector<std::string> expected = {"first\n", "\n", "third\n", "no end"};
+    for (const std::size_t piece :
+         {std::size_t{1}, std::size_t{5}, std::size_t{300}, content.size()}) {
+        ListingLineSplitter splitter;
+        std::vector<std::string> lines;
+        std::string line;
+        for (std::size_t at = 0; at < content.size(); at += piece) {
+            std::string_view text = std::string_view(content).substr(at, piece);
+            while (splitter.next(text, line)) {
+                lines.push_back(line);
+            }
+        }
+        if (splitter.finish(line)) {
+            lines.push_back(line);
+        }
+        EXPECT_EQ(lines, expected) << "pieces of " << piece;
+    }
+}
+
 TEST(ListingParser, ANulInANameRejectsTheLine) {
     ListingParser parser(ThisYear);
     EXPECT_FALSE(parser.parseLine("-rw-r--r-- 1 ftp ftp 1 Jan 1 12:00 a\0b\n"s));

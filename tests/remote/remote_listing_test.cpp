@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
+#include <sstream>
 #include <utime.h>
 
 namespace {
@@ -29,6 +31,28 @@ std::vector<std::string> namesOf(const std::vector<HostRecord*>& entries) {
     }
     return sorted(names);
 }
+
+// TMPDIR names the given directory (made here) while this lives.
+class TemporaryDirectoryOverride {
+  public:
+    explicit TemporaryDirectoryOverride(const fs::path& directory) {
+        fs::create_directories(directory);
+        if (const char* previous = std::getenv("TMPDIR")) {
+            m_previous = previous;
+        }
+        ::setenv("TMPDIR", directory.c_str(), 1);
+    }
+    ~TemporaryDirectoryOverride() {
+        if (m_previous) {
+            ::setenv("TMPDIR", m_previous->c_str(), 1);
+        } else {
+            ::unsetenv("TMPDIR");
+        }
+    }
+
+  private:
+    std::optional<std::string> m_previous;
+};
 
 class RemoteListing : public RemoteFixture {
   protected:
@@ -239,10 +263,7 @@ TEST_F(RemoteListing, WithoutASelectedEntryTheListIsEmptiedAndTheTitleKept) {
 
 TEST_F(RemoteListing, TheListingFileIsRemovedUnlessItIsKept) {
     const fs::path temp = fs::path(tempDir()) / "tmp";
-    fs::create_directories(temp);
-    const char* previous = std::getenv("TMPDIR");
-    const std::string saved = previous ? previous : "";
-    ::setenv("TMPDIR", temp.c_str(), 1);
+    const TemporaryDirectoryOverride tmpdir(temp);
     auto listingFiles = [&] {
         std::vector<fs::path> files;
         for (const auto& item : fs::directory_iterator(temp)) {
@@ -260,11 +281,63 @@ TEST_F(RemoteListing, TheListingFileIsRemovedUnlessItIsKept) {
     const auto kept = listingFiles();
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_NE(qorftp::test::readFile(kept[0]).find("plain.txt"), std::string::npos);
-    if (previous) {
-        ::setenv("TMPDIR", saved.c_str(), 1);
-    } else {
-        ::unsetenv("TMPDIR");
+}
+
+// A directory large enough that its listing arrives in many pieces and reaches
+// the list in several batches, with subdirectories among the files.
+void fillLargeDirectory(const fs::path& directory) {
+    fs::create_directories(directory);
+    for (int i = 0; i < 5000; ++i) {
+        writeFile(directory / ("file-" + std::to_string(i) + ".txt"), "");
     }
+    for (int i = 0; i < 30; ++i) {
+        fs::create_directories(directory / ("dir-" + std::to_string(i)));
+    }
+}
+
+TEST_F(RemoteListing, ALargeListingShowsEveryFileInTheServersOrderAndEverySubdirectory) {
+    fillLargeDirectory(server.rootDir() / "large");
+    processValues().KeepListingFile = 1;
+    const fs::path temp = fs::path(tempDir()) / "tmp";
+    const TemporaryDirectoryOverride tmpdir(temp);
+    HostRecord* host = addHost("/large");
+    listRemote();
+
+    // The kept listing file holds the lines as the server sent them.
+    std::vector<std::string> files;
+    std::vector<std::string> directories;
+    std::istringstream lines(qorftp::test::readFile(fs::directory_iterator(temp)->path()));
+    for (std::string line; std::getline(lines, line);) {
+        const std::string name = line.substr(line.rfind(' ') + 1);
+        (line.front() == 'd' ? directories : files).push_back(name);
+    }
+    ASSERT_EQ(files.size(), 5000u);
+    EXPECT_EQ(remoteFileNames(), files);
+    EXPECT_EQ(namesOf(children(host)), sorted(directories));
+    EXPECT_EQ(directories.size(), 30u);
+    EXPECT_EQ(statusText(STATUS_FTP), doneText(STR_REMOTE_LISTING));
+}
+
+qorftp::test::FtpTestServer::Options cutListings() {
+    qorftp::test::FtpTestServer::Options options;
+    options.cutListingsAfter = 150000; // well past the first batch of files
+    return options;
+}
+
+class BrokenRemoteListing : public RemoteFixture {
+  protected:
+    BrokenRemoteListing() : RemoteFixture(cutListings()) {}
+};
+
+TEST_F(BrokenRemoteListing, AListingThatBreaksHalfwayLeavesTheListEmptyAndTheTreeAsItWas) {
+    fillLargeDirectory(server.rootDir() / "large");
+    HostRecord* host = addHost("/large");
+    listRemote();
+    EXPECT_TRUE(remoteFileNames().empty());
+    EXPECT_TRUE(children(host).empty());
+    const std::string failed = loadString(STR_REMOTE_LISTING) + loadString(STR_FAILURE);
+    EXPECT_EQ(statusText(STATUS_FTP).substr(0, failed.size()), failed);
+    EXPECT_EQ(ftpErrors.size(), 1u);
 }
 
 } // namespace

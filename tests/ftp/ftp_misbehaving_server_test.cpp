@@ -331,6 +331,154 @@ TEST_F(MisbehavingServer, ConnectionClosedAsACallBeginsIsReopenedInItsDirectory)
     EXPECT_EQ(server.transcript(), expected);
 }
 
+// The server tells no directory (PWD refused): the connection's place is only
+// known as the CWDs that led there, and a new connection must take them all.
+TEST_F(MisbehavingServer, ANewConnectionTakesEveryStepOfAnUntoldDirectory) {
+    ScriptedServer server(std::vector<ScriptedServer::Script>{
+        [](ScriptedSession& s) {
+            s.logIn();
+            for (int step = 0; step < 2; ++step) {
+                s.command(); // CWD
+                s.reply("250 ok");
+                s.command(); // PWD
+                s.reply("500 PWD not understood");
+            }
+            s.command();
+            s.reply("421 idle too long, bye");
+            s.closeControl();
+        },
+        [](ScriptedSession& s) {
+            s.logIn();
+            for (std::string line = s.command(); !line.empty() && line != "QUIT";
+                 line = s.command()) {
+                s.reply("250 ok");
+            }
+            s.reply("221 bye");
+        }});
+    const FtpLogin login = loginAt(server);
+    ASSERT_EQ(login.changeDir("a"), 0) << ftpErrorCode();
+    ASSERT_EQ(login.changeDir("b"), 0) << ftpErrorCode();
+    ASSERT_EQ(login.deleteFile("old.txt"), 0) << ftpErrorCode();
+    ftpLogoff();
+    server.join();
+    const std::vector<std::string> expected = {
+        "USER user", "PASS secret", "CWD a", "PWD",   "CWD b",        "PWD", "DELE old.txt",
+        "USER user", "PASS secret", "CWD a", "CWD b", "DELE old.txt", "QUIT"};
+    EXPECT_EQ(server.transcript(), expected);
+}
+
+// A refused absolute CWD on a connection opened without going back: that
+// connection is in the login directory, not where the session was, so the
+// next call that depends on the directory must not use it.
+TEST_F(MisbehavingServer, ARefusedAbsoluteChangeAfterADropLeavesTheNextDownloadInItsDirectory) {
+    ScriptedServer server(std::vector<ScriptedServer::Script>{
+        [](ScriptedSession& s) {
+            s.logIn();
+            s.command(); // CWD /data
+            s.reply("250 ok");
+            s.command(); // PWD
+            s.reply("257 \"/data\" is current");
+            s.closeControl();
+        },
+        [](ScriptedSession& s) {
+            s.logIn();
+            s.command(); // CWD /nope
+            s.reply("550 no such directory");
+            if (!s.command().empty()) { // the download would go on here
+                s.reply("421 wrong directory");
+            }
+        },
+        [](ScriptedSession& s) {
+            s.logIn();
+            s.command(); // CWD /data
+            s.reply("250 ok");
+            s.command(); // TYPE A
+            s.reply("200 ok");
+            passiveData(s);
+            s.command(); // RETR f
+            s.reply("150 here it comes");
+            s.sendData("in data\r\n");
+            s.closeData();
+            s.reply("226 done");
+            s.command();
+            s.reply("221 bye");
+        }});
+    const FtpLogin login = loginAt(server);
+    ASSERT_EQ(login.changeDir("/data"), 0) << ftpErrorCode();
+    EXPECT_NE(login.changeDir("/nope"), 0);
+    EXPECT_EQ(ftpErrorCode(), FTP_ERR_REFUSED);
+    ASSERT_EQ(login.get(local("f"), "f", FTP_TYPE_ASCII), 0) << ftpErrorCode();
+    EXPECT_EQ(readFile(local("f")), "in data\n");
+    ftpLogoff();
+    server.join();
+    const std::vector<std::string> expected = {
+        "USER user", "PASS secret", "CWD /data", "PWD",    "USER user", "PASS secret", "CWD /nope",
+        "USER user", "PASS secret", "CWD /data", "TYPE A", "EPSV",      "RETR f",      "QUIT"};
+    EXPECT_EQ(server.transcript(), expected);
+}
+
+// Many servers end a command at a bare LF: none in a text of the caller may
+// reach the wire, or a second command rides along.
+TEST_F(MisbehavingServer, NoTextWithABareLineFeedReachesTheServer) {
+    const ScopedEnv replyTimeout("QORFTP_FTP_REPLY_TIMEOUT_MS", "3000");
+    ScriptedServer server([](ScriptedSession& s) {
+        s.reply("220 scripted server");
+        for (std::string line = s.command(); !line.empty(); line = s.command()) {
+            if (line.starts_with("USER")) {
+                s.reply("331 password please");
+            } else if (line.starts_with("PASS")) {
+                s.reply("230 logged in");
+            } else if (line == "EPSV") {
+                const int port = s.listenForData();
+                s.reply("229 Entering Extended Passive Mode (|||" + std::to_string(port) + "|)");
+                s.acceptData();
+            } else if (line.starts_with("TYPE") || line == "NOOP") {
+                s.reply("200 ok");
+            } else if (line == "QUIT") {
+                s.reply("221 bye");
+                return;
+            } else {
+                s.closeData();
+                s.reply("550 not here");
+            }
+        }
+    });
+    writeFile(local("up"), "upload");
+    const std::string smuggled = "\nDELE victim";
+    const FtpLogin login = loginAt(server);
+    FtpLogin user = login, password = login, account = login;
+    user.user += smuggled;
+    password.password += smuggled;
+    account.account = "acct" + smuggled;
+    const struct {
+        const char* name;
+        std::function<int()> call;
+    } cases[] = {
+        // The logins first: were one let through, it would take the server's
+        // only connection, and the calls below would fail to connect.
+        {"user id", [&] { return user.changeDir("/"); }},
+        {"password", [&] { return password.changeDir("/"); }},
+        {"account", [&] { return account.changeDir("/"); }},
+        {"quote", [&] { return login.quote("NOOP" + smuggled); }},
+        {"site", [&] { return login.site("CHMOD 600 x" + smuggled); }},
+        {"change directory", [&] { return login.changeDir("x" + smuggled); }},
+        {"delete", [&] { return login.deleteFile("x" + smuggled); }},
+        {"remove directory", [&] { return login.removeDir("x" + smuggled); }},
+        {"list pattern", [&] { return login.list(local("list"), "-R" + smuggled); }},
+        {"download", [&] { return login.get(local("down"), "x" + smuggled); }},
+        {"upload", [&] { return login.put(local("up"), "x" + smuggled); }},
+        {"unique upload", [&] { return login.putUnique(local("up"), "x" + smuggled); }},
+    };
+    for (const auto& c : cases) {
+        EXPECT_NE(c.call(), 0) << c.name;
+    }
+    EXPECT_EQ(login.quote("NOOP"), 0) << "the connection is still in step";
+    ftpLogoff();
+    server.join();
+    EXPECT_EQ(server.transcript(),
+              (std::vector<std::string>{"USER user", "PASS secret", "NOOP", "QUIT"}));
+}
+
 TEST_F(MisbehavingServer, SilentServerTimesOut) {
     FtpTestServer::Options options;
     options.silent = true;

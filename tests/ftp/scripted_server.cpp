@@ -76,10 +76,15 @@ bool ScriptedSession::sendRaw(const std::string& bytes) {
 
 std::string ScriptedSession::command() {
     for (;;) {
-        const auto end = m_buffer.find("\r\n");
+        // Split at LF, as many servers do, so that a bare LF the client let
+        // through shows in the transcript as a command of its own.
+        const auto end = m_buffer.find('\n');
         if (end != std::string::npos) {
             std::string line = m_buffer.substr(0, end);
-            m_buffer.erase(0, end + 2);
+            m_buffer.erase(0, end + 1);
+            if (!line.empty() && line.back() == '\r') {
+                line.pop_back();
+            }
             std::lock_guard lock(m_mutex);
             m_transcript.push_back(line);
             return line;

@@ -23,7 +23,7 @@ class ScriptedSession {
     void reply(const std::string& text);
     // Sends bytes as they are; false once the client has gone.
     bool sendRaw(const std::string& bytes);
-    // The next command line without its CR LF, recorded; empty at end of stream.
+    // The next command line without its LF or CR LF, recorded; empty at end of stream.
     std::string command();
     // Greeting, USER -> 331, PASS -> 230.
     void logIn();

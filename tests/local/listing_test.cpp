@@ -91,6 +91,9 @@ TEST(DirectoryFiles, ListsRegularFilesAndLinksToThem) {
     TempTree dir;
     dir.writeFile("plain", std::string(1234, 'p'));
     dir.writeFile("empty", "");
+    // Sparse: 5 GiB of size on hardly any disk. Sizes are 64-bit all the way.
+    dir.writeFile("huge", "");
+    std::filesystem::resize_file(dir / "huge", 5368709120ull);
     dir.writeFile(".hidden", "h");
     dir.makeDirectory("subdir");
     dir.writeFile("subdir/inner", "i");
@@ -109,9 +112,9 @@ TEST(DirectoryFiles, ListsRegularFilesAndLinksToThem) {
     batch.flush();
 
     const auto records = byName(*files);
-    ASSERT_EQ(files->recordCount(), 5u);
-    ASSERT_EQ(records.size(), 5u);
-    for (const char* name : {"plain", "empty", "target", "to-file", "dangling"}) {
+    ASSERT_EQ(files->recordCount(), 6u);
+    ASSERT_EQ(records.size(), 6u);
+    for (const char* name : {"plain", "empty", "huge", "target", "to-file", "dangling"}) {
         EXPECT_TRUE(records.count(name)) << name;
     }
     const FileRecord* plain = records.at("plain");
@@ -119,6 +122,7 @@ TEST(DirectoryFiles, ListsRegularFilesAndLinksToThem) {
     EXPECT_EQ(plain->date, (platform::CDate{15, 3, 2003}));
     EXPECT_EQ(plain->time, (platform::CTime{13, 45, 31, 0}));
     EXPECT_EQ(records.at("empty")->size, 0u);
+    EXPECT_EQ(records.at("huge")->size, 5368709120ull);
     // A link shows its target's size and time.
     const FileRecord* link = records.at("to-file");
     EXPECT_EQ(link->size, 77u);

@@ -54,8 +54,25 @@ class TemporaryDirectoryOverride {
     std::optional<std::string> m_previous;
 };
 
+// The files the fixture puts in /pub, sorted.
+const std::vector<std::string> PubFiles = {"  two leading spaces.txt",
+                                           "a->b",
+                                           "a:b",
+                                           "name with blanks.txt",
+                                           "notes:",
+                                           "old.txt",
+                                           "plain.txt"};
+
+qorftp::test::FtpTestServer::Options withSecondUser() {
+    qorftp::test::FtpTestServer::Options options;
+    options.secondUser = "second";
+    return options;
+}
+
 class RemoteListing : public RemoteFixture {
   protected:
+    RemoteListing() : RemoteFixture(withSecondUser()) {}
+
     void SetUp() override {
         RemoteFixture::SetUp();
         const fs::path pub = server.rootDir() / "pub";
@@ -104,9 +121,7 @@ TEST_F(RemoteListing, FilesGoToTheListAndDirectoriesAndLinksToTheHostTree) {
     HostRecord* host = addHost("/pub");
     listRemote();
 
-    EXPECT_EQ(sorted(remoteFileNames()),
-              (std::vector<std::string>{"  two leading spaces.txt", "a->b", "a:b",
-                                        "name with blanks.txt", "notes:", "old.txt", "plain.txt"}));
+    EXPECT_EQ(sorted(remoteFileNames()), PubFiles);
     const FileRecord* plain = remoteFile("plain.txt");
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(plain->size, 6u);
@@ -200,9 +215,7 @@ TEST_F(RemoteListing, ASecondListingStartedAtOnceSupersedesTheFirst) {
     post(UM_REFRESH, VIEW_REMOTE_FILES);
     post(UM_REFRESH, VIEW_REMOTE_FILES);
     ASSERT_TRUE(settle());
-    EXPECT_EQ(sorted(remoteFileNames()),
-              (std::vector<std::string>{"  two leading spaces.txt", "a->b", "a:b",
-                                        "name with blanks.txt", "notes:", "old.txt", "plain.txt"}));
+    EXPECT_EQ(sorted(remoteFileNames()), PubFiles);
 }
 
 TEST_F(RemoteListing, ClosingLeavesTheListUnfilled) {
@@ -222,16 +235,37 @@ TEST_F(RemoteListing, ASecondListingOfTheSameEntryTrustsTheCache) {
     EXPECT_EQ(remoteFileNames(), std::vector<std::string>{"inner.txt"});
 }
 
-TEST_F(RemoteListing, TwoHostsWithTheSameAccountEachChangeDirectory) {
+// Another host text for the same server, or another user id on the same host
+// text: another login, another connection, still in its login directory (which
+// holds nothing but directories) until it changes to /pub itself.
+TEST_F(RemoteListing, EveryLoginChangesDirectoryOnItsOwn) {
     addHost("/pub");
     listRemote();
-    // Another host text for the same server: another login, another connection,
-    // still in its login directory, which holds nothing but "pub".
-    addHost("/pub", 1, "localhost:" + std::to_string(server.port()));
+    const struct {
+        std::string hostName;
+        std::string userId;
+    } logins[] = {
+        {"localhost:" + std::to_string(server.port()), server.user()},
+        {hostText(), "second"},
+    };
+    for (const auto& login : logins) {
+        addHost("/pub", 1, login.hostName)->userId = login.userId;
+        listRemote();
+        EXPECT_EQ(sorted(remoteFileNames()), PubFiles) << login.hostName << " " << login.userId;
+    }
+}
+
+// A size past 4 GiB stays whole from the listing to the list.
+TEST_F(RemoteListing, AFiveGibFileShowsItsWholeSize) {
+    const fs::path big = server.rootDir() / "big";
+    fs::create_directories(big);
+    writeFile(big / "huge.iso", "");
+    fs::resize_file(big / "huge.iso", 5368709120ull); // sparse
+    addHost("/big");
     listRemote();
-    EXPECT_EQ(sorted(remoteFileNames()),
-              (std::vector<std::string>{"  two leading spaces.txt", "a->b", "a:b",
-                                        "name with blanks.txt", "notes:", "old.txt", "plain.txt"}));
+    const FileRecord* huge = remoteFile("huge.iso");
+    ASSERT_NE(huge, nullptr);
+    EXPECT_EQ(huge->size, 5368709120ull);
 }
 
 TEST_F(RemoteListing, AFailedChangeOfDirectoryLeavesTheListEmptyAndShowsTheError) {

@@ -53,8 +53,8 @@ TEST_F(ProtectedPassword, KeyFileIsPrivateAndPlainValuesAreStillRead) {
     // Only a value that begins with the prefix is protected: anywhere else it is
     // part of a plain password.
     const std::string prefix = protectPassword("x").substr(0, 5);
-    for (const std::string plain : {std::string("plain-from-old-file"), "x" + prefix + "abc",
-                                    " " + prefix, "pass" + prefix}) {
+    for (const std::string& plain : {std::string("plain-from-old-file"), "x" + prefix + "abc",
+                                     " " + prefix, "pass" + prefix}) {
         EXPECT_FALSE(isProtectedPassword(plain)) << plain;
         EXPECT_EQ(unprotectPassword(plain), plain);
     }

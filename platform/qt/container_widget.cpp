@@ -74,6 +74,11 @@ ContainerWidget::ContainerWidget(QtBackend& backend, Container* container, QWidg
 }
 
 ContainerWidget::~ContainerWidget() {
+    // QWidget's own destructor still moves the focus off the view, and the
+    // view would then report it to this half-destroyed pane.
+    m_view->disconnect(this);
+    m_view->selectionModel()->disconnect(this);
+    m_view->header()->disconnect(this);
     if (m_alive) {
         m_container->setObserver(nullptr);
         m_container->setContainerObserver(nullptr);

@@ -549,13 +549,13 @@ void Container::setExpanded(ContainerRecord* record, bool expanded) {
 void Container::setExpandedAll(bool expanded) {
     publishHidden();
     forEachPreOrder([&](ContainerRecord* record) {
-        if (!record->m_children.empty() && record->m_expanded != expanded) {
+        if (!record->m_children.empty()) {
             record->m_expanded = expanded;
-            if (m_containerObserver) {
-                m_containerObserver->expansionChanged(record);
-            }
         }
     });
+    if (m_containerObserver) {
+        m_containerObserver->allExpansionChanged(expanded);
+    }
 }
 
 void Container::expandTree(ContainerRecord* record) {

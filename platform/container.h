@@ -200,6 +200,9 @@ class ContainerObserver {
     virtual void recordsChanged() = 0;
     virtual void emphasisChanged(ContainerRecord* record) = 0;
     virtual void expansionChanged(ContainerRecord* record) = 0;
+    // Every record with children was expanded (or collapsed) at once: one call
+    // for the whole tree, which a view follows in one step.
+    virtual void allExpansionChanged(bool expanded) = 0;
     virtual void titleChanged() = 0;
     virtual void layoutChanged() = 0; // view, columns, styles, sort or column widths
     // The shown records change their order (not their number) between the two.

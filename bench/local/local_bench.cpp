@@ -5,7 +5,10 @@
 //   `find DIR -xdev -type d` over the same directory,
 // - the listing of a directory of files into LocalFiles against `ls -l`,
 // - the memory a directory record costs at the peak of the first scan,
-// - the longest time the window thread could not run its event loop during a scan.
+// - the longest time the window thread could not run its event loop during a scan,
+// - expand all and collapse all of the scanned tree, as the program's commands do
+//   them, against QTreeView::expandAll() and collapseAll() on a plain
+//   QStandardItemModel that holds the same tree.
 //
 //   qorftp_local_bench [--directories N] [--files N] [--repeats N] [--keep]
 //
@@ -25,7 +28,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QStandardItemModel>
 #include <QTimer>
+#include <QTreeView>
 
 #include <algorithm>
 #include <chrono>
@@ -180,6 +185,27 @@ platform::ContainerRecord* findDirectory(platform::ContainerRecord* record,
     return nullptr;
 }
 
+// The same tree as plain items: only the texts, as a QStandardItemModel holds them.
+void copyTree(platform::RecordView records, QStandardItem* into) {
+    QList<QStandardItem*> row;
+    for (const platform::ContainerRecord* record : records) {
+        const std::string_view text = record->text();
+        auto* item =
+            new QStandardItem(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+        copyTree(record->childRecords(), item);
+        row.push_back(item);
+    }
+    into->appendRows(row);
+}
+
+// Seconds of one step and of the layout and paint it leaves for the event loop.
+template <typename Step> double timedWithRedraw(Step&& step) {
+    const auto start = Clock::now();
+    step();
+    QCoreApplication::processEvents();
+    return seconds(Clock::now() - start);
+}
+
 class Bench {
   public:
     Bench(Settings settings, std::string work) : m_settings(settings), m_work(std::move(work)) {}
@@ -297,6 +323,25 @@ int Bench::run(platform::QtBackend& backend, const std::string& executableDir) {
     }
     const qint64 scanStall = m_longestStallMs;
 
+    // Expand all and collapse all, ours through the commands' own calls, Qt's on a
+    // plain model in a view of the same size.
+    QStandardItemModel plainModel;
+    copyTree(data->LocalTree->topLevelRecords(), plainModel.invisibleRootItem());
+    QTreeView plainView;
+    plainView.setModel(&plainModel);
+    plainView.resize(800, 600);
+    plainView.show();
+    QCoreApplication::processEvents();
+    double ourExpand = 1e9, ourCollapse = 1e9, qtExpand = 1e9, qtCollapse = 1e9;
+    for (int i = 0; i < m_settings.repeats; ++i) {
+        ourExpand = std::min(ourExpand, timedWithRedraw([&] { data->LocalTree->expandTree(); }));
+        ourCollapse =
+            std::min(ourCollapse, timedWithRedraw([&] { data->LocalTree->collapseTree(); }));
+        qtExpand = std::min(qtExpand, timedWithRedraw([&] { plainView.expandAll(); }));
+        qtCollapse = std::min(qtCollapse, timedWithRedraw([&] { plainView.collapseAll(); }));
+    }
+    plainView.hide();
+
     // The listing: the files directory selected in the tree, as Enter would list it.
     m_longestStallMs = 0;
     // Each scan replaced the tree, so the record is looked up in the last one.
@@ -338,6 +383,12 @@ int Bench::run(platform::QtBackend& backend, const std::string& executableDir) {
                 "%.0f bytes kept\n",
                 perRecord, peakReset ? "" : " (peak not reset: upper bound)",
                 static_cast<double>(rssAfter - rssBefore) / static_cast<double>(added));
+    std::printf("expand all %8.3f s   QTreeView::expandAll()   %8.3f s   ratio %.2f (goal <= "
+                "1.00), %zu records\n",
+                ourExpand, qtExpand, ourExpand / qtExpand, records);
+    std::printf("collapse all %6.3f s   QTreeView::collapseAll() %8.3f s   ratio %.2f (goal <= "
+                "1.00)\n",
+                ourCollapse, qtCollapse, ourCollapse / qtCollapse);
     std::printf(
         "window thread          longest gap between 1 ms ticks: scan %lld ms, listing %lld ms\n",
         static_cast<long long>(scanStall), static_cast<long long>(m_longestStallMs));

@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QItemSelection>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace platform::qt {
@@ -235,6 +236,22 @@ void ContainerWidget::expansionChanged(ContainerRecord* record) {
     if (index.isValid()) {
         withFlag(m_fromContainer, [&] { m_view->setExpanded(index, record->isExpanded()); });
     }
+}
+
+void ContainerWidget::allExpansionChanged(bool expanded) {
+    if (!m_alive) {
+        return;
+    }
+    // The view's own walk over the whole tree, instead of one expansion (and one
+    // layout) per record; the per-record signals it sends would only come back.
+    withFlag(m_fromContainer, [&] {
+        const QSignalBlocker quiet(m_view);
+        if (expanded) {
+            m_view->expandAll();
+        } else {
+            m_view->collapseAll();
+        }
+    });
 }
 
 void ContainerWidget::titleChanged() {

@@ -45,6 +45,7 @@ class ContainerWidget : public QWidget, public WindowObserver, public ContainerO
     void recordsChanged() override;
     void emphasisChanged(ContainerRecord* record) override;
     void expansionChanged(ContainerRecord* record) override;
+    void allExpansionChanged(bool expanded) override;
     void titleChanged() override;
     void layoutChanged() override;
     void beginReorder() override;

@@ -49,6 +49,7 @@ class RecordingObserver : public ContainerObserver {
     void recordsChanged() override { ++redraws; }
     void emphasisChanged(ContainerRecord*) override {}
     void expansionChanged(ContainerRecord*) override {}
+    void allExpansionChanged(bool) override {}
     void titleChanged() override {}
     void layoutChanged() override {}
     void beginReorder() override { ++reorders; }

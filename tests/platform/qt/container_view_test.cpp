@@ -243,7 +243,13 @@ TEST_F(QtFixture, ExpansionFollowsTheUserAndTheContainer) {
     Container* container = addContainer(frame.get(), 0x411);
     qt::ContainerWidget* widget = widgetOf(container);
     TestRecord* a = add(container, "a");
-    add(container, "a1", a);
+    TestRecord* a1 = add(container, "a1", a);
+    add(container, "a11", a1);
+    TestRecord* b = add(container, "b");
+    add(container, "b1", b);
+    auto shownExpanded = [&](TestRecord* record) {
+        return widget->view()->isExpanded(widget->model()->indexOf(record));
+    };
 
     widget->view()->expand(widget->model()->indexOf(a));
     EXPECT_TRUE(a->isExpanded());
@@ -251,10 +257,26 @@ TEST_F(QtFixture, ExpansionFollowsTheUserAndTheContainer) {
     EXPECT_FALSE(a->isExpanded());
 
     container->expandTree(a);
-    EXPECT_TRUE(widget->view()->isExpanded(widget->model()->indexOf(a)));
+    EXPECT_TRUE(shownExpanded(a));
+    EXPECT_FALSE(shownExpanded(a1));
     container->collapseTree();
-    EXPECT_FALSE(widget->view()->isExpanded(widget->model()->indexOf(a)));
+    EXPECT_FALSE(shownExpanded(a));
     EXPECT_FALSE(a->isExpanded());
+
+    // The whole tree at once, down to the deepest level, and back.
+    container->expandTree();
+    for (TestRecord* record : {a, a1, b}) {
+        EXPECT_TRUE(record->isExpanded());
+        EXPECT_TRUE(shownExpanded(record)) << record->text();
+    }
+    container->collapseTree();
+    for (TestRecord* record : {a, a1, b}) {
+        EXPECT_FALSE(record->isExpanded());
+        EXPECT_FALSE(shownExpanded(record)) << record->text();
+    }
+    // A record the user opens afterwards is heard of again.
+    widget->view()->expand(widget->model()->indexOf(b));
+    EXPECT_TRUE(b->isExpanded());
 }
 
 TEST_F(QtFixture, RightClickAsksTheOwnerAndLeavesTheSelectionAlone) {

@@ -1,9 +1,10 @@
 #!/bin/bash
-# Measures the FTP library against curl and lftp on pyftpdlib servers on
-# loopback: download and upload of a 1 GiB file and the listing of a directory
-# with 100,000 entries in plain FTP, and download and upload of the same file
-# over explicit TLS (ftpes:// against curl --ssl-reqd and lftp with
-# ftp:ssl-force, all trusting the bench's own certificate authority).
+# Measures the FTP library against curl and lftp on servers on loopback:
+# download and upload of a 1 GiB file and the listing of a directory with
+# 100,000 entries in plain FTP, on pyftpdlib and on vsftpd (a server in C, run
+# as a plain user with bench/vsftpd.conf), and download and upload of the same
+# file over explicit TLS on pyftpdlib (ftpes:// against curl --ssl-reqd and lftp
+# with ftp:ssl-force, all trusting the bench's own certificate authority).
 #
 #   bench/ftp/run_ftp_bench.sh PATH/TO/qorftp_ftp_bench [REPEATS] [MIB]
 #
@@ -34,9 +35,11 @@ cp "$root/big.bin" "$work/local/upload.bin"
 
 bench_start_server "$root"
 plain_host=$host
+plain_user=$user
 bench_make_certificates
 bench_start_server "$root" --tls explicit --certificate "$work/tls/server.pem" --key "$work/tls/server.key"
 tls_host=$host
+bench_start_vsftpd "$root"
 authority="$work/tls/authority.pem"
 # lftp takes the password from LFTP_PASSWORD (never the command line); a home
 # of its own keeps the user's settings out of the measurement.
@@ -45,7 +48,8 @@ mkdir -p "$lftp_home"
 lftp_run() {
     HOME="$lftp_home" LFTP_PASSWORD="$password" lftp -c "set cmd:interactive false; set net:max-retries 1; $1"
 }
-lftp_plain="set ftp:ssl-allow false; open --env-password -u $user ftp://$plain_host"
+# The plain measurements run on the server named by $srv_host and $srv_user.
+lftp_plain() { echo "set ftp:ssl-allow false; open --env-password -u $srv_user ftp://$srv_host"; }
 lftp_tls="set ftp:ssl-force true; set ftp:ssl-protect-data true; set ssl:ca-file $authority; open --env-password -u $user ftp://$tls_host"
 
 # Runs a command after writing out dirty pages, and prints its wall-clock seconds.
@@ -59,15 +63,15 @@ timed() {
 }
 
 dl="$work/local/dl.bin"
-ours_download() { rm -f "$dl"; "$driver" "ftp://$plain_host" "$user" - get big.bin "$dl" binary; }
-curl_download() { rm -f "$dl"; curl -sS --netrc-file "$netrc" -o "$dl" "ftp://$plain_host/big.bin"; }
-lftp_download() { rm -f "$dl"; lftp_run "$lftp_plain; get big.bin -o $dl"; }
-ours_upload() { "$driver" "ftp://$plain_host" "$user" - put "$work/local/upload.bin" up.bin binary; rm -f "$root/up.bin"; }
-curl_upload() { curl -sS --netrc-file "$netrc" -T "$work/local/upload.bin" "ftp://$plain_host/up.bin"; rm -f "$root/up.bin"; }
-lftp_upload() { lftp_run "$lftp_plain; put $work/local/upload.bin -o up.bin"; rm -f "$root/up.bin"; }
-ours_list() { "$driver" "ftp://$plain_host" "$user" - list many "$work/local/listing"; }
-curl_list() { curl -sS --netrc-file "$netrc" -o "$work/local/listing" "ftp://$plain_host/many/"; }
-lftp_list() { lftp_run "$lftp_plain; cd many; ls > $work/local/listing"; }
+ours_download() { rm -f "$dl"; "$driver" "ftp://$srv_host" "$srv_user" - get big.bin "$dl" binary; }
+curl_download() { rm -f "$dl"; curl -sS --netrc-file "$netrc" -o "$dl" "ftp://$srv_user@$srv_host/big.bin"; }
+lftp_download() { rm -f "$dl"; lftp_run "$(lftp_plain); get big.bin -o $dl"; }
+ours_upload() { "$driver" "ftp://$srv_host" "$srv_user" - put "$work/local/upload.bin" up.bin binary; rm -f "$root/up.bin"; }
+curl_upload() { curl -sS --netrc-file "$netrc" -T "$work/local/upload.bin" "ftp://$srv_user@$srv_host/up.bin"; rm -f "$root/up.bin"; }
+lftp_upload() { lftp_run "$(lftp_plain); put $work/local/upload.bin -o up.bin"; rm -f "$root/up.bin"; }
+ours_list() { "$driver" "ftp://$srv_host" "$srv_user" - list many "$work/local/listing"; }
+curl_list() { curl -sS --netrc-file "$netrc" -o "$work/local/listing" "ftp://$srv_user@$srv_host/many/"; }
+lftp_list() { lftp_run "$(lftp_plain); cd many; ls > $work/local/listing"; }
 ours_tls_download() { rm -f "$dl"; SSL_CERT_FILE="$authority" "$driver" "ftpes://$tls_host" "$user" - get big.bin "$dl" binary; }
 curl_tls_download() { rm -f "$dl"; curl -sS --ssl-reqd --cacert "$authority" --netrc-file "$netrc" -o "$dl" "ftp://$tls_host/big.bin"; }
 lftp_tls_download() { rm -f "$dl"; lftp_run "$lftp_tls; get big.bin -o $dl"; }
@@ -75,19 +79,35 @@ ours_tls_upload() { SSL_CERT_FILE="$authority" "$driver" "ftpes://$tls_host" "$u
 curl_tls_upload() { curl -sS --ssl-reqd --cacert "$authority" --netrc-file "$netrc" -T "$work/local/upload.bin" "ftp://$tls_host/up.bin"; rm -f "$root/up.bin"; }
 lftp_tls_upload() { lftp_run "$lftp_tls; put $work/local/upload.bin -o up.bin"; rm -f "$root/up.bin"; }
 
+servers=(pyftpdlib vsftpd)
+use_server() {
+    case $1 in
+        pyftpdlib) srv_host=$plain_host srv_user=$plain_user ;;
+        vsftpd) srv_host=$vsftpd_host srv_user=$vsftpd_user ;;
+    esac
+}
+
 # Checks once that every client moves the right bytes before timing them.
 for client in ours curl lftp; do
-    for what in download tls_download; do
-        "${client}_$what" >/dev/null && cmp -s "$root/big.bin" "$dl" ||
-            { echo "$client: $what differs" >&2; exit 1; }
+    "${client}_tls_download" >/dev/null && cmp -s "$root/big.bin" "$dl" ||
+        { echo "$client: tls_download differs" >&2; exit 1; }
+done
+for server in "${servers[@]}"; do
+    use_server "$server"
+    for client in ours curl lftp; do
+        "${client}_download" >/dev/null && cmp -s "$root/big.bin" "$dl" ||
+            { echo "$client: download on $server differs" >&2; exit 1; }
+        "${client}_list" >/dev/null && [ "$(wc -l <"$work/local/listing")" -eq 100000 ] ||
+            { echo "$client: the listing on $server is incomplete" >&2; exit 1; }
     done
-    "${client}_list" >/dev/null && [ "$(wc -l <"$work/local/listing")" -eq 100000 ] ||
-        { echo "$client: the listing is incomplete" >&2; exit 1; }
 done
 
-printf '%-12s %-23s %-23s %-23s %s\n' "seconds" "ours best/median/worst" "curl" "lftp" \
+printf '%-22s %-23s %-23s %-23s %s\n' "seconds" "ours best/median/worst" "curl" "lftp" \
     "ratio best, median (peer); worst/median"
-for what in download upload list tls_download tls_upload; do
+for run in pyftpdlib:download pyftpdlib:upload pyftpdlib:list pyftpdlib:tls_download \
+    pyftpdlib:tls_upload vsftpd:download vsftpd:upload vsftpd:list; do
+    server=${run%%:*} what=${run#*:}
+    use_server "$server"
     declare -A times=([ours]= [curl]= [lftp]=)
     for ((i = 0; i < repeats; i++)); do
         for client in ours curl lftp; do
@@ -99,10 +119,10 @@ for what in download upload list tls_download tls_upload; do
     read -r l_min l_med l_max < <(tr ' ' '\n' <<<"${times[lftp]}" | grep . | stats)
     read -r peer p_min p_med < <(awk -v c="$c_min" -v cm="$c_med" -v l="$l_min" -v lm="$l_med" \
         'BEGIN { if (c <= l) print "curl", c, cm; else print "lftp", l, lm }')
-    awk -v w="$what" -v om="$o_min" -v od="$o_med" -v ox="$o_max" -v cm="$c_min" -v cd="$c_med" \
+    awk -v w="$server $what" -v om="$o_min" -v od="$o_med" -v ox="$o_max" -v cm="$c_min" -v cd="$c_med" \
         -v cx="$c_max" -v lm="$l_min" -v ld="$l_med" -v lx="$l_max" -v p="$peer" -v pm="$p_min" \
         -v pd="$p_med" 'BEGIN {
-            printf "%-12s %6.3f %6.3f %6.3f   %6.3f %6.3f %6.3f   %6.3f %6.3f %6.3f   %.2f, %.2f (%s); %.2f\n",
+            printf "%-22s %6.3f %6.3f %6.3f   %6.3f %6.3f %6.3f   %6.3f %6.3f %6.3f   %.2f, %.2f (%s); %.2f\n",
                 w, om, od, ox, cm, cd, cx, lm, ld, lx, om / pm, od / pd, p, ox / od }'
     unset times
 done

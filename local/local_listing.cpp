@@ -1,5 +1,6 @@
 #include "local/local_listing.h"
 
+#include "ftp/ftp_library.h"
 #include "local/local_strings.h"
 #include "platform/window_system.h"
 #include "shell/user_messages.h"
@@ -99,6 +100,8 @@ void listLocalDirectory(MainWindowData* data) {
     });
 
     if (directory) {
+        // Downloads that were never resumed leave their partial files here.
+        ftpRemoveStalePartialFiles(*directory, StalePartialSeconds);
         RecordBatch batch(data->LocalFiles);
         appendDirectoryFiles(*directory, batch, &data->Closing);
         batch.flush();

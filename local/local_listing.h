@@ -10,8 +10,10 @@
 #include <ctime>
 #include <string>
 
-// Worker of UM_REFRESH view code 1.
+// Worker of UM_REFRESH view code 1. It also clears the directory of the partial
+// files of downloads that nobody resumed for StalePartialSeconds.
 void listLocalDirectory(MainWindowData* data);
+inline constexpr std::int64_t StalePartialSeconds = 7 * 24 * 3600;
 
 // Appends a record for every file of the directory (empty: the current directory of
 // the process) in the order the file system returns them: regular files, and links to

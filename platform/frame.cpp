@@ -150,6 +150,16 @@ std::string Frame::statusText(int field) const {
     return m_statusTexts[static_cast<std::size_t>(field - 1)];
 }
 
+void Frame::setTransferBar(const TransferBar& bar) {
+    if (bar == m_transferBar) {
+        return;
+    }
+    m_transferBar = bar;
+    if (m_frameObserver) {
+        m_frameObserver->transferBarChanged();
+    }
+}
+
 void Frame::changeBusy(bool starting) {
     const int count = starting ? ++m_busy : --m_busy;
     onOwnerThread([&] {

@@ -3,6 +3,7 @@
 // window. These are the toolkit's frame services; the program hands them its
 // tables and texts and they remember the user's frame preferences in the profile.
 
+#include "platform/log_pane.h"
 #include "platform/menu.h"
 #include "platform/window.h"
 
@@ -43,9 +44,22 @@ struct StatusFieldDef {
     std::uint32_t style = 0;
 };
 
+// The transfer bar beside status field 2, as the logic sets it while
+// transfers run, with the button that stops them.
+struct TransferBar {
+    bool shown = false;
+    int permille = -1;               // how far, in thousandths; -1: the total is not known
+    std::string text;                // the figures the bar shows
+    std::uint32_t cancelCommand = 0; // posted to the client by the button and by Esc
+    std::string cancelText;
+    std::string cancelHint;
+    bool operator==(const TransferBar&) const = default;
+};
+
 class FrameObserver {
   public:
     virtual ~FrameObserver() = default;
+    virtual void transferBarChanged() {}
     virtual void titleChanged() = 0;
     virtual void menuChanged() = 0;
     virtual void toolBarChanged() = 0;
@@ -94,6 +108,11 @@ class Frame : public Window {
     void setStatusText(int field, std::string_view text);
     std::string statusText(int field) const;
 
+    // Window thread only.
+    void setTransferBar(const TransferBar& bar);
+    const TransferBar& transferBar() const { return m_transferBar; }
+    LogPane& logPane() { return m_logPane; }
+
     // Overlapping workers are counted; the frame shows busy while the count is above 0.
     void changeBusy(bool starting);
     int busyCount() const { return m_busy.load(); }
@@ -129,6 +148,8 @@ class Frame : public Window {
     mutable std::mutex m_statusMutex;
     std::array<std::string, StatusFieldCount> m_statusTexts;
     std::atomic<int> m_busy{0};
+    TransferBar m_transferBar;
+    LogPane m_logPane;
     bool m_toolBarShown = true;
     bool m_statusLineShown = true;
     bool m_shown = false;

@@ -5,6 +5,7 @@
 #include "remote/listing_parser.h"
 #include "remote/remote_strings.h"
 #include "remote/transfer_selection.h"
+#include "shell/transfer_activity.h"
 #include "shell/user_messages.h"
 #include "shell/worker.h"
 
@@ -26,21 +27,27 @@ bool canBeOpened(const std::string& path) {
 
 void fetchAll(MainWindowData* data) {
     WorkerScope scope(data, STATUS_FTP, STR_DOWNLOADING);
+    const CancelWatch cancel;
     const TransferSelection selection = readTransferSelection(data, data->RemoteFiles);
     if (!selection.host || !selection.localDirectory || selection.fileNames.empty()) {
         return;
     }
     const HostFields& host = *selection.host;
+    scope.setLogHost(host.hostName);
     const int type = host.transferMode != 0 ? FTP_TYPE_BINARY : FTP_TYPE_ASCII;
-    for (const std::string& name : selection.fileNames) {
+    for (std::size_t i = 0; i < selection.fileNames.size(); ++i) {
+        const std::string& name = selection.fileNames[i];
         if (data->Closing.load() != 0) {
             return; // the window closes: the rest is not started
+        }
+        if (cancel.requested()) {
+            return; // the user stopped the transfers: the files after stay on the server
         }
         scope.begin(name);
         std::string localPath;
         if (const std::uint32_t error =
                 fetchRemoteFile(loginOf(host), *selection.localDirectory, name, type,
-                                data->GetUnique.load() != 0, localPath)) {
+                                data->GetUnique.load() != 0, selection.fileSizes[i], localPath)) {
             scope.failFtp(error);
             return;
         }
@@ -88,7 +95,7 @@ std::optional<std::string> createUniqueFile(std::string_view directory, std::str
 
 std::uint32_t fetchRemoteFile(const FtpLogin& login, std::string_view directory,
                               std::string_view name, int transferType, bool getUnique,
-                              std::string& localPath) {
+                              std::uint64_t expectedBytes, std::string& localPath) {
     // A name from the server never becomes a path elsewhere than in the directory.
     if (!isAcceptableRemoteName(name)) {
         return FTP_ERR_LOCAL_FILE;
@@ -103,11 +110,15 @@ std::uint32_t fetchRemoteFile(const FtpLogin& login, std::string_view directory,
         localPath = *unique;
         placeholder = true;
     }
-    if (ftpGet(login.host, login.userId, login.password, login.account, localPath, name, "w",
-               transferType) != 0) {
+    RunningTransfer transfer(TransferDirection::Download, login.host, name, expectedBytes);
+    const int result = ftpGet(login.host, login.userId, login.password, login.account, localPath,
+                              name, "w", transferType);
+    transfer.finished(result == 0);
+    if (result != 0) {
         const std::uint32_t error = ftpErrorCode();
         if (placeholder) {
-            ::unlink(localPath.c_str()); // the empty file only held the name
+            ::unlink(localPath.c_str());      // the empty file only held the name
+            ftpDiscardPartialFile(localPath); // and a made-up name is never asked for again
         }
         return error;
     }

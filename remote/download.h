@@ -25,9 +25,11 @@ void downloadAndEditCommand(MainWindowData* data);
 // download gets a fresh name beside it. 0 on success, else the error code (an
 // FTP library code; FTP_ERR_LOCAL_FILE also when the name is no plain file name
 // or no fresh name could be made). localPath: the file written or attempted.
+// The download is followed by the transfer bar and the log; expectedBytes is the
+// size the listing shows (0: the size the library learns, if any).
 std::uint32_t fetchRemoteFile(const FtpLogin& login, std::string_view directory,
                               std::string_view name, int transferType, bool getUnique,
-                              std::string& localPath);
+                              std::uint64_t expectedBytes, std::string& localPath);
 
 // A new empty file in the directory whose name is made from `name` ("a.txt" gives
 // "a-XXXXXX.txt"), created exclusively so that no two downloads pick the same

@@ -248,6 +248,7 @@ void listRemoteDirectory(MainWindowData* data) {
     bool failed = false;
     if (listed) {
         const HostFields& host = listed->fields;
+        scope.setLogHost(host.hostName);
         if (enterRemoteDirectory(host.hostName, host.userId, host.password, host.account,
                                  host.remoteDir, data) != 0) {
             scope.failFtp(ftpErrorCode());

@@ -30,6 +30,7 @@ TransferSelection readTransferSelection(MainWindowData* data, platform::Containe
              record = files->nextSelected(record)) {
             if (const auto* file = dynamic_cast<const FileRecord*>(record)) {
                 selection.fileNames.push_back(file->name);
+                selection.fileSizes.push_back(file->size);
             }
         }
     });

@@ -16,6 +16,7 @@ struct TransferSelection {
     std::optional<HostFields> host;
     std::optional<std::string> localDirectory; // a volume or a directory, never the tree's root
     std::vector<std::string> fileNames;        // in container order
+    std::vector<std::uint64_t> fileSizes;      // beside fileNames: the sizes the list shows
 };
 
 // From any thread. `files` is the container whose selected records are taken.

@@ -58,6 +58,11 @@ inline constexpr std::uint32_t CMD_AUTOMATIC_LOGOFF_OFF = 0x4AD;
 inline constexpr std::uint32_t CMD_DEFAULTS_DIALOG = 0x478;
 inline constexpr std::uint32_t CMD_LOG_OFF = 0x483;
 
+// Running transfers and the message log
+inline constexpr std::uint32_t CMD_CANCEL_TRANSFERS = 0x4C0;
+inline constexpr std::uint32_t CMD_VIEW_LOG = 0x4C1;
+inline constexpr std::uint32_t CMD_CLEAR_LOG = 0x4C2;
+
 // Help
 inline constexpr std::uint32_t CMD_ABOUT = 0x3F7;
 inline constexpr std::uint32_t CMD_HELP = 0x3F8;

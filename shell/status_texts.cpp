@@ -3,9 +3,10 @@
 #include "platform/toolkit.h"
 #include "shell/process_values.h"
 
-namespace {
+#include <cstdio>
+#include <iterator>
 
-constexpr std::uint32_t ProgressSuffix = 0x43A;
+namespace {
 
 struct ErrorRow {
     std::uint64_t code;
@@ -50,8 +51,51 @@ std::string ftpErrorText(std::uint64_t errorCode, std::uint64_t problem) {
     return text;
 }
 
-std::string progressText(std::uint64_t count) {
-    return std::to_string(count) + loadString(ProgressSuffix);
+std::string sizeText(std::uint64_t bytes) {
+    static constexpr const char* units[] = {"KiB", "MiB", "GiB", "TiB", "PiB", "EiB"};
+    if (bytes < 1024) {
+        return std::to_string(bytes) + " B";
+    }
+    double value = static_cast<double>(bytes) / 1024;
+    std::size_t unit = 0;
+    // 1023.96 KiB would print as "1024.0 KiB": the next unit reads better.
+    while (value >= 1023.95 && unit + 1 < std::size(units)) {
+        value /= 1024;
+        ++unit;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f %s", value, units[unit]);
+    return text;
+}
+
+std::string durationText(std::uint64_t seconds) {
+    char text[32];
+    if (seconds >= 3600) {
+        std::snprintf(text, sizeof text, "%llu:%02llu:%02llu",
+                      static_cast<unsigned long long>(seconds / 3600),
+                      static_cast<unsigned long long>(seconds / 60 % 60),
+                      static_cast<unsigned long long>(seconds % 60));
+    } else {
+        std::snprintf(text, sizeof text, "%llu:%02llu",
+                      static_cast<unsigned long long>(seconds / 60),
+                      static_cast<unsigned long long>(seconds % 60));
+    }
+    return text;
+}
+
+std::string fillIn(std::string pattern, std::initializer_list<std::string_view> arguments) {
+    std::string text;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        const char next = i + 1 < pattern.size() ? pattern[i + 1] : '\0';
+        const auto index = static_cast<std::size_t>(next - '1');
+        if (pattern[i] == '%' && next >= '1' && next <= '9' && index < arguments.size()) {
+            text += arguments.begin()[index];
+            ++i;
+        } else {
+            text += pattern[i];
+        }
+    }
+    return text;
 }
 
 std::string clockText(std::time_t now) {

@@ -1,11 +1,13 @@
 #pragma once
-// Texts the client window shows in the status line for FTP errors, transfer
-// progress and the clock.
+// Texts the client window shows in the status line and the log: FTP errors,
+// byte counts and durations, and the clock.
 
 #include <chrono>
 #include <cstdint>
 #include <ctime>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 // The string id of an FTP error code's text, or 0 when the code has none.
 std::uint32_t ftpErrorStringId(std::uint64_t errorCode);
@@ -21,8 +23,14 @@ std::uint32_t encryptionReasonId(std::uint64_t problem);
 // the server of a bare host name offers no TLS.
 inline constexpr std::uint32_t STR_NOT_ENCRYPTED = 0x629;
 
-// The byte count as an unsigned decimal number directly followed by string 0x43A.
-std::string progressText(std::uint64_t count);
+// A byte count as people read it: "512 B", "3.0 KiB", "1.5 GiB".
+std::string sizeText(std::uint64_t bytes);
+
+// A duration as a clock shows it: "0:04", "12:30", "1:02:03".
+std::string durationText(std::uint64_t seconds);
+
+// The string with "%1" ... "%9" replaced by the arguments in turn.
+std::string fillIn(std::string pattern, std::initializer_list<std::string_view> arguments);
 
 // The first 16 characters of the toolkit's date and time text.
 std::string clockText(std::time_t now);

@@ -9,9 +9,12 @@ inline constexpr platform::MsgId UM_LAYOUT = 0x144E;
 inline constexpr platform::MsgId UM_FTPERROR = 0x144F;
 // UM_FTPERROR's mp2 when the worker's status text already names the error.
 inline constexpr platform::MsgParam FTPERROR_SHOWN = 1;
+// Posted when lines start to wait for the log pane (shell/message_log.h).
+inline constexpr platform::MsgId UM_LOG = 0x1460;
 
-// Posted to the registered window while FTP data moves: mp1 = bytes of the
-// current transfer so far (local file bytes), mp2 = 0.
+// Posted to the registered window when a transfer starts or ends and while
+// its data moves: mp1 = bytes of that transfer's local file so far, mp2 = 0.
+// The window reads the sums of all running transfers (shell/transfer_activity.h).
 inline constexpr platform::MsgId FTPM_PROGRESS = 0x13E8;
 
 // View codes of UM_REFRESH: which pane to fill.
@@ -22,6 +25,11 @@ inline constexpr platform::MsgParam VIEW_HOST_DIRECTORY = 4;
 
 // The clock's timer.
 inline constexpr std::uint32_t CLOCK_TIMER_ID = 2;
+// The transfer bar's timer, running while transfers run: the rate and the
+// time left move on also while no byte comes. (Timer 3 is the local listing's,
+// ui/container_control.h.)
+inline constexpr std::uint32_t PROGRESS_TIMER_ID = 4;
+inline constexpr int PROGRESS_INTERVAL_MS = 1000;
 
 // Status line fields.
 inline constexpr int STATUS_LOCAL = 1;

@@ -2,6 +2,7 @@
 
 #include "ftp/ftp_library.h"
 #include "platform/toolkit.h"
+#include "shell/message_log.h"
 #include "shell/process_values.h"
 #include "shell/status_texts.h"
 #include "shell/user_messages.h"
@@ -78,6 +79,7 @@ void WorkerScope::succeed() {
 void WorkerScope::fail() {
     m_text += m_failure;
     setStatusText(m_field, m_text);
+    logMessage(platform::LogLineKind::Error, m_logHost, m_text);
 }
 
 void WorkerScope::failFtp(std::uint32_t errorCode) {
@@ -99,6 +101,7 @@ void WorkerScope::failFtp(std::uint32_t errorCode) {
         m_text += reason;
     }
     setStatusText(m_field, m_text);
+    logMessage(platform::LogLineKind::Error, m_logHost, m_text);
     postToClient(UM_FTPERROR, errorCode, FTPERROR_SHOWN);
 }
 

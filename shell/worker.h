@@ -32,16 +32,20 @@ class WorkerScope {
     // Shows prefix + name.
     void begin(std::string_view name);
     // Appends the success or failure suffix to the current text and shows it;
-    // an FTP success on a session left unencrypted says that too.
+    // an FTP success on a session left unencrypted says that too, and a failure
+    // goes into the log as an error.
     void succeed();
     void fail();
     // Like fail(), with the reason after the failure suffix: the server's reply
     // line, else the error code's text ("Downloading a.txt - failed: 550 No such
     // file"); for a failed encryption, why it failed. Then posts UM_FTPERROR with the library's
     // error code. Call it right after the failed call, while the library still holds its reply.
+    // The text goes into the log as an error.
     void failFtp(std::uint32_t errorCode);
     // Shows an arbitrary text in the worker's field.
     void show(std::string_view text);
+    // The host the worker talks to, named in the log beside its failures.
+    void setLogHost(std::string_view host) { m_logHost = std::string(host); }
 
     const std::string& text() const { return m_text; }
     const std::string& prefix() const { return m_prefix; }
@@ -54,6 +58,7 @@ class WorkerScope {
     std::string m_success;
     std::string m_failure;
     std::string m_text;
+    std::string m_logHost;
 };
 
 // Sets a status field's text from any thread (the text is copied).

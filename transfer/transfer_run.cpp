@@ -63,8 +63,9 @@ void runItem(WorkerScope& scope, MainWindowData* data, const TransferItem& item)
     } else {
         scope.show(loadString(STR_DOWNLOADING) + item.FileName);
         std::string localPath;
+        // The item knows no size: the bar takes the one the library learns.
         error = fetchRemoteFile(login, item.LocalDirectory, item.FileName, type,
-                                data->GetUnique.load() != 0, localPath);
+                                data->GetUnique.load() != 0, 0, localPath);
     }
     if (error != 0) {
         recordResult(data, item.Sequence, error);

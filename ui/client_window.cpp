@@ -6,6 +6,7 @@
 #include "shell/process_values.h"
 #include "shell/status_texts.h"
 #include "shell/user_messages.h"
+#include "ui/activity_view.h"
 #include "ui/commands.h"
 #include "ui/container_control.h"
 #include "ui/layout.h"
@@ -74,6 +75,8 @@ MsgParam clientWindowProc(WindowHandle window, MsgId id, MsgParam mp1, MsgParam 
             runClock(window);
         } else if (mp1 == LOCAL_LISTING_TIMER_ID) {
             onLocalListingTimer(window);
+        } else if (mp1 == PROGRESS_TIMER_ID) {
+            showTransferProgress(mainWindowData());
         }
         return ToolkitDefWindowProc(window, id, mp1, mp2);
     case WM_CLOSE:
@@ -85,7 +88,11 @@ MsgParam clientWindowProc(WindowHandle window, MsgId id, MsgParam mp1, MsgParam 
         // The context menus belong to the backend, which frees them when they close.
         return ToolkitDefWindowProc(window, id, mp1, mp2);
     case FTPM_PROGRESS:
-        setStatusText(STATUS_FTP, progressText(mp1));
+        // Field 2 keeps the worker's text; the bar beside it shows the figures.
+        showTransferProgress(mainWindowData());
+        return 0;
+    case UM_LOG:
+        takeLogLinesIntoPane();
         return 0;
     case UM_INIT:
         initializeShell(mainWindowData(), window);

@@ -13,6 +13,7 @@
 #include "settings/settings_commands.h"
 #include "transfer/transfer_list_dialog.h"
 #include "transfer/transfer_queue.h"
+#include "ui/activity_view.h"
 #include "ui/help_about.h"
 
 #include <array>
@@ -73,6 +74,10 @@ constexpr CommandRow CommandTable[] = {
     {CMD_TRANSFER_LIST, transferListCommand},
     {CMD_QUEUE_UPLOAD, queueUpload},
     {CMD_QUEUE_DOWNLOAD, queueDownload},
+    // Running transfers and the message log
+    {CMD_CANCEL_TRANSFERS, cancelTransfersCommand},
+    {CMD_VIEW_LOG, toggleLogCommand},
+    {CMD_CLEAR_LOG, clearLogCommand},
 };
 
 } // namespace

@@ -7,12 +7,13 @@
 #include "remote/directory_cache.h"
 #include "settings/settings.h"
 #include "settings/settings_commands.h"
-#include "shell/ftp_progress.h"
 #include "shell/process_values.h"
 #include "shell/server_trust.h"
+#include "shell/transfer_activity.h"
 #include "shell/user_messages.h"
 #include "shell/worker.h"
 #include "transfer/transfer_file.h"
+#include "ui/activity_view.h"
 #include "ui/layout.h"
 
 using namespace platform;
@@ -68,6 +69,7 @@ void initializeShell(MainWindowData* data, WindowHandle client) {
                                       data->LocalTitle, "LocalFilesView");
 
     readSettings(data);
+    initializeActivityView(data, client);
     registerFtpProgressWindow(client);
     registerCertificateQuestions();
     postMessage(client, UM_REFRESH, VIEW_HOST_DIRECTORY, 0);

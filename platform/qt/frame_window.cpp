@@ -2,6 +2,7 @@
 
 #include "platform/qt/frame_tool_bar.h"
 #include "platform/qt/geometry.h"
+#include "platform/qt/log_dock.h"
 #include "platform/qt/menu_builder.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/qt/status_line.h"
@@ -12,6 +13,7 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <QScreen>
+#include <QShortcut>
 
 namespace platform::qt {
 
@@ -43,11 +45,25 @@ FrameWindow::FrameWindow(QtBackend& backend, Frame* frame)
                                   [this](std::uint32_t command) { return commandName(command); },
                                   [this](std::uint32_t command) { post(command); }},
                                  this)),
-      m_statusLine(new StatusLine(this)) {
+      m_statusLine(new StatusLine(this)),
+      m_logDock(new LogDock(
+          frame->logPane(), [this](std::uint32_t command) { post(command); }, this)),
+      m_cancelKey(new QShortcut(QKeySequence(Qt::Key_Escape), this)) {
     m_menuView->setIconSource(
         [this](const std::string& name) { return m_backend.themedIcon(name); });
     addToolBar(Qt::TopToolBarArea, m_toolBar);
     setStatusBar(m_statusLine);
+    addDockWidget(Qt::BottomDockWidgetArea, m_logDock);
+    // Esc stops the transfers only while they run; otherwise it is the focus widget's.
+    m_cancelKey->setContext(Qt::WindowShortcut);
+    m_cancelKey->setEnabled(false);
+    const auto cancel = [this] {
+        if (m_alive) {
+            post(m_frame->transferBar().cancelCommand);
+        }
+    };
+    connect(m_cancelKey, &QShortcut::activated, this, cancel);
+    connect(m_statusLine, &StatusLine::cancelClicked, this, cancel);
     m_frame->setObserver(this);
     m_frame->setFrameObserver(this);
     titleChanged();
@@ -55,12 +71,14 @@ FrameWindow::FrameWindow(QtBackend& backend, Frame* frame)
     toolBarChanged();
     statusFieldsChanged();
     busyChanged(m_frame->busyCount());
+    transferBarChanged();
     visibilityChanged();
 }
 
 FrameWindow::~FrameWindow() {
     if (m_alive) {
         m_menuView->setMenu(nullptr);
+        m_logDock->detach();
         m_frame->setObserver(nullptr);
         m_frame->setFrameObserver(nullptr);
     }
@@ -70,6 +88,7 @@ void FrameWindow::destroyed() {
     // The frame's menu went before it; nothing of the frame may be touched now.
     m_alive = false;
     m_menuView->setMenu(nullptr);
+    m_logDock->detach();
 }
 
 void FrameWindow::setClientWidget(QWidget* client) {
@@ -135,13 +154,19 @@ void FrameWindow::busyChanged(int count) {
     }
 }
 
+void FrameWindow::transferBarChanged() {
+    const TransferBar& bar = m_frame->transferBar();
+    m_statusLine->setTransferBar(bar);
+    m_cancelKey->setEnabled(bar.shown && bar.cancelCommand != 0);
+}
+
 void FrameWindow::visibilityChanged() {
     m_toolBar->setVisible(m_frame->toolBarShown());
     m_statusLine->setVisible(m_frame->statusLineShown());
 }
 
 void FrameWindow::post(std::uint32_t command) {
-    if (m_alive && m_frame->client()) {
+    if (m_alive && command != 0 && m_frame->client()) {
         postMessage(m_frame->client(), WM_COMMAND, command, 0);
     }
 }

@@ -1,11 +1,14 @@
 #pragma once
 // The main frame as a QMainWindow: title, menu bar, tool bar and status line
-// around the client window, all following the frame's state. Closing it asks
-// the client (WM_CLOSE); the program decides when it ends.
+// around the client window, the log pane docked below it, all following the
+// frame's state. Closing it asks the client (WM_CLOSE); the program decides
+// when it ends. The transfer bar's Cancel and Esc post its command.
 
 #include "platform/frame.h"
 
 #include <QMainWindow>
+
+class QShortcut;
 
 namespace platform {
 class QtBackend;
@@ -14,6 +17,7 @@ class QtBackend;
 namespace platform::qt {
 
 class FrameToolBar;
+class LogDock;
 class MenuView;
 class StatusLine;
 
@@ -32,6 +36,7 @@ class FrameWindow : public QMainWindow, public WindowObserver, public FrameObser
     MenuView* menuView() const { return m_menuView; }
     FrameToolBar* toolBar() const { return m_toolBar; }
     StatusLine* statusLine() const { return m_statusLine; }
+    LogDock* logDock() const { return m_logDock; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -50,6 +55,7 @@ class FrameWindow : public QMainWindow, public WindowObserver, public FrameObser
     void statusFieldsChanged() override;
     void statusTextChanged(int field) override;
     void busyChanged(int count) override;
+    void transferBarChanged() override;
     void visibilityChanged() override;
     void shown() override {}
 
@@ -64,6 +70,8 @@ class FrameWindow : public QMainWindow, public WindowObserver, public FrameObser
     MenuView* m_menuView;
     FrameToolBar* m_toolBar;
     StatusLine* m_statusLine;
+    LogDock* m_logDock;
+    QShortcut* m_cancelKey;
 };
 
 } // namespace platform::qt

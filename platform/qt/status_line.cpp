@@ -1,7 +1,10 @@
 #include "platform/qt/status_line.h"
 
+#include "platform/qt/text.h"
+
 #include <QProgressBar>
 #include <QResizeEvent>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -11,6 +14,8 @@ namespace {
 
 // However narrow the window, a field keeps this many characters readable.
 constexpr int MinimumCharacters = 10;
+// Wide enough for "1023.9 MiB of 1023.9 MiB, 1023.9 MiB/s, 12:34:56 left".
+constexpr int transferBarCharacters = 52;
 
 } // namespace
 
@@ -65,7 +70,9 @@ void StatusField::showFitting() {
                                      contentsRect().width() - fontMetrics().averageCharWidth()));
 }
 
-StatusLine::StatusLine(QWidget* parent) : QStatusBar(parent), m_busy(new QProgressBar(this)) {
+StatusLine::StatusLine(QWidget* parent)
+    : QStatusBar(parent), m_busy(new QProgressBar(this)), m_transfer(new QProgressBar(this)),
+      m_cancel(new QToolButton(this)) {
     // No range: the bar runs back and forth for as long as work goes on.
     m_busy->setRange(0, 0);
     m_busy->setTextVisible(false);
@@ -73,6 +80,44 @@ StatusLine::StatusLine(QWidget* parent) : QStatusBar(parent), m_busy(new QProgre
     m_busy->setMaximumHeight(fontMetrics().height());
     addPermanentWidget(m_busy);
     m_busy->hide();
+
+    m_transfer->setObjectName(QStringLiteral("transferBar"));
+    m_transfer->setFixedWidth(fontMetrics().averageCharWidth() * transferBarCharacters);
+    m_transfer->setMaximumHeight(fontMetrics().height() + 4);
+    m_transfer->setTextVisible(true);
+    m_transfer->setAlignment(Qt::AlignCenter);
+    m_cancel->setObjectName(QStringLiteral("cancelTransfers"));
+    m_cancel->setAutoRaise(true);
+    connect(m_cancel, &QToolButton::clicked, this, &StatusLine::cancelClicked);
+    placeTransferBar();
+}
+
+void StatusLine::placeTransferBar() {
+    // Beside field 2, whatever the fields are.
+    removeWidget(m_transfer);
+    removeWidget(m_cancel);
+    const int after = static_cast<int>(std::min<std::size_t>(m_fields.size(), 2));
+    insertWidget(after, m_transfer);
+    insertWidget(after + 1, m_cancel);
+    m_transfer->setVisible(m_transferShown);
+    m_cancel->setVisible(m_transferShown);
+}
+
+void StatusLine::setTransferBar(const TransferBar& bar) {
+    m_transferShown = bar.shown;
+    if (bar.permille >= 0) {
+        m_transfer->setRange(0, 1000);
+        m_transfer->setValue(std::min(bar.permille, 1000));
+    } else {
+        m_transfer->setRange(0, 0); // the total is not known
+    }
+    // The figures (sizes, rate, time) hold none of the bar's own %p, %v, %m.
+    m_transfer->setFormat(toQString(bar.text));
+    m_transfer->setToolTip(toQString(bar.text));
+    m_cancel->setText(toQString(bar.cancelText));
+    m_cancel->setToolTip(toQString(bar.cancelHint));
+    m_transfer->setVisible(bar.shown);
+    m_cancel->setVisible(bar.shown && bar.cancelCommand != 0);
 }
 
 void StatusLine::setFields(const std::vector<StatusFieldDef>& fields) {
@@ -95,6 +140,7 @@ void StatusLine::setFields(const std::vector<StatusFieldDef>& fields) {
         }
         m_fields.push_back(label);
     }
+    placeTransferBar();
 }
 
 StatusField* StatusLine::field(int field) const {

@@ -3,6 +3,8 @@
 // worker runs. Fields with a width share the line in proportion to their widths
 // and shorten their text with "…" when it does not fit; the whole text is in
 // the field's tooltip. A field without a width (-1) is as wide as its text.
+// While transfers run, the transfer bar with its Cancel button stands right
+// after field 2.
 
 #include "platform/frame.h"
 
@@ -12,6 +14,7 @@
 #include <vector>
 
 class QProgressBar;
+class QToolButton;
 
 namespace platform::qt {
 
@@ -54,10 +57,22 @@ class StatusLine : public QStatusBar {
     StatusField* field(int field) const;
     void setBusy(bool busy);
     bool isBusyShown() const;
+    void setTransferBar(const TransferBar& bar);
+    QProgressBar* transferBar() const { return m_transfer; }
+    QToolButton* cancelButton() const { return m_cancel; }
+
+  signals:
+    // The Cancel button was pressed.
+    void cancelClicked();
 
   private:
+    void placeTransferBar();
+
     std::vector<StatusField*> m_fields;
     QProgressBar* m_busy;
+    QProgressBar* m_transfer;
+    QToolButton* m_cancel;
+    bool m_transferShown = false;
 };
 
 } // namespace platform::qt

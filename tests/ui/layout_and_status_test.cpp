@@ -82,28 +82,21 @@ TEST_F(ShellWindow, FtpErrorCodesShowTheirTextsAndUnknownCodesKeepTheLast) {
     EXPECT_EQ(statusText(STATUS_FTP), "Downloading a.txt - failed: 550 a.txt: No such file");
 }
 
-TEST_F(ShellWindow, ProgressCountsAreUnsignedAndNeverWrapAt4GiB) {
-    const std::string suffix = loadString(0x43A);
-    ASSERT_FALSE(suffix.empty());
-    post(FTPM_PROGRESS, 4294967295ull, 0);
-    EXPECT_EQ(statusText(STATUS_FTP), "4294967295" + suffix);
-    post(FTPM_PROGRESS, 5ull * 1024 * 1024 * 1024, 0);
-    EXPECT_EQ(statusText(STATUS_FTP), "5368709120" + suffix);
-}
-
-// A worker's last text is sent after the library's last progress post: the text
-// must win, as the messages came in that order.
-TEST_F(ShellWindow, AWorkersTextAfterAProgressPostStays) {
+// Field 2 keeps the worker's text while data moves: the figures go to the
+// transfer bar beside it, which shows only while a transfer runs.
+TEST_F(ShellWindow, ProgressLeavesField2ToTheWorker) {
     std::atomic<bool> sent{false};
     std::thread worker([&] {
-        platform::postMessage(processValues().ClientWindow, FTPM_PROGRESS, 244, 0);
-        setStatusText(STATUS_FTP, "Downloading a.txt - done");
+        setStatusText(STATUS_FTP, "Downloading a.txt");
+        platform::postMessage(processValues().ClientWindow, FTPM_PROGRESS,
+                              5ull * 1024 * 1024 * 1024, 0);
         sent = true;
     });
     ASSERT_TRUE(waitFor([&] { return sent.load(); }));
     worker.join();
     settle();
-    EXPECT_EQ(statusText(STATUS_FTP), "Downloading a.txt - done");
+    EXPECT_EQ(statusText(STATUS_FTP), "Downloading a.txt");
+    EXPECT_FALSE(processValues().FrameWindow->transferBar().shown);
 }
 
 TEST_F(ShellWindow, ClockShowsDateAndTimeInSixteenCharacters) {

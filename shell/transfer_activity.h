@@ -1,0 +1,78 @@
+#pragma once
+// The transfers the workers run, as the status line's bar and the log follow
+// them, and the user's cancel.
+//
+// A worker announces each file it moves with a RunningTransfer on its own
+// thread; the FTP library's progress reports on that thread count for it and
+// post FTPM_PROGRESS to the registered window, which reads the sums of all
+// running transfers. Reports of threads without one (listings) are left out.
+
+#include "platform/messages.h"
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+enum class TransferDirection { Download, Upload };
+
+class RunningTransfer {
+  public:
+    // expectedBytes: the size the local file will reach (the listing's size of
+    // a download); 0: the size the library learns, if any.
+    RunningTransfer(TransferDirection direction, std::string_view host, std::string_view name,
+                    std::uint64_t expectedBytes);
+    ~RunningTransfer();
+    RunningTransfer(const RunningTransfer&) = delete;
+    RunningTransfer& operator=(const RunningTransfer&) = delete;
+
+    // Logs the end with the bytes moved and their rate.
+    void finished(bool succeeded);
+
+    struct Slot;
+
+  private:
+    std::shared_ptr<Slot> m_slot;
+};
+
+// The sums over the running transfers.
+struct TransferTotals {
+    int running = 0;
+    std::uint64_t done = 0;  // bytes their local files hold
+    std::uint64_t total = 0; // the sizes they will reach; 0 when one is not known
+    std::uint64_t moved = 0; // bytes moved by every transfer since the start
+};
+TransferTotals transferTotals();
+
+// The rate of the transfers as a moving average over the last few seconds.
+// Window thread.
+class TransferRate {
+  public:
+    // Takes the moved bytes at now; returns bytes per second (0 until known).
+    double update(std::chrono::steady_clock::time_point now, std::uint64_t moved);
+    void reset();
+
+  private:
+    bool m_started = false;
+    std::chrono::steady_clock::time_point m_last;
+    std::uint64_t m_moved = 0;
+    double m_rate = 0;
+};
+
+// The user's cancel: the FTP library stops the transfers running now, and
+// every CancelWatch taken before sees it.
+void cancelRunningTransfers();
+
+// Taken by a worker when it starts a run of transfers, asked before each next one.
+class CancelWatch {
+  public:
+    CancelWatch();
+    bool requested() const;
+
+  private:
+    std::uint64_t m_start;
+};
+
+// Makes window the receiver of FTPM_PROGRESS (nullptr: no progress messages).
+void registerFtpProgressWindow(platform::WindowHandle window);

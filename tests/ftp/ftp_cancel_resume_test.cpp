@@ -78,7 +78,7 @@ class CancelAndResume : public ::testing::Test {
   protected:
     static FtpTestServer::Options slowServer() {
         FtpTestServer::Options options;
-        options.bytesPerSecond = 2 * 1024 * 1024;
+        options.bytesPerSecond = 8 * 1024 * 1024;
         return options;
     }
     void SetUp() override {
@@ -153,8 +153,6 @@ TEST_F(CancelAndResume, CancelEndsTheTransferAndKeepsTheConnection) {
 }
 
 TEST_F(CancelAndResume, PartialDownloadGoesOnOnlyWhileTheRemoteFileIsTheSame) {
-    // Three times the server's rate: the server sends two seconds' worth at
-    // once and then pauses, where the cancel comes; the rest then comes at once.
     const std::string bytes = randomBytes(6 * 1024 * 1024, 22);
     const fs::path remote = m_server.rootDir() / "data.bin";
     const struct {

@@ -443,4 +443,30 @@ TEST_F(DeleteFilesTest, NothingSelectedDoesNothing) {
     EXPECT_EQ(listed().size(), 4u);
 }
 
+// Downloads that were never resumed leave partial files behind; a listing of
+// their directory clears those not written for a week, and no other file.
+TEST_F(LocalSideTest, ListingClearsPartialDownloadsLeftForAWeek) {
+    const std::string work = tempDir() + "/work/";
+    const auto age = [](const std::string& path, std::chrono::hours hours) {
+        fs::last_write_time(path, fs::file_time_type::clock::now() - hours);
+    };
+    const std::chrono::hours week(24 * 7);
+    for (const char* name :
+         {".qorftp-partial-00000000000000aa", ".qorftp-partial-00000000000000aa.info",
+          ".qorftp-partial-00000000000000bb"}) {
+        std::ofstream(work + name) << "part";
+    }
+    age(work + ".qorftp-partial-00000000000000aa", week + std::chrono::hours(1));
+    age(work + ".qorftp-partial-00000000000000aa.info", week + std::chrono::hours(1));
+    age(work + ".qorftp-partial-00000000000000bb", week - std::chrono::hours(1));
+    age(work + "one", week * 4);
+
+    list(tree("work"));
+    EXPECT_FALSE(fs::exists(work + ".qorftp-partial-00000000000000aa"));
+    EXPECT_FALSE(fs::exists(work + ".qorftp-partial-00000000000000aa.info"));
+    EXPECT_TRUE(fs::exists(work + ".qorftp-partial-00000000000000bb"));
+    EXPECT_TRUE(fs::exists(work + "one"));
+    EXPECT_EQ(listed(), (std::set<std::string>{"one", "two", "three", "dangling"}));
+}
+
 } // namespace

@@ -97,6 +97,9 @@ std::uint32_t abandonTransfer(OperationContext& context, ftp::detail::Socket& da
             break;
         }
     }
+    // What the server said to the ABOR (426 ...) is no reason of the failure:
+    // the user stopped the transfer.
+    ftp::detail::forgetRefusal();
     return FTP_ERR_ABORTED;
 }
 

@@ -4,8 +4,8 @@
 // and stopped with Esc or the Cancel button.
 
 #include "app/program.h"
-#include "ftp/ftp_library.h"
 #include "fixtures/ftp_test_server.h"
+#include "ftp/ftp_library.h"
 #include "hostdir/host_lookup.h"
 #include "hostdir/host_record.h"
 #include "local/records.h"

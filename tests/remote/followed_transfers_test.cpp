@@ -88,6 +88,9 @@ TEST_F(FollowedTransfers, CancelDuringA100MbDownloadEndsWithinASecondAndKeepsThe
     addHost("/pub");
     selectLocalDirectory(local.string());
 
+    // The user stopped it: no reply of the server is the reason.
+    const std::string stopped = loadString(STR_DOWNLOADING) + "big.bin" + loadString(STR_FAILURE) +
+                                ": " + loadString(ftpErrorStringId(FTP_ERR_ABORTED));
     // With unique names on, the download goes to a made-up name: what it
     // leaves after a cancel goes with that name.
     for (const bool unique : {false, true}) {
@@ -101,8 +104,7 @@ TEST_F(FollowedTransfers, CancelDuringA100MbDownloadEndsWithinASecondAndKeepsThe
 
         const auto start = std::chrono::steady_clock::now();
         command(CMD_CANCEL_TRANSFERS);
-        ASSERT_TRUE(
-            waitFor([&] { return statusText(STATUS_FTP) == loadString(ftpErrorStringId(FTP_ERR_ABORTED)); }));
+        ASSERT_TRUE(waitFor([&] { return statusText(STATUS_FTP) == stopped; }));
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << unique;
         ASSERT_TRUE(settle());
         EXPECT_EQ(ftpErrors, std::vector<platform::MsgParam>{FTP_ERR_ABORTED});
@@ -115,9 +117,7 @@ TEST_F(FollowedTransfers, CancelDuringA100MbDownloadEndsWithinASecondAndKeepsThe
     }
     EXPECT_TRUE(logHas("  > ABOR"));
     EXPECT_TRUE(logHas("Download of big.bin stopped after "));
-    const platform::LogLine* failure =
-        logLineEndingWith("  ! " + loadString(STR_DOWNLOADING) + "big.bin" +
-                          loadString(STR_FAILURE) + ": " + loadString(ftpErrorStringId(FTP_ERR_ABORTED)));
+    const platform::LogLine* failure = logLineEndingWith("  ! " + stopped);
     ASSERT_NE(failure, nullptr);
     EXPECT_EQ(failure->kind, platform::LogLineKind::Error);
 }
@@ -146,20 +146,21 @@ TEST_F(FollowedTransfers, EveryTransferIsLoggedWithItsBytesAndTheLoginMasked) {
     EXPECT_NE(logLineEndingWith(host + "  Download of a.txt started"), nullptr);
     EXPECT_TRUE(logHas(host + "  Download of a.txt done: 16 B in 0:00 ("));
     EXPECT_TRUE(logHas(host + "  Upload of up.txt done: 13 B in 0:00 ("));
-    // The failure stands out, with the server's refusal before it.
-    const platform::LogLine* refusal = nullptr;
+    // The refusals and the worker's failure, which names the last, stand out.
+    const std::string failure = host + "! " + loadString(STR_DOWNLOADING) + "missing.txt" +
+                                loadString(STR_FAILURE) + ": 550 ";
+    std::vector<const platform::LogLine*> errors;
     for (const platform::LogLine& line : logLines()) {
-        if (line.text.find(host + "! 550 ") != std::string::npos) {
-            refusal = &line;
+        if (line.text.find(host + "! 550 ") != std::string::npos ||
+            line.text.find(failure) != std::string::npos) {
+            errors.push_back(&line);
         }
     }
-    ASSERT_NE(refusal, nullptr);
-    EXPECT_EQ(refusal->kind, platform::LogLineKind::Error);
-    const platform::LogLine* failure =
-        logLineEndingWith(host + "! " + loadString(STR_DOWNLOADING) + "missing.txt" +
-                          loadString(STR_FAILURE) + ": " + loadString(ftpErrorStringId(FTP_ERR_REFUSED)));
-    ASSERT_NE(failure, nullptr);
-    EXPECT_EQ(failure->kind, platform::LogLineKind::Error);
+    ASSERT_EQ(errors.size(), 4u) << "SIZE, MDTM and RETR refused, then the failure";
+    for (const platform::LogLine* line : errors) {
+        EXPECT_EQ(line->kind, platform::LogLineKind::Error) << line->text;
+    }
+    EXPECT_NE(errors.back()->text.find(failure), std::string::npos) << errors.back()->text;
 }
 
 } // namespace

@@ -157,7 +157,7 @@ int sendFileThroughKernelTls(Socket& data, int fd, int stallMs, ProgressTicker& 
                          [&](std::size_t count) -> std::uint32_t {
                              offset += static_cast<off_t>(count);
                              ticker.add(count);
-                             return 0;
+                             return data.cancelRequested() ? FTP_ERR_ABORTED : 0;
                          },
                          error);
 }

@@ -125,7 +125,7 @@ TEST_F(FollowedTransfers, CancelDuringA100MbDownloadEndsWithinASecondAndKeepsThe
 TEST_F(FollowedTransfers, EveryTransferIsLoggedWithItsBytesAndTheLoginMasked) {
     writeFile(pub / "a.txt", "from the server\n");
     writeFile(local / "up.txt", "to the server");
-    addHost("/pub");
+    const std::string hostText = addHost("/pub")->hostName;
     selectLocalDirectory(local.string());
     selectListed("a.txt");
     command(CMD_DOWNLOAD);
@@ -137,7 +137,7 @@ TEST_F(FollowedTransfers, EveryTransferIsLoggedWithItsBytesAndTheLoginMasked) {
     command(CMD_DOWNLOAD);
     ASSERT_TRUE(settle());
 
-    const std::string host = "  " + server.host() + "  ";
+    const std::string host = "  " + hostText + "  ";
     EXPECT_NE(logLineEndingWith(host + "> USER " + server.user()), nullptr);
     EXPECT_NE(logLineEndingWith(host + "> PASS ****"), nullptr);
     for (const platform::LogLine& line : logLines()) {

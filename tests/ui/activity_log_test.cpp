@@ -38,7 +38,8 @@ TEST_F(ActivityLog, NeverHoldsUpATransferWhileTheWindowIsBusy) {
     FtpTestServer server;
     const std::string bytes = randomBytes(2 * 1024 * 1024, 31);
     writeFile(server.rootDir() / "f.bin", bytes);
-    const FtpLogin login = FtpLogin::of(server);
+    FtpLogin login = FtpLogin::of(server);
+    login.host = "ftp://" + server.host(); // plain FTP, as asked: no TLS offer in the log
     ASSERT_TRUE(settle());
     logPane().clear();
 
@@ -66,11 +67,9 @@ TEST_F(ActivityLog, NeverHoldsUpATransferWhileTheWindowIsBusy) {
     const auto& lines = logPane().lines();
     ASSERT_EQ(lines.size(), LogQueueLimit + 1);
     EXPECT_NE(lines[0].text.find("Download of f.bin started"), std::string::npos) << lines[0].text;
-    EXPECT_TRUE(lines[1].text.ends_with(server.host() + "  < 220 test server ready"))
-        << lines[1].text;
-    EXPECT_TRUE(lines[2].text.ends_with(server.host() + "  > USER " + server.user()))
-        << lines[2].text;
-    EXPECT_TRUE(lines[4].text.ends_with(server.host() + "  > PASS ****")) << lines[4].text;
+    EXPECT_TRUE(lines[1].text.ends_with(login.host + "  < 220 test server ready")) << lines[1].text;
+    EXPECT_TRUE(lines[2].text.ends_with(login.host + "  > USER " + server.user())) << lines[2].text;
+    EXPECT_TRUE(lines[4].text.ends_with(login.host + "  > PASS ****")) << lines[4].text;
     std::size_t transferLines = 0;
     while (transferLines < lines.size() &&
            lines[transferLines].text.find("filler 0") == std::string::npos) {

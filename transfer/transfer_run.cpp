@@ -9,6 +9,7 @@
 #include "remote/transfer_selection.h"
 #include "remote/upload.h"
 #include "shell/process_values.h"
+#include "shell/transfer_activity.h"
 #include "shell/user_messages.h"
 #include "shell/worker.h"
 #include "transfer/transfer_item.h"
@@ -78,11 +79,13 @@ void runItem(WorkerScope& scope, MainWindowData* data, const TransferItem& item)
 } // namespace
 
 void runTransferList(MainWindowData* data) {
+    const CancelWatch cancel;
     {
         WorkerScope scope(data, STATUS_FTP, STR_TRANSFER_ITEM);
         for (const std::uint32_t sequence : markedItems(data)) {
-            // Once the window closes, no further transfer starts.
-            if (data->Closing.load() != 0) {
+            // Once the window closes or the user stops the transfers, no further
+            // one starts: the item that ran when Cancel came has its result already.
+            if (data->Closing.load() != 0 || cancel.requested()) {
                 break;
             }
             TransferItem item;
@@ -92,7 +95,8 @@ void runTransferList(MainWindowData* data) {
             }
         }
     }
-    if (data->AutomaticLogoff.load() != 0 && data->Closing.load() == 0) {
+    // A user who stopped the run is at the window: it stays open.
+    if (data->AutomaticLogoff.load() != 0 && data->Closing.load() == 0 && !cancel.requested()) {
         // The normal close: log off, save the settings, the host and transfer files.
         postToClient(platform::WM_CLOSE);
     }

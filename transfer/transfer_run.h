@@ -8,5 +8,7 @@
 // Worker started when the transfer list dialog ends with Start. The marked items
 // are taken once, when it starts, in list order; items queued later wait for the
 // next run, and an item removed meanwhile is skipped (or its result dropped).
-// With AutomaticLogoff the program closes when the run ends.
+// A cancel stops the item that runs (its result records it) and the run ends
+// there. With AutomaticLogoff the program closes when the run ends, unless the
+// user stopped it.
 void runTransferList(MainWindowData* data);

@@ -8,6 +8,7 @@
 #include "remote/remote_strings.h"
 #include "shell/command_ids.h"
 #include "shell/process_values.h"
+#include "shell/transfer_activity.h"
 #include "shell/user_messages.h"
 #include "transfer/transfer_item.h"
 #include "transfer/transfer_list_dialog.h"
@@ -28,7 +29,8 @@ namespace fs = std::filesystem;
 
 class TransferRun : public RemoteFixture {
   protected:
-    TransferRun() : RemoteFixture({.transcript = true}) {}
+    explicit TransferRun(FtpTestServer::Options options = {.transcript = true})
+        : RemoteFixture(options) {}
 
     void SetUp() override {
         RemoteFixture::SetUp();
@@ -171,6 +173,31 @@ TEST_F(TransferRun, AutomaticLogoffClosesTheProgramAndEverythingIsSaved) {
     std::uint32_t automaticLogoff = 0;
     ASSERT_EQ(profile->queryData("QORFtp", "AutomaticLogoff", &automaticLogoff, 4), 4u);
     EXPECT_EQ(automaticLogoff, 1u);
+}
+
+// A server slow enough that a run can be stopped while an item moves.
+class StoppedTransferRun : public TransferRun {
+  protected:
+    StoppedTransferRun() : TransferRun({.bytesPerSecond = 4 * 1024 * 1024, .transcript = true}) {}
+};
+
+TEST_F(StoppedTransferRun, CancelEndsTheRunAfterTheCurrentItemAndRecordsIt) {
+    writeFile(server.rootDir() / "pub" / "big.bin", "");
+    fs::resize_file(server.rootDir() / "pub" / "big.bin", 40 * 1024 * 1024);
+    writeFile(local / "up.txt", "never sent\n");
+    queue(TRANSFER_DOWNLOAD, server, "/pub", "big.bin");
+    queue(TRANSFER_UPLOAD, server, "/pub", "up.txt");
+    // A run the user stopped does not close the program behind their back.
+    command(CMD_AUTOMATIC_LOGOFF_ON);
+    startAll();
+    ASSERT_TRUE(waitFor([] { return transferTotals().done > 0; }));
+    command(CMD_CANCEL_TRANSFERS);
+    ASSERT_TRUE(settle());
+
+    EXPECT_EQ(transfers(), std::vector<std::string>{"RETR big.bin"});
+    EXPECT_EQ(results(), (std::vector<std::uint32_t>{FTP_ERR_ABORTED, 0}));
+    EXPECT_FALSE(fs::exists(server.rootDir() / "pub" / "up.txt"));
+    EXPECT_EQ(data->Closing, 0u);
 }
 
 } // namespace

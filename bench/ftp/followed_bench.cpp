@@ -6,8 +6,8 @@
 //   qorftp_followed_bench HOST[:PORT] USER PASSWORD REMOTE LOCAL bare|hidden|shown
 //
 // PASSWORD "-" takes the password from QORFTP_FTP_PASSWORD. Prints the bytes,
-// the seconds, how many times the bar was drawn anew and how many lines the
-// log took.
+// the seconds, how many times the bar was drawn anew, how many lines the log
+// took and the processor seconds the program spent.
 
 #include "ftp/ftp_library.h"
 #include "platform/frame.h"
@@ -22,6 +22,7 @@
 
 #include <QApplication>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <atomic>
@@ -45,6 +46,18 @@ platform::MsgParam benchWindowProc(platform::WindowHandle, platform::MsgId id,
         takeLogLinesIntoPane();
     }
     return 0;
+}
+
+// The processor time of the whole process so far, every thread: what following
+// the download costs shows here even when other work on the machine blurs the
+// wall-clock time.
+double cpuSeconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 long long fileSize(const std::string& path) {
@@ -96,6 +109,7 @@ int main(int argc, char** argv) {
     }
 
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = cpuSeconds();
     std::atomic<int> result{-1};
     std::thread worker([&] {
         RunningTransfer transfer(TransferDirection::Download, host, remote, 0);
@@ -107,14 +121,15 @@ int main(int argc, char** argv) {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     worker.join();
+    const double cpu = cpuSeconds() - cpuStart;
     windowSystem.processPending();
     ftpLogoff();
     if (result != 0) {
         std::fprintf(stderr, "download failed with error code %u\n", ftpErrorCode());
         return 1;
     }
-    std::printf("bytes %lld seconds %.3f bar %d lines %zu\n", fileSize(local), seconds,
-                g_barUpdates, frame->logPane().lines().size());
+    std::printf("bytes %lld seconds %.3f bar %d lines %zu cpu %.3f\n", fileSize(local), seconds,
+                g_barUpdates, frame->logPane().lines().size(), cpu);
     processValues() = ProcessValues{};
     return 0;
 }

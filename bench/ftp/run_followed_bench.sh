@@ -2,8 +2,9 @@
 # What following a transfer costs: a 1 GiB binary download from pyftpdlib on
 # loopback, run as the program runs it, with the transfer bar and the message
 # log (pane hidden, then shown) against the same download with neither.
-# Prints the best and the median time of each and their ratios to the bare
-# download (goal: no measurable difference).
+# Prints the best and the median time of each, wall clock and the program's
+# processor time, and their ratios to the bare download (goal: no measurable
+# difference). The processor time stays readable on a busy machine.
 #
 #   bench/ftp/run_followed_bench.sh PATH/TO/qorftp_followed_bench [REPEATS] [MIB]
 #
@@ -30,22 +31,29 @@ run() {
 run hidden >/dev/null && cmp -s "$root/big.bin" "$work/local/dl.bin" ||
     { echo "the followed download differs" >&2; exit 1; }
 
-declare -A times
+declare -A times cpus
 for ((i = 0; i < repeats; i++)); do
     for kind in bare hidden shown; do
         line=$(run "$kind")
         times[$kind]+="$(awk '{ print $4 }' <<<"$line") "
+        cpus[$kind]+="$(awk '{ print $10 }' <<<"$line") "
         [ "$i" -gt 0 ] || echo "$kind: $line" >&2
     done
 done
 
 # best and median of a list of seconds
 stats() { tr ' ' '\n' <<<"$1" | grep . | sort -n | awk '{ a[NR] = $1 } END { printf "%.3f %.3f", a[1], a[int((NR + 1) / 2)] }'; }
-read -r bare_best bare_median <<<"$(stats "${times[bare]}")"
-for kind in bare hidden shown; do
-    read -r best median <<<"$(stats "${times[$kind]}")"
-    printf '%-7s best %7.3f s  median %7.3f s  ratio to bare: best %.2f  median %.2f\n' \
-        "$kind" "$best" "$median" \
-        "$(awk -v a="$best" -v b="$bare_best" 'BEGIN { print a / b }')" \
-        "$(awk -v a="$median" -v b="$bare_median" 'BEGIN { print a / b }')"
-done
+report() {
+    local what=$1 kind best median base_best base_median
+    local -n values=$2
+    read -r base_best base_median <<<"$(stats "${values[bare]}")"
+    for kind in bare hidden shown; do
+        read -r best median <<<"$(stats "${values[$kind]}")"
+        printf '%-4s %-7s best %7.3f s  median %7.3f s  ratio to bare: best %.2f  median %.2f\n' \
+            "$what" "$kind" "$best" "$median" \
+            "$(awk -v a="$best" -v b="$base_best" 'BEGIN { print a / b }')" \
+            "$(awk -v a="$median" -v b="$base_median" 'BEGIN { print a / b }')"
+    done
+}
+report wall times
+report cpu cpus

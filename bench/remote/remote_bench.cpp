@@ -80,6 +80,8 @@ int main(int argc, char** argv) {
     const char* programArgv[] = {"qorftp", nullptr};
     if (!program.start(1, programArgv)) {
         std::fprintf(stderr, "the program did not start (QORFTP_RESOURCES?)\n");
+        std::filesystem::current_path("/");
+        std::filesystem::remove_all(work);
         return 1;
     }
     auto& windows = platform::WindowSystem::instance();

@@ -49,6 +49,11 @@ void noteReply(int code, std::string_view text) {
     }
 }
 
+void noteRefusal(std::string_view text) {
+    const std::string line = replyLine(0, text);
+    t_refusal = line.size() > 2 ? line.substr(2) : std::string(); // without the "0 "
+}
+
 void maskInRefusal(std::string_view secret) {
     if (secret.empty()) {
         return;

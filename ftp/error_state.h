@@ -15,6 +15,8 @@ void setErrorCode(std::uint32_t code);
 void forgetRefusal();
 // Notes a 4xx or 5xx reply of the call (other replies are not refusals).
 void noteReply(int code, std::string_view text);
+// Notes a refusal that came without a reply code (an SFTP status).
+void noteRefusal(std::string_view text);
 // Hides a secret of the login inside the noted reply: a server may repeat
 // what it was sent.
 void maskInRefusal(std::string_view secret);

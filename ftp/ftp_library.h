@@ -27,12 +27,22 @@
 //   ftp://host[:port]    plain FTP
 //   host[:port]          explicit TLS when the server offers it, else plain
 //                        FTP (see ftpLastCallProtection())
+//   sftp://host[:port]   SFTP over SSH, port 22 by default (see below)
 // TLS is version 1.2 or newer, and every data connection is protected and
 // offers the control connection's TLS session for reuse. The server's
 // certificate must be valid for the host name and lead to a certificate
 // authority of the system's store (OpenSSL's; SSL_CERT_FILE and SSL_CERT_DIR
 // name others); one that does not is put to the certificate callback, and
 // refused without one.
+//
+// An SFTP session goes behind the same calls: the library keeps its current
+// directory as an absolute path, lists the server's long names ("ls -l"
+// lines), and makes a unique upload an exclusive open under a free name
+// beside the asked one. Raw and SITE commands have no meaning there and fail
+// with code 9. The server's host key is checked against ~/.ssh/known_hosts
+// ($HOME/.ssh); an unknown key is put to the host key callback, a changed
+// one is refused (code 12). The login tries the ssh-agent, then the user's
+// keys in ~/.ssh, then the password.
 //
 // Timeouts, in milliseconds, can be set through the environment (read whenever
 // a connection or transfer starts):
@@ -99,14 +109,17 @@ std::string ftpLastReply();
 
 // Why the calling thread's last call failed with FTP_ERR_ENCRYPTION (0 after
 // any other outcome).
-inline constexpr int FTP_TLS_NOT_OFFERED = 1;      // AUTH TLS refused (ftpes://)
-inline constexpr int FTP_TLS_DATA_UNPROTECTED = 2; // PBSZ 0 or PROT P refused
-inline constexpr int FTP_TLS_HANDSHAKE = 3;        // no TLS 1.2+ handshake came about
-inline constexpr int FTP_TLS_UNTRUSTED = 4;        // no trusted authority signed the certificate
-inline constexpr int FTP_TLS_EXPIRED = 5;          // the certificate expired or is not valid yet
-inline constexpr int FTP_TLS_NAME_MISMATCH = 6;    // the certificate names another host
-inline constexpr int FTP_TLS_CHANGED = 7;          // differs from the one trusted for this host
-inline constexpr int FTP_TLS_DATA_PEER = 8;        // a data connection showed another certificate
+inline constexpr int FTP_TLS_NOT_OFFERED = 1;       // AUTH TLS refused (ftpes://)
+inline constexpr int FTP_TLS_DATA_UNPROTECTED = 2;  // PBSZ 0 or PROT P refused
+inline constexpr int FTP_TLS_HANDSHAKE = 3;         // no TLS 1.2+ handshake came about
+inline constexpr int FTP_TLS_UNTRUSTED = 4;         // no trusted authority signed the certificate
+inline constexpr int FTP_TLS_EXPIRED = 5;           // the certificate expired or is not valid yet
+inline constexpr int FTP_TLS_NAME_MISMATCH = 6;     // the certificate names another host
+inline constexpr int FTP_TLS_CHANGED = 7;           // differs from the one trusted for this host
+inline constexpr int FTP_TLS_DATA_PEER = 8;         // a data connection showed another certificate
+inline constexpr int FTP_SSH_HOST_KEY_UNKNOWN = 9;  // an unknown SSH host key was not trusted
+inline constexpr int FTP_SSH_HOST_KEY_CHANGED = 10; // the SSH host key differs from the known one
+inline constexpr int FTP_SSH_FAILED = 11;           // the SSH or SFTP session could not be set up
 int ftpEncryptionProblem();
 
 // How the connection of the calling thread's last server call was protected
@@ -264,3 +277,20 @@ using FtpCertificateCallback = int (*)(const FtpCertificate& certificate);
 
 // Sets the callback for every connection opened afterwards. Always returns 0.
 int ftpSetCertificateCallback(FtpCertificateCallback callback);
+
+// The SSH host key of an SFTP server that ~/.ssh/known_hosts does not know,
+// put to the host key callback. The texts stay valid during the call only.
+struct FtpHostKey {
+    std::string_view server;  // "host:port" ("[v6]:port"), the scheme left out
+    std::string_view keyType; // "ssh-ed25519", "ecdsa-sha2-nistp256", ...
+    std::string_view sha256;  // "SHA256:" and the base64 of the key's hash, as OpenSSH shows it
+};
+
+// What the host key callback answers: FTP_CERTIFICATE_TRUSTED writes the key
+// to ~/.ssh/known_hosts and goes on, FTP_CERTIFICATE_REFUSED ends the call
+// (code 12). Called on the calling thread before the login is sent; it may
+// block. nullptr: unknown host keys are refused.
+using FtpHostKeyCallback = int (*)(const FtpHostKey& hostKey);
+
+// Sets the callback for every SSH session opened afterwards. Always returns 0.
+int ftpSetHostKeyCallback(FtpHostKeyCallback callback);

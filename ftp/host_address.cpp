@@ -43,6 +43,8 @@ bool takeScheme(std::string_view& text, HostScheme& scheme) {
         scheme = HostScheme::Explicit;
     } else if (name == "ftps") {
         scheme = HostScheme::Implicit;
+    } else if (name == "sftp") {
+        scheme = HostScheme::Sftp;
     } else {
         return false;
     }
@@ -64,7 +66,9 @@ bool parseHostText(std::string_view text, HostAddress& out) {
         return false;
     }
     std::string_view host;
-    std::string_view port = scheme == HostScheme::Implicit ? "990" : "21";
+    std::string_view port = scheme == HostScheme::Implicit ? "990"
+                            : scheme == HostScheme::Sftp   ? "22"
+                                                           : "21";
     if (!text.empty() && text.front() == '[') {
         const auto close = text.find(']');
         if (close == std::string_view::npos) {
@@ -100,6 +104,11 @@ bool parseHostText(std::string_view text, HostAddress& out) {
 std::string hostAndPort(const HostAddress& address) {
     const bool ipv6 = address.host.find(':') != std::string::npos;
     return (ipv6 ? "[" + address.host + "]" : address.host) + ":" + address.port;
+}
+
+bool isSftpHostText(std::string_view text) {
+    HostAddress address;
+    return parseHostText(text, address) && address.scheme == HostScheme::Sftp;
 }
 
 } // namespace ftp::detail

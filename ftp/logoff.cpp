@@ -1,5 +1,6 @@
 #include "ftp/ftp_library.h"
 #include "ftp/session_pool.h"
+#include "ftp/sftp_session.h"
 
 #include <chrono>
 
@@ -32,5 +33,6 @@ int ftpLogoff() {
             session->connection.reset();
         }
     }
+    ftp::detail::closeSftpSessions();
     return 0;
 }

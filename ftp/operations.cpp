@@ -6,8 +6,10 @@
 #include "ftp/data_transfer.h"
 #include "ftp/error_state.h"
 #include "ftp/ftp_library.h"
+#include "ftp/host_address.h"
 #include "ftp/local_file.h"
 #include "ftp/operation_context.h"
+#include "ftp/sftp_operations.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -314,6 +316,11 @@ int simpleOperation(std::string_view host, std::string_view userId, std::string_
         [&](OperationContext& context) { return simpleCommand(context, verb, argument); });
 }
 
+ftp::detail::SftpLogin sftpLogin(std::string_view host, std::string_view userId,
+                                 std::string_view password, std::string_view account) {
+    return {host, userId, password, account};
+}
+
 bool validTransferType(int transferType) {
     return transferType == FTP_TYPE_ASCII || transferType == FTP_TYPE_BINARY;
 }
@@ -322,6 +329,9 @@ bool validTransferType(int transferType) {
 
 int ftpChangeDir(std::string_view host, std::string_view userId, std::string_view password,
                  std::string_view account, std::string_view directory) {
+    if (ftp::detail::isSftpHostText(host)) {
+        return ftp::detail::sftpChangeDir(sftpLogin(host, userId, password, account), directory);
+    }
     if (directory.empty() || !ftp::detail::isSafeCommandText(directory)) {
         return refuse(FTP_ERR_REFUSED);
     }
@@ -338,6 +348,10 @@ int ftpChangeDir(std::string_view host, std::string_view userId, std::string_vie
 
 int ftpLoginDirectory(std::string_view host, std::string_view userId, std::string_view password,
                       std::string_view account, std::string& directory) {
+    if (ftp::detail::isSftpHostText(host)) {
+        return ftp::detail::sftpLoginDirectory(sftpLogin(host, userId, password, account),
+                                               directory);
+    }
     return ftp::detail::runOperation(
         host, userId, password, account, true, [&](OperationContext& context) {
             if (const std::uint32_t error = context.findLoginDirectory()) {
@@ -350,6 +364,9 @@ int ftpLoginDirectory(std::string_view host, std::string_view userId, std::strin
 
 int ftpDeleteFile(std::string_view host, std::string_view userId, std::string_view password,
                   std::string_view account, std::string_view fileName) {
+    if (ftp::detail::isSftpHostText(host)) {
+        return ftp::detail::sftpDeleteFile(sftpLogin(host, userId, password, account), fileName);
+    }
     return simpleOperation(host, userId, password, account, "DELE", fileName);
 }
 
@@ -361,6 +378,10 @@ int ftpListToFile(std::string_view host, std::string_view userId, std::string_vi
 int ftpListToFile(std::string_view host, std::string_view userId, std::string_view password,
                   std::string_view account, std::string_view localFile, std::string_view pattern,
                   const ListingTextSink& onText) {
+    if (ftp::detail::isSftpHostText(host)) {
+        return ftp::detail::sftpListToFile(sftpLogin(host, userId, password, account), localFile,
+                                           pattern, onText);
+    }
     if (!ftp::detail::isSafeCommandText(pattern)) {
         return refuse(FTP_ERR_REFUSED);
     }
@@ -378,6 +399,10 @@ int ftpGet(std::string_view host, std::string_view userId, std::string_view pass
     if (openMode != "w" && openMode != "wb") {
         return refuse(FTP_ERR_LOCAL_FILE);
     }
+    if (ftp::detail::isSftpHostText(host)) {
+        return ftp::detail::sftpGet(sftpLogin(host, userId, password, account), localPath,
+                                    remoteName);
+    }
     if (remoteName.empty() || !ftp::detail::isSafeCommandText(remoteName) ||
         !validTransferType(transferType)) {
         return refuse(FTP_ERR_REFUSED);
@@ -393,6 +418,10 @@ int ftpGet(std::string_view host, std::string_view userId, std::string_view pass
 int ftpPut(std::string_view host, std::string_view userId, std::string_view password,
            std::string_view account, std::string_view localPath, std::string_view remoteName,
            int transferType) {
+    if (ftp::detail::isSftpHostText(host)) {
+        return ftp::detail::sftpPut(sftpLogin(host, userId, password, account), localPath,
+                                    remoteName, false);
+    }
     if (remoteName.empty() || !ftp::detail::isSafeCommandText(remoteName) ||
         !validTransferType(transferType)) {
         return refuse(FTP_ERR_REFUSED);
@@ -407,6 +436,11 @@ int ftpPut(std::string_view host, std::string_view userId, std::string_view pass
 int ftpPutUnique(std::string_view host, std::string_view userId, std::string_view password,
                  std::string_view account, std::string_view localPath, std::string_view remoteName,
                  int transferType) {
+    if (ftp::detail::isSftpHostText(host)) {
+        ftp::detail::setLastUniqueName({});
+        return ftp::detail::sftpPut(sftpLogin(host, userId, password, account), localPath,
+                                    remoteName, true);
+    }
     ftp::detail::setLastUniqueName({});
     if (!ftp::detail::isSafeCommandText(remoteName) || !validTransferType(transferType)) {
         return refuse(FTP_ERR_REFUSED);
@@ -420,6 +454,9 @@ int ftpPutUnique(std::string_view host, std::string_view userId, std::string_vie
 
 int ftpQuote(std::string_view host, std::string_view userId, std::string_view password,
              std::string_view account, std::string_view commandText) {
+    if (ftp::detail::isSftpHostText(host)) {
+        return ftp::detail::sftpRawCommand();
+    }
     // CR or LF would smuggle a second command onto the connection.
     if (commandText.empty() || !ftp::detail::isSafeCommandText(commandText)) {
         return refuse(FTP_ERR_REFUSED);
@@ -464,10 +501,16 @@ int ftpQuote(std::string_view host, std::string_view userId, std::string_view pa
 
 int ftpRemoveDir(std::string_view host, std::string_view userId, std::string_view password,
                  std::string_view account, std::string_view directory) {
+    if (ftp::detail::isSftpHostText(host)) {
+        return ftp::detail::sftpRemoveDir(sftpLogin(host, userId, password, account), directory);
+    }
     return simpleOperation(host, userId, password, account, "RMD", directory);
 }
 
 int ftpSite(std::string_view host, std::string_view userId, std::string_view password,
             std::string_view account, std::string_view commandText) {
+    if (ftp::detail::isSftpHostText(host)) {
+        return ftp::detail::sftpRawCommand();
+    }
     return simpleOperation(host, userId, password, account, "SITE", commandText);
 }

@@ -1,0 +1,417 @@
+#include "ftp/sftp_operations.h"
+
+#include "ftp/cancel.h"
+#include "ftp/error_state.h"
+#include "ftp/local_file.h"
+#include "ftp/progress.h"
+#include "ftp/sftp_long_name.h"
+#include "ftp/sftp_session.h"
+
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+#include <deque>
+#include <vector>
+
+using ftp::detail::SftpContext;
+
+namespace {
+
+// Each read or write request moves this much; this many reads are on their
+// way at once, so that the round trips overlap.
+constexpr std::uint32_t chunkSize = 32 * 1024;
+constexpr std::size_t readsInFlight = 64;
+// Listing text goes to the file and its reader in pieces of about this size.
+constexpr std::size_t listingPiece = 16 * 1024;
+
+int run(const ftp::detail::SftpLogin& login,
+        const std::function<std::uint32_t(SftpContext&)>& step) {
+    return ftp::detail::runSftpOperation(login.host, login.userId, login.password, login.account,
+                                         step);
+}
+
+// Bad arguments are refused before any connection is made.
+int refuse(std::uint32_t error, std::string_view why = {}) {
+    ftp::detail::forgetRefusal();
+    ftp::detail::startCall();
+    if (!why.empty()) {
+        ftp::detail::noteRefusal(why);
+    }
+    ftp::detail::setErrorCode(error);
+    return 1;
+}
+
+bool hasNul(std::string_view text) {
+    return text.find('\0') != std::string_view::npos;
+}
+
+struct Attributes {
+    sftp_attributes value = nullptr;
+    ~Attributes() { sftp_attributes_free(value); }
+};
+
+struct RemoteFile {
+    sftp_file value = nullptr;
+    ~RemoteFile() {
+        if (value != nullptr) {
+            sftp_close(value);
+        }
+    }
+    // Closes now: a write that failed to land shows in the close's answer.
+    bool close() {
+        const int result = sftp_close(value);
+        value = nullptr;
+        return result == SSH_NO_ERROR;
+    }
+};
+
+bool writeAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return false;
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+std::string lineOf(const sftp_attributes entry, std::time_t now) {
+    if (entry->longname != nullptr && entry->longname[0] != '\0') {
+        return entry->longname;
+    }
+    ftp::detail::SftpEntryFacts facts;
+    facts.name = entry->name;
+    facts.permissions = entry->permissions;
+    facts.size = entry->size;
+    facts.uid = entry->uid;
+    facts.gid = entry->gid;
+    facts.modified = entry->mtime;
+    return ftp::detail::sftpLongName(facts, now);
+}
+
+std::uint32_t listDirectory(SftpContext& context, std::string_view localFile,
+                            std::string_view pattern, const ListingTextSink& onText) {
+    const std::string directory = context.directory();
+    sftp_dir dir = sftp_opendir(context.sftp(), directory.c_str());
+    if (dir == nullptr) {
+        return context.connection().failure(directory);
+    }
+    struct DirCloser {
+        sftp_dir dir;
+        ~DirCloser() { sftp_closedir(dir); }
+    } closer{dir};
+    ftp::detail::TempFileBeside file;
+    if (!file.create(localFile)) {
+        return FTP_ERR_LOCAL_FILE;
+    }
+    const std::string glob(pattern);
+    const std::time_t now = std::time(nullptr);
+    std::string piece;
+    const auto flush = [&] {
+        if (!writeAll(file.fd(), piece.data(), piece.size())) {
+            return false;
+        }
+        if (onText && !piece.empty()) {
+            onText(piece);
+        }
+        piece.clear();
+        return true;
+    };
+    for (;;) {
+        Attributes entry{sftp_readdir(context.sftp(), dir)};
+        if (entry.value == nullptr) {
+            break;
+        }
+        const std::string_view name = entry.value->name != nullptr ? entry.value->name : "";
+        if (name.empty() || name == "." || name == ".." ||
+            (!glob.empty() && ::fnmatch(glob.c_str(), entry.value->name, 0) != 0)) {
+            continue;
+        }
+        piece += lineOf(entry.value, now);
+        piece += '\n';
+        if (piece.size() >= listingPiece && !flush()) {
+            return FTP_ERR_LOCAL_FILE;
+        }
+    }
+    if (sftp_dir_eof(dir) == 0) {
+        context.dropWhenDone();
+        return FTP_ERR_ABORTED; // the listing broke off
+    }
+    if (!flush()) {
+        return FTP_ERR_LOCAL_FILE;
+    }
+    return file.commit() ? 0 : FTP_ERR_LOCAL_FILE;
+}
+
+// Reads the remote file with many requests on their way at once. A server
+// may answer a read with fewer bytes than asked before the end: the reads
+// after it are dropped and asked again from where the short one ended.
+std::uint32_t receive(SftpContext& context, RemoteFile& remote, int fd, std::string_view remoteName,
+                      ftp::detail::ProgressTicker& ticker, const ftp::detail::CancelToken& cancel) {
+    std::vector<char> buffer(chunkSize);
+    std::deque<std::uint32_t> requests;
+    bool ended = false;
+    std::uint64_t received = 0;
+    while (!ended || !requests.empty()) {
+        if (cancel.cancelled()) {
+            return FTP_ERR_ABORTED;
+        }
+        while (!ended && requests.size() < readsInFlight) {
+            const int id = sftp_async_read_begin(remote.value, chunkSize);
+            if (id < 0) {
+                return FTP_ERR_ABORTED;
+            }
+            requests.push_back(static_cast<std::uint32_t>(id));
+        }
+        const int got = sftp_async_read(remote.value, buffer.data(), chunkSize, requests.front());
+        requests.pop_front();
+        if (got < 0) {
+            const std::uint32_t error = context.connection().failure(remoteName);
+            return error == FTP_ERR_CLOSED ? FTP_ERR_ABORTED : error;
+        }
+        if (ended) {
+            continue; // a read past the end or past a short read: dropped
+        }
+        if (got == 0) {
+            ended = true;
+            continue;
+        }
+        if (!writeAll(fd, buffer.data(), static_cast<std::size_t>(got))) {
+            return FTP_ERR_LOCAL_FILE;
+        }
+        received += static_cast<std::uint64_t>(got);
+        ticker.add(static_cast<std::uint64_t>(got));
+        if (static_cast<std::uint32_t>(got) < chunkSize && !requests.empty()) {
+            // A short read: drain what follows it, then go on from here.
+            while (!requests.empty()) {
+                if (sftp_async_read(remote.value, buffer.data(), chunkSize, requests.front()) < 0) {
+                    return FTP_ERR_ABORTED;
+                }
+                requests.pop_front();
+            }
+            if (sftp_seek64(remote.value, received) < 0) {
+                return FTP_ERR_ABORTED;
+            }
+        }
+    }
+    return remote.close() ? 0 : FTP_ERR_ABORTED;
+}
+
+std::uint32_t download(SftpContext& context, std::string_view localPath,
+                       std::string_view remoteName, const ftp::detail::CancelToken& cancel) {
+    const std::string path = context.pathOf(remoteName);
+    RemoteFile remote{sftp_open(context.sftp(), path.c_str(), O_RDONLY, 0)};
+    if (remote.value == nullptr) {
+        return context.connection().failure(remoteName);
+    }
+    std::uint64_t size = 0;
+    if (Attributes facts{sftp_fstat(remote.value)}; facts.value != nullptr) {
+        size = facts.value->size;
+    }
+    ftp::detail::TempFileBeside file;
+    if (!file.create(localPath)) {
+        return FTP_ERR_LOCAL_FILE;
+    }
+    ftp::detail::ProgressTicker ticker(0, size);
+    // An error from here on leaves answers on their way: the connection goes.
+    if (const std::uint32_t error =
+            receive(context, remote, file.fd(), remoteName, ticker, cancel)) {
+        context.dropWhenDone();
+        return error;
+    }
+    ticker.finish();
+    return file.commit() ? 0 : FTP_ERR_LOCAL_FILE;
+}
+
+// Opens the asked name, or for a unique upload the first free one of
+// "name", "name.1", "name.2", ... with an exclusive open.
+std::uint32_t openForUpload(SftpContext& context, std::string_view remoteName, bool unique,
+                            RemoteFile& remote, std::string& chosen) {
+    constexpr int maxTries = 1000;
+    const std::string base = remoteName.empty() ? std::string("upload") : std::string(remoteName);
+    for (int attempt = 0; attempt < (unique ? maxTries : 1); ++attempt) {
+        chosen = attempt == 0 ? base : base + "." + std::to_string(attempt);
+        const std::string path = context.pathOf(chosen);
+        const int flags = O_WRONLY | O_CREAT | (unique ? O_EXCL : O_TRUNC);
+        remote.value = sftp_open(context.sftp(), path.c_str(), flags, 0644);
+        if (remote.value != nullptr) {
+            return 0;
+        }
+        const int status = sftp_get_error(context.sftp());
+        // Servers of version 3 answer an existing name with a plain failure.
+        const bool taken =
+            unique && (status == SSH_FX_FILE_ALREADY_EXISTS ||
+                       (status == SSH_FX_FAILURE &&
+                        Attributes{sftp_lstat(context.sftp(), path.c_str())}.value != nullptr));
+        if (!taken) {
+            return context.connection().failure(chosen);
+        }
+    }
+    ftp::detail::noteRefusal(base + ": no free name beside it");
+    return FTP_ERR_REFUSED;
+}
+
+std::uint32_t upload(SftpContext& context, std::string_view localPath, std::string_view remoteName,
+                     bool unique, const ftp::detail::CancelToken& cancel) {
+    const std::string local(localPath);
+    const int fd = ::open(local.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        return FTP_ERR_LOCAL_FILE;
+    }
+    struct FdCloser {
+        int fd;
+        ~FdCloser() { ::close(fd); }
+    } closer{fd};
+    RemoteFile remote;
+    std::string chosen;
+    if (const std::uint32_t error = openForUpload(context, remoteName, unique, remote, chosen)) {
+        return error;
+    }
+    ftp::detail::ProgressTicker ticker(0, static_cast<std::uint64_t>(info.st_size));
+    std::vector<char> buffer(chunkSize);
+    for (;;) {
+        if (cancel.cancelled()) {
+            context.dropWhenDone();
+            return FTP_ERR_ABORTED;
+        }
+        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            return FTP_ERR_LOCAL_FILE;
+        }
+        if (got == 0) {
+            break;
+        }
+        std::size_t done = 0;
+        while (done < static_cast<std::size_t>(got)) {
+            const ssize_t sent = sftp_write(remote.value, buffer.data() + done,
+                                            static_cast<std::size_t>(got) - done);
+            if (sent <= 0) {
+                const std::uint32_t error = context.connection().failure(chosen);
+                return error == FTP_ERR_CLOSED ? FTP_ERR_ABORTED : error;
+            }
+            done += static_cast<std::size_t>(sent);
+        }
+        ticker.add(static_cast<std::uint64_t>(got));
+    }
+    if (!remote.close()) {
+        return context.connection().failure(chosen);
+    }
+    ticker.finish();
+    if (unique) {
+        ftp::detail::setLastUniqueName(chosen);
+    }
+    return 0;
+}
+
+} // namespace
+
+namespace ftp::detail {
+
+int sftpChangeDir(const SftpLogin& login, std::string_view directory) {
+    if (directory.empty() || hasNul(directory)) {
+        return refuse(FTP_ERR_REFUSED);
+    }
+    return run(login, [&](SftpContext& context) {
+        const std::string path = context.pathOf(directory);
+        char* resolved = sftp_canonicalize_path(context.sftp(), path.c_str());
+        if (resolved == nullptr) {
+            return context.connection().failure(directory);
+        }
+        const std::string target = resolved;
+        ssh_string_free_char(resolved);
+        Attributes facts{sftp_stat(context.sftp(), target.c_str())};
+        if (facts.value == nullptr) {
+            return context.connection().failure(directory);
+        }
+        if (facts.value->type != SSH_FILEXFER_TYPE_DIRECTORY) {
+            noteRefusal(std::string(directory) + ": Not a directory");
+            return FTP_ERR_REFUSED;
+        }
+        context.setDirectory(target);
+        return std::uint32_t{0};
+    });
+}
+
+int sftpLoginDirectory(const SftpLogin& login, std::string& directory) {
+    return run(login, [&](SftpContext& context) {
+        directory = context.loginDirectory();
+        return std::uint32_t{0};
+    });
+}
+
+int sftpDeleteFile(const SftpLogin& login, std::string_view fileName) {
+    if (fileName.empty() || hasNul(fileName)) {
+        return refuse(FTP_ERR_REFUSED);
+    }
+    return run(login, [&](SftpContext& context) {
+        const std::string path = context.pathOf(fileName);
+        return sftp_unlink(context.sftp(), path.c_str()) == 0
+                   ? std::uint32_t{0}
+                   : context.connection().failure(fileName);
+    });
+}
+
+int sftpRemoveDir(const SftpLogin& login, std::string_view directory) {
+    if (directory.empty() || hasNul(directory)) {
+        return refuse(FTP_ERR_REFUSED);
+    }
+    return run(login, [&](SftpContext& context) {
+        const std::string path = context.pathOf(directory);
+        return sftp_rmdir(context.sftp(), path.c_str()) == 0
+                   ? std::uint32_t{0}
+                   : context.connection().failure(directory);
+    });
+}
+
+int sftpListToFile(const SftpLogin& login, std::string_view localFile, std::string_view pattern,
+                   const ListingTextSink& onText) {
+    if (hasNul(pattern)) {
+        return refuse(FTP_ERR_REFUSED);
+    }
+    return run(login, [&](SftpContext& context) {
+        return listDirectory(context, localFile, pattern, onText);
+    });
+}
+
+int sftpGet(const SftpLogin& login, std::string_view localPath, std::string_view remoteName) {
+    if (remoteName.empty() || hasNul(remoteName)) {
+        return refuse(FTP_ERR_REFUSED);
+    }
+    const CancelToken cancel;
+    return run(login, [&](SftpContext& context) {
+        return download(context, localPath, remoteName, cancel);
+    });
+}
+
+int sftpPut(const SftpLogin& login, std::string_view localPath, std::string_view remoteName,
+            bool unique) {
+    if ((!unique && remoteName.empty()) || hasNul(remoteName)) {
+        return refuse(FTP_ERR_REFUSED);
+    }
+    const CancelToken cancel;
+    return run(login, [&](SftpContext& context) {
+        return upload(context, localPath, remoteName, unique, cancel);
+    });
+}
+
+int sftpRawCommand() {
+    return refuse(FTP_ERR_REFUSED, "Raw and SITE commands have no meaning in an SFTP session");
+}
+
+} // namespace ftp::detail

@@ -1,0 +1,31 @@
+#pragma once
+// The library's calls for an sftp:// login; the public calls hand over to
+// these when the host text names SFTP.
+
+#include "ftp/ftp_library.h"
+
+#include <string>
+#include <string_view>
+
+namespace ftp::detail {
+
+struct SftpLogin {
+    std::string_view host;
+    std::string_view userId;
+    std::string_view password;
+    std::string_view account;
+};
+
+int sftpChangeDir(const SftpLogin& login, std::string_view directory);
+int sftpLoginDirectory(const SftpLogin& login, std::string& directory);
+int sftpDeleteFile(const SftpLogin& login, std::string_view fileName);
+int sftpRemoveDir(const SftpLogin& login, std::string_view directory);
+int sftpListToFile(const SftpLogin& login, std::string_view localFile, std::string_view pattern,
+                   const ListingTextSink& onText);
+int sftpGet(const SftpLogin& login, std::string_view localPath, std::string_view remoteName);
+int sftpPut(const SftpLogin& login, std::string_view localPath, std::string_view remoteName,
+            bool unique);
+// Raw and SITE commands: refused, with a text that says why.
+int sftpRawCommand();
+
+} // namespace ftp::detail

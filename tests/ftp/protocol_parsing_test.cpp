@@ -5,6 +5,7 @@
 #include "ftp/ftp_library.h"
 #include "ftp/host_address.h"
 #include "ftp/reply_reader.h"
+#include "ftp/sftp_long_name.h"
 
 #include <gtest/gtest.h>
 
@@ -214,4 +215,35 @@ TEST(ReplyReader, SilentServerTimesOut) {
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].status, ReplyStatus::Timeout);
     EXPECT_EQ(errorOf(results[0].status), FTP_ERR_TIMEOUT);
+}
+
+TEST(SftpLongName, BuildsTheLsLineOfAnEntryWithoutALongName) {
+    constexpr std::int64_t modified = 1700000000; // 2023-11-14 22:13:20 UTC
+    constexpr std::int64_t year = 365LL * 24 * 3600;
+    struct Case {
+        std::uint32_t mode;
+        std::uint64_t size;
+        std::int64_t now;
+        const char* line;
+    };
+    const Case cases[] = {
+        {0100644, 5ULL << 30, modified + 3600,
+         "-rw-r--r--    1 1000     100        5368709120 Nov 14 22:13 a b"},
+        {0040755, 4096, modified + year,
+         "drwxr-xr-x    1 1000     100              4096 Nov 14  2023 a b"},
+        {0120777, 7, modified - 60, // in the future: the year, not the time
+         "lrwxrwxrwx    1 1000     100                 7 Nov 14  2023 a b"},
+        {0104755, 0, modified, "-rwsr-xr-x    1 1000     100                 0 Nov 14 22:13 a b"},
+        {0041777, 0, modified, "drwxrwxrwt    1 1000     100                 0 Nov 14 22:13 a b"},
+    };
+    for (const Case& c : cases) {
+        SftpEntryFacts facts;
+        facts.name = "a b";
+        facts.permissions = c.mode;
+        facts.size = c.size;
+        facts.uid = 1000;
+        facts.gid = 100;
+        facts.modified = modified;
+        EXPECT_EQ(sftpLongName(facts, static_cast<std::time_t>(c.now)), c.line);
+    }
 }

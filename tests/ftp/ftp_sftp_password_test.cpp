@@ -1,0 +1,77 @@
+// SFTP logins by password and servers that send no long names, against
+// paramiko's SFTP server on loopback.
+
+#include "fixtures/sftp_password_server.h"
+#include "ftp_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <vector>
+
+using namespace qorftp::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+int trustEveryKey(const FtpHostKey&) {
+    return FTP_CERTIFICATE_TRUSTED;
+}
+
+class SftpPassword : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ::unsetenv("SSH_AUTH_SOCK");
+        fs::create_directory(home.path() / ".ssh"); // no keys: the password must do
+        ftpSetHostKeyCallback(trustEveryKey);
+    }
+    void TearDown() override {
+        ftpLogoff();
+        ftpSetHostKeyCallback(nullptr);
+    }
+    std::vector<std::string> listing(const FtpLogin& login) {
+        const fs::path file = local.path() / "listing";
+        EXPECT_EQ(login.list(file.string()), 0) << ftpLastReply();
+        std::vector<std::string> lines;
+        std::ifstream in(file);
+        for (std::string line; std::getline(in, line);) {
+            lines.push_back(line);
+        }
+        return lines;
+    }
+
+    TempDir home;
+    ScopedEnv homeEnv{"HOME", home.path().string()};
+    TempDir local;
+};
+
+TEST_F(SftpPassword, TheHostEntrysPasswordLogsIn) {
+    SftpPasswordServer server;
+    writeFile(server.rootDir() / "a.txt", "abc");
+    const FtpLogin wrong{server.host(), server.user(), "wrong-" + server.password(), ""};
+    EXPECT_NE(wrong.changeDir("/"), 0);
+    EXPECT_EQ(ftpErrorCode(), FTP_ERR_LOGIN);
+
+    const FtpLogin login{server.host(), server.user(), server.password(), ""};
+    const fs::path copy = local.path() / "a.txt";
+    ASSERT_EQ(login.get(copy.string(), "a.txt"), 0) << ftpLastReply();
+    EXPECT_EQ(readFile(copy), "abc");
+}
+
+TEST_F(SftpPassword, EntriesWithoutLongNamesAreListedFromTheirAttributes) {
+    SftpPasswordServer server(SftpPasswordServer::Options{true});
+    writeFile(server.rootDir() / "a b.txt", "12345");
+    fs::create_directory(server.rootDir() / "dir");
+    const FtpLogin login{server.host(), server.user(), server.password(), ""};
+    auto lines = listing(login);
+    std::sort(lines.begin(), lines.end());
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].rfind("-rw-r--r--    1 ", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find(" 5 "), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[0].substr(lines[0].size() - 8), " a b.txt");
+    EXPECT_EQ(lines[1].rfind("d", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[1].substr(lines[1].size() - 4), " dir");
+}
+
+} // namespace

@@ -45,10 +45,16 @@ void fillTrustDialog(platform::Dialog* dialog, const TrustDialogData& own) {
                                    : fillIn(loadString(STR_TRUST_QUESTION),
                                             {question.server, loadString(question.reasonId)}));
     appendToLabel(dialog, ID_TRUST_SUBJECT, question.subject);
-    appendToLabel(dialog, ID_TRUST_ISSUER, question.issuer);
-    appendToLabel(
-        dialog, ID_TRUST_VALIDITY,
-        fillIn(loadString(STR_TRUST_VALIDITY), {question.validFrom, question.validUntil}));
+    if (question.issuer.empty()) {
+        // A host key has no issuer and no validity.
+        dialog->setControlText(ID_TRUST_ISSUER, "");
+        dialog->setControlText(ID_TRUST_VALIDITY, "");
+    } else {
+        appendToLabel(dialog, ID_TRUST_ISSUER, question.issuer);
+        appendToLabel(
+            dialog, ID_TRUST_VALIDITY,
+            fillIn(loadString(STR_TRUST_VALIDITY), {question.validFrom, question.validUntil}));
+    }
     appendToLabel(dialog, ID_TRUST_FINGERPRINT, question.fingerprint);
     if (changed) {
         appendToLabel(dialog, ID_TRUST_STORED, own.stored);
@@ -59,7 +65,9 @@ void fillTrustDialog(platform::Dialog* dialog, const TrustDialogData& own) {
         dialog->enableControl(platform::DID_OK, false);
     } else {
         dialog->setControlText(ID_TRUST_STORED, "");
-        dialog->setControlText(ID_TRUST_ADVICE, loadString(STR_TRUST_ADVICE));
+        dialog->setControlText(
+            ID_TRUST_ADVICE,
+            loadString(question.keptByAsker ? STR_TRUST_SSH_ADVICE : STR_TRUST_ADVICE));
     }
 }
 
@@ -105,12 +113,30 @@ int answerCertificate(const FtpCertificate& certificate) {
     return FTP_CERTIFICATE_REFUSED;
 }
 
+// The FTP library's host key callback, on the worker that opens an SFTP
+// session whose host key ~/.ssh/known_hosts does not hold. The library
+// writes the key there when it is trusted; a changed key never comes here.
+int answerHostKey(const FtpHostKey& hostKey) {
+    TrustQuestion question;
+    question.kind = "ssh";
+    question.server = hostKey.server;
+    question.subject = fillIn(loadString(STR_TRUST_SSH_KEY), {hostKey.keyType});
+    question.fingerprint = hostKey.sha256;
+    question.reasonId = encryptionReasonId(FTP_SSH_HOST_KEY_UNKNOWN);
+    question.keptByAsker = true;
+    TrustAnswer answer = TrustAnswer::Refused;
+    platform::onWindowThread([&] { answer = askServerTrust(question); });
+    return answer == TrustAnswer::Trusted ? FTP_CERTIFICATE_TRUSTED : FTP_CERTIFICATE_REFUSED;
+}
+
 } // namespace
 
 TrustAnswer askServerTrust(const TrustQuestion& question) {
     TrustDialogData input;
     input.question = &question;
-    input.stored = trustedFingerprint(question.kind, question.server);
+    if (!question.keptByAsker) {
+        input.stored = trustedFingerprint(question.kind, question.server);
+    }
     if (!input.stored.empty() && input.stored == question.fingerprint) {
         return TrustAnswer::Trusted;
     }
@@ -123,6 +149,9 @@ TrustAnswer askServerTrust(const TrustQuestion& question) {
     if (result != 1) {
         return TrustAnswer::Refused;
     }
+    if (question.keptByAsker) {
+        return TrustAnswer::Trusted;
+    }
     // Not remembered (a full disk): trusted for this connection all the same,
     // and asked again next time.
     rememberTrust(question.kind, question.server, question.fingerprint);
@@ -131,4 +160,5 @@ TrustAnswer askServerTrust(const TrustQuestion& question) {
 
 void registerCertificateQuestions() {
     ftpSetCertificateCallback(&answerCertificate);
+    ftpSetHostKeyCallback(&answerHostKey);
 }

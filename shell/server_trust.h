@@ -2,8 +2,8 @@
 // The user's trust in a server whose identity could not be verified: the
 // question in a dialog on the window thread, the answer kept in the trust
 // store, and a server whose certificate changed since it was trusted refused
-// with a warning. The FTP library's certificate callback asks here; any other
-// protocol that meets an unknown server can ask the same way.
+// with a warning. The FTP library's certificate and SSH host key callbacks ask
+// here; any other protocol that meets an unknown server can ask the same way.
 
 #include <cstdint>
 #include <string>
@@ -18,6 +18,9 @@ struct TrustQuestion {
     std::string validUntil;
     std::string fingerprint;
     std::uint32_t reasonId = 0; // string: why the identity could not be verified
+    // True when the asker keeps the answer itself (SSH host keys go into
+    // ~/.ssh/known_hosts): the trust store is neither read nor written.
+    bool keptByAsker = false;
 };
 
 enum class TrustAnswer { Trusted, Refused, Changed };
@@ -27,8 +30,9 @@ enum class TrustAnswer { Trusted, Refused, Changed };
 // user's answer in the dialog, which a trust stores.
 TrustAnswer askServerTrust(const TrustQuestion& question);
 
-// From now on the FTP library's unverified certificates are put to the user
-// from the worker that met them, which waits for the answer.
+// From now on the FTP library's unverified certificates and unknown SSH host
+// keys are put to the user from the worker that met them, which waits for the
+// answer.
 void registerCertificateQuestions();
 
 // The dialog and its controls.
@@ -47,3 +51,5 @@ inline constexpr std::uint32_t STR_TRUST_CHANGED = 0x62A;  // "%1 ..."
 inline constexpr std::uint32_t STR_TRUST_ADVICE = 0x62B;
 inline constexpr std::uint32_t STR_TRUST_CHANGED_ADVICE = 0x62C; // "%1 ... %2"
 inline constexpr std::uint32_t STR_TRUST_VALIDITY = 0x62D;       // "%1 ... %2"
+inline constexpr std::uint32_t STR_TRUST_SSH_ADVICE = 0x62E;
+inline constexpr std::uint32_t STR_TRUST_SSH_KEY = 0x62F; // "%1 ..."

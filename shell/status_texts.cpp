@@ -31,9 +31,9 @@ std::uint32_t ftpErrorStringId(std::uint64_t errorCode) {
 }
 
 std::uint32_t encryptionReasonId(std::uint64_t problem) {
-    // The library's problem codes 1 to 8, in the same order from 0x641 on.
+    // The library's problem codes 1 to 11, in the same order from 0x641 on.
     constexpr std::uint32_t FirstReason = 0x641;
-    constexpr std::uint64_t Reasons = 8;
+    constexpr std::uint64_t Reasons = 11;
     return problem >= 1 && problem <= Reasons
                ? FirstReason + static_cast<std::uint32_t>(problem - 1)
                : 0;

@@ -1,0 +1,114 @@
+// SFTP hosts in the running program: a listing meets a host key that
+// ~/.ssh/known_hosts does not hold, the user is asked in the trust dialog while
+// the worker waits, the key is added to known_hosts, and a changed host key is
+// refused with a warning in the status line and no question.
+
+#include "remote/remote_fixture.h"
+
+#include "fixtures/ssh_test_server.h"
+#include "ftp/ftp_library.h"
+#include "platform/dialog.h"
+#include "remote/remote_strings.h"
+#include "shell/process_values.h"
+#include "shell/server_trust.h"
+#include "shell/status_texts.h"
+#include "shell/trust_store.h"
+#include "shell/user_messages.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+
+namespace {
+
+using namespace qorftp::test;
+namespace fs = std::filesystem;
+
+constexpr std::uint32_t STR_ENCRYPTION_FAILED = 0x44E;
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+class SftpSessions : public RemoteFixture {
+  protected:
+    void SetUp() override {
+        RemoteFixture::SetUp();
+        if (const char* old = std::getenv("HOME")) {
+            m_oldHome = old;
+        }
+        // A home of the test's own that outlives the servers: its ~/.ssh holds
+        // the client key and the known hosts.
+        fs::create_directory(home.path() / ".ssh");
+        fs::copy_file(ssh->clientHome() / ".ssh" / "id_ed25519",
+                      home.path() / ".ssh" / "id_ed25519");
+        ::setenv("HOME", home.path().c_str(), 1);
+        ::unsetenv("SSH_AUTH_SOCK");
+    }
+    void TearDown() override {
+        ftpLogoff();
+        if (m_oldHome) {
+            ::setenv("HOME", m_oldHome->c_str(), 1);
+        }
+        RemoteFixture::TearDown();
+    }
+
+    std::string encryptionFailure(std::uint32_t reasonId) const {
+        return loadString(STR_REMOTE_LISTING) + loadString(STR_FAILURE) + ": " +
+               loadString(STR_ENCRYPTION_FAILED) + ": " + loadString(reasonId);
+    }
+
+    std::unique_ptr<SshTestServer> ssh = std::make_unique<SshTestServer>();
+    TempDir home;
+
+  private:
+    std::optional<std::string> m_oldHome;
+};
+
+} // namespace
+
+TEST_F(SftpSessions, AnUnknownHostKeyIsAskedOnceAndAChangedOneIsRefusedWithAWarning) {
+    writeFile(ssh->rootDir() / "report.txt", "quarterly");
+    const int port = ssh->port();
+    const std::string peer = "127.0.0.1:" + std::to_string(port);
+    HostRecord* host = addHost(ssh->rootDir().string(), 3, ssh->host());
+    host->userId = ssh->user();
+    host->password.clear();
+
+    backend.queueDialogScript([&](platform::Dialog& dialog) {
+        const std::string headline = dialog.controlText(ID_TRUST_HEADLINE);
+        EXPECT_TRUE(contains(headline, peer)) << headline;
+        EXPECT_TRUE(contains(headline, loadString(0x649))) << headline; // not known
+        EXPECT_TRUE(contains(dialog.controlText(ID_TRUST_SUBJECT), "ssh-ed25519"));
+        EXPECT_TRUE(contains(dialog.controlText(ID_TRUST_FINGERPRINT), ssh->hostKeySha256()));
+        EXPECT_EQ(dialog.controlText(ID_TRUST_ADVICE), loadString(STR_TRUST_SSH_ADVICE));
+        dialog.click(platform::DID_OK);
+    });
+    listRemote();
+    EXPECT_EQ(backend.dialogsShown, std::vector<std::uint32_t>{DLG_SERVER_TRUST});
+    EXPECT_EQ(remoteFileNames(), std::vector<std::string>{"report.txt"});
+    EXPECT_EQ(statusText(STATUS_FTP), doneText(STR_REMOTE_LISTING));
+    const fs::path knownHosts = home.path() / ".ssh" / "known_hosts";
+    EXPECT_TRUE(contains(readFile(knownHosts), "[" + std::string("127.0.0.1]:") +
+                                                   std::to_string(port) + " ssh-ed25519 "));
+    EXPECT_FALSE(fs::exists(trustStorePath())) << "host keys live in known_hosts only";
+
+    // A new session finds the key known: no question.
+    ftpLogoff();
+    listRemote();
+    EXPECT_EQ(backend.dialogsShown.size(), 1u);
+    EXPECT_EQ(remoteFileNames(), std::vector<std::string>{"report.txt"});
+
+    // Another server with another host key on the same port: refused, and
+    // the status line says why.
+    ftpLogoff();
+    ssh.reset();
+    ssh = std::make_unique<SshTestServer>(SshTestServer::Options{port});
+    listRemote();
+    EXPECT_EQ(backend.dialogsShown.size(), 1u);
+    EXPECT_TRUE(remoteFileNames().empty());
+    EXPECT_EQ(ftpErrors.back(), FTP_ERR_ENCRYPTION);
+    EXPECT_EQ(statusText(STATUS_FTP), encryptionFailure(0x64A));
+}

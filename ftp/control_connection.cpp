@@ -279,7 +279,7 @@ std::uint32_t ControlConnection::logIn(const Login& login) {
 
 std::uint32_t ControlConnection::send(std::string_view verb, std::string_view argument) {
     if (!isSafeCommandText(verb) || !isSafeCommandText(argument) || verb.empty()) {
-        return FTP_ERR_REFUSED;
+        return FTP_ERR_NOT_SENT;
     }
     std::string line;
     line.reserve(verb.size() + argument.size() + 3);

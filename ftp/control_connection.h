@@ -46,7 +46,7 @@ class ControlConnection {
     int protection() const { return m_protection; }
 
     // Send step: "verb" or "verb argument". Text with CR, LF or NUL is refused
-    // with FTP_ERR_REFUSED and nothing is sent.
+    // with FTP_ERR_NOT_SENT and nothing is sent.
     std::uint32_t send(std::string_view verb, std::string_view argument = {});
     // Reply step: 0 with the reply, or the error code of a broken reply.
     std::uint32_t receive(Reply& reply);

@@ -79,12 +79,16 @@ inline constexpr int FTP_TYPE_BINARY = 3; // TYPE I: byte for byte
 //    8  | 0x445  | data connection failed: no passive port offered, or the
 //       |        | data socket could not be connected
 //    9  | 0x443  | command refused: the server answered 4xx/5xx (e.g. 550 no such
-//       |        | file), or a command text holds CR/LF and is not sent
+//       |        | file)
 //   10  | 0x44F  | timeout: connecting, waiting for a reply, or a stalled data connection
 //   11  | 0x44D  | connection closed by the server (421, end of stream, reset)
 //   12  | 0x44E  | encryption failed: the server offers no TLS (ftpes://), refuses
 //       |        | to protect the data connections, the TLS handshake failed, or
 //       |        | the certificate is not trusted; ftpEncryptionProblem() says which
+//   14  | 0x5C1  | not sent: the library refused a text before sending it (empty
+//       |        | where one is needed, or holding CR, LF or NUL, which would end
+//       |        | the command line early and start a second command), or a
+//       |        | transfer type other than 1 or 3
 inline constexpr std::uint32_t FTP_ERR_REPLY = 1;
 inline constexpr std::uint32_t FTP_ERR_HOST_NOT_FOUND = 2;
 inline constexpr std::uint32_t FTP_ERR_SOCKET = 3;
@@ -97,6 +101,7 @@ inline constexpr std::uint32_t FTP_ERR_REFUSED = 9;
 inline constexpr std::uint32_t FTP_ERR_TIMEOUT = 10;
 inline constexpr std::uint32_t FTP_ERR_CLOSED = 11;
 inline constexpr std::uint32_t FTP_ERR_ENCRYPTION = 12;
+inline constexpr std::uint32_t FTP_ERR_NOT_SENT = 14;
 
 // The error code of the calling thread's last failed call (0 before any failure).
 std::uint32_t ftpErrorCode();

@@ -107,7 +107,7 @@ void OperationContext::directoryChanged(std::string_view argument) {
 }
 
 void OperationContext::finish(std::uint32_t error) {
-    const bool inStep = error == FTP_ERR_REFUSED ||
+    const bool inStep = error == FTP_ERR_REFUSED || error == FTP_ERR_NOT_SENT ||
                         (error == FTP_ERR_LOCAL_FILE && m_keepOnLocalError) ||
                         (error == FTP_ERR_ABORTED && m_keepAfterCancel);
     // A failed call that skipped the return leaves the connection in the

@@ -157,7 +157,7 @@ std::uint32_t startTransfer(OperationContext& context, int transferType, std::st
                             Reply& preliminary, std::uint64_t& restartAt) {
     auto& connection = context.connection();
     if (!ftp::detail::isSafeCommandText(argument)) {
-        return FTP_ERR_REFUSED; // before any command, so the connection stays in step
+        return FTP_ERR_NOT_SENT; // before any command, so the connection stays in step
     }
     if (const std::uint32_t error = connection.setType(transferType)) {
         return error;
@@ -309,7 +309,7 @@ int refuse(std::uint32_t error) {
 int simpleOperation(std::string_view host, std::string_view userId, std::string_view password,
                     std::string_view account, std::string_view verb, std::string_view argument) {
     if (argument.empty() || !ftp::detail::isSafeCommandText(argument)) {
-        return refuse(FTP_ERR_REFUSED);
+        return refuse(FTP_ERR_NOT_SENT);
     }
     return ftp::detail::runOperation(
         host, userId, password, account, true,
@@ -333,7 +333,7 @@ int ftpChangeDir(std::string_view host, std::string_view userId, std::string_vie
         return ftp::detail::sftpChangeDir(sftpLogin(host, userId, password, account), directory);
     }
     if (directory.empty() || !ftp::detail::isSafeCommandText(directory)) {
-        return refuse(FTP_ERR_REFUSED);
+        return refuse(FTP_ERR_NOT_SENT);
     }
     const bool absolute = directory.front() == '/';
     return ftp::detail::runOperation(
@@ -383,7 +383,7 @@ int ftpListToFile(std::string_view host, std::string_view userId, std::string_vi
                                            pattern, onText);
     }
     if (!ftp::detail::isSafeCommandText(pattern)) {
-        return refuse(FTP_ERR_REFUSED);
+        return refuse(FTP_ERR_NOT_SENT);
     }
     const CancelToken cancel;
     return ftp::detail::runOperation(
@@ -405,7 +405,7 @@ int ftpGet(std::string_view host, std::string_view userId, std::string_view pass
     }
     if (remoteName.empty() || !ftp::detail::isSafeCommandText(remoteName) ||
         !validTransferType(transferType)) {
-        return refuse(FTP_ERR_REFUSED);
+        return refuse(FTP_ERR_NOT_SENT);
     }
     const CancelToken cancel;
     return ftp::detail::runOperation(
@@ -424,7 +424,7 @@ int ftpPut(std::string_view host, std::string_view userId, std::string_view pass
     }
     if (remoteName.empty() || !ftp::detail::isSafeCommandText(remoteName) ||
         !validTransferType(transferType)) {
-        return refuse(FTP_ERR_REFUSED);
+        return refuse(FTP_ERR_NOT_SENT);
     }
     const CancelToken cancel;
     return ftp::detail::runOperation(
@@ -443,7 +443,7 @@ int ftpPutUnique(std::string_view host, std::string_view userId, std::string_vie
     }
     ftp::detail::setLastUniqueName({});
     if (!ftp::detail::isSafeCommandText(remoteName) || !validTransferType(transferType)) {
-        return refuse(FTP_ERR_REFUSED);
+        return refuse(FTP_ERR_NOT_SENT);
     }
     const CancelToken cancel;
     return ftp::detail::runOperation(
@@ -459,7 +459,7 @@ int ftpQuote(std::string_view host, std::string_view userId, std::string_view pa
     }
     // CR or LF would smuggle a second command onto the connection.
     if (commandText.empty() || !ftp::detail::isSafeCommandText(commandText)) {
-        return refuse(FTP_ERR_REFUSED);
+        return refuse(FTP_ERR_NOT_SENT);
     }
     return ftp::detail::runOperation(
         host, userId, password, account, true, [&](OperationContext& context) {

@@ -214,12 +214,18 @@ TEST_F(FtpOperations, FailedDownloadLeavesTheOldLocalFile) {
 
 TEST_F(FtpOperations, CommandTextsWithLineBreaksAreNeverSent) {
     writeFile(remote("victim"), "still here");
-    EXPECT_NE(m_login.quote("NOOP\r\nDELE victim"), 0);
-    EXPECT_EQ(ftpErrorCode(), FTP_ERR_REFUSED);
-    EXPECT_NE(m_login.site("CHMOD 777 x\nDELE victim"), 0);
-    EXPECT_NE(m_login.deleteFile("x\r\nDELE victim"), 0);
-    EXPECT_NE(m_login.get(local("v"), "victim\r\nDELE victim"), 0);
-    EXPECT_EQ(ftpErrorCode(), FTP_ERR_REFUSED);
+    const std::function<int()> calls[] = {
+        [&] { return m_login.quote("NOOP\r\nDELE victim"); },
+        [&] { return m_login.site("CHMOD 777 x\nDELE victim"); },
+        [&] { return m_login.deleteFile("x\r\nDELE victim"); },
+        [&] { return m_login.get(local("v"), "victim\r\nDELE victim"); },
+        [&] { return m_login.quote(""); },
+    };
+    for (const auto& call : calls) {
+        EXPECT_NE(call(), 0);
+        // Refused before sending, which is not the server's refusal.
+        EXPECT_EQ(ftpErrorCode(), FTP_ERR_NOT_SENT);
+    }
     EXPECT_EQ(readFile(remote("victim")), "still here");
     // The same connection still works.
     EXPECT_EQ(m_login.get(local("v"), "victim"), 0);

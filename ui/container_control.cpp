@@ -317,8 +317,9 @@ Answer onHostTree(const Event& e) {
         return std::nullopt;
     case CN_REALLOCPSZ:
         if (e.record) {
-            // The name holds 259 characters and its terminator.
-            return e.newTextSize < 260 ? 1 : 0;
+            // The size counts the terminator: a name of 259 bytes fits, as in the
+            // host dialog.
+            return e.newTextSize <= HostTextLimit + 1 ? 1 : 0;
         }
         return std::nullopt;
     case CN_HELP:

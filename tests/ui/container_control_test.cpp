@@ -1,5 +1,7 @@
+#include "hostdir/host_dialogs.h"
 #include "hostdir/host_record.h"
 #include "local/records.h"
+#include "platform/resources.h"
 #include "shell/command_ids.h"
 #include "shell/process_values.h"
 #include "shell/user_messages.h"
@@ -197,8 +199,16 @@ TEST_F(ContainerControl, EnterRenameAndHelp) {
     EXPECT_EQ(g_seen[0], (std::pair<MsgId, MsgParam>{WM_COMMAND, CMD_OPEN_HOST}));
     EXPECT_EQ(g_seen[1], (std::pair<MsgId, MsgParam>{UM_REFRESH, VIEW_LOCAL_FILES}));
 
-    EXPECT_EQ(notify(data->HostTree, CN_REALLOCPSZ, host, 260), 0u);
-    EXPECT_EQ(notify(data->HostTree, CN_REALLOCPSZ, host, 259), 1u);
+    // In place, a name is as long as the host dialog lets it be; the size the
+    // container reports counts the terminator.
+    const auto hostDialog = processValues().ResourceModule->dialogTemplate(DLG_HOST);
+    ASSERT_TRUE(hostDialog);
+    const auto nameField =
+        std::find_if(hostDialog->controls.begin(), hostDialog->controls.end(),
+                     [](const platform::Control& c) { return c.id == ID_HOST_NAME; });
+    ASSERT_NE(nameField, hostDialog->controls.end());
+    EXPECT_EQ(notify(data->HostTree, CN_REALLOCPSZ, host, nameField->maxLength + 1), 1u);
+    EXPECT_EQ(notify(data->HostTree, CN_REALLOCPSZ, host, nameField->maxLength + 2), 0u);
 
     notify(data->RemoteFiles, CN_HELP, nullptr);
     ASSERT_FALSE(backend.helpPanelsShown.empty());

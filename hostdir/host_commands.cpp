@@ -5,6 +5,7 @@
 #include "hostdir/host_lookup.h"
 #include "platform/dialog.h"
 #include "platform/toolkit.h"
+#include "shell/confirm.h"
 #include "shell/process_values.h"
 #include "shell/user_messages.h"
 
@@ -51,19 +52,14 @@ void deleteHostEntry(MainWindowData* data) {
     if (!entry || entry->kind == HOST_TOP_GROUP) {
         return;
     }
-    if (data->SecurityOn.load() != 0) {
-        const std::uint32_t answer = platform::ToolkitMessageBox(
-            processValues().FrameWindow, processValues().ResourceModule, STR_TITLE,
-            STR_DELETE_HOST_ENTRY, platform::MB_YESNO | platform::MB_ICONQUESTION);
-        if (answer != platform::MBID_YES) {
-            return;
-        }
-        // Workers go on changing the tree while the question is open (a reload
-        // frees every entry), so the entry is deleted only when it is still the
-        // selected one; the old pointer is compared, never followed.
-        if (selectedHostRecord(data->HostTree) != entry) {
-            return;
-        }
+    if (!confirmed(data, processValues().FrameWindow, STR_DELETE_HOST_ENTRY)) {
+        return;
+    }
+    // Workers go on changing the tree while a question is open (a reload frees
+    // every entry), so the entry is deleted only when it is still the selected
+    // one; the old pointer is compared, never followed.
+    if (selectedHostRecord(data->HostTree) != entry) {
+        return;
     }
     data->HostTree->removeRecord(entry);
 }

@@ -2,27 +2,13 @@
 
 #include "local/local_strings.h"
 #include "local/records.h"
+#include "shell/confirm.h"
 #include "shell/process_values.h"
 #include "shell/user_messages.h"
 #include "shell/worker.h"
 
 #include <string>
 #include <unistd.h>
-
-namespace {
-
-// The Yes/No question asked before a deletion while SecurityOn is set.
-bool confirmed(MainWindowData* data, std::uint32_t questionId) {
-    if (data->SecurityOn.load() == 0) {
-        return true;
-    }
-    const ProcessValues& values = processValues();
-    return platform::ToolkitMessageBox(
-               values.FrameWindow, values.ResourceModule, STR_TITLE, questionId,
-               platform::MB_YESNO | platform::MB_ICONQUESTION) == platform::MBID_YES;
-}
-
-} // namespace
 
 void refreshLocalFilesCommand(MainWindowData* data) {
     if (data->LocalTree->firstSelected()) {
@@ -37,7 +23,7 @@ void deleteDirectoryCommand(MainWindowData* data) {
         return;
     }
     const std::string path = selected->path();
-    if (!confirmed(data, STR_CONFIRM_DELETE_DIRECTORY)) {
+    if (!confirmed(data, processValues().FrameWindow, STR_CONFIRM_DELETE_DIRECTORY)) {
         return;
     }
     std::string status = loadString(STR_DELETE_DIRECTORY);
@@ -58,7 +44,7 @@ void deleteLocalFilesCommand(MainWindowData* data) {
     if (!data->LocalTree->firstSelected() || !data->LocalFiles->firstSelected()) {
         return;
     }
-    if (!confirmed(data, STR_CONFIRM_DELETE_FILES)) {
+    if (!confirmed(data, processValues().FrameWindow, STR_CONFIRM_DELETE_FILES)) {
         return;
     }
     const std::string prefix = loadString(STR_DELETE_FILES);

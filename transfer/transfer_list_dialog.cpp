@@ -3,6 +3,7 @@
 #include "local/columns.h"
 #include "platform/dialog.h"
 #include "platform/toolkit.h"
+#include "shell/confirm.h"
 #include "shell/dialog_header.h"
 #include "shell/process_values.h"
 #include "shell/user_messages.h"
@@ -51,10 +52,7 @@ void removeRows(platform::Dialog* dialog, const TransferDialogData& own) {
     if (selectedRows(own.rows).empty()) {
         return;
     }
-    if (own.data->SecurityOn.load() != 0 &&
-        platform::ToolkitMessageBox(
-            dialog, processValues().ResourceModule, STR_TITLE, STR_REMOVE_TRANSFERS,
-            platform::MB_YESNO | platform::MB_ICONQUESTION) != platform::MBID_YES) {
+    if (!confirmed(own.data, dialog, STR_REMOVE_TRANSFERS)) {
         return;
     }
     for (TransferRow* row : selectedRows(own.rows)) {

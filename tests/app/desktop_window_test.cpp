@@ -19,9 +19,12 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QTest>
 #include <QTimer>
 
@@ -102,7 +105,7 @@ class DesktopWindow : public ::testing::Test {
 
     void start() {
         processValues() = ProcessValues{};
-        m_backend = std::make_unique<platform::QtBackend>();
+        m_backend = makeBackend();
         m_program = std::make_unique<Program>(*m_backend, std::string());
         const std::string include = "/I" + m_local.string(); // keeps the drive scan small
         const char* argv[] = {"qorftp", include.c_str(), nullptr};
@@ -119,6 +122,10 @@ class DesktopWindow : public ::testing::Test {
         for (Container* pane : {data->HostTree, data->LocalTree}) {
             view(pane)->expandAll();
         }
+    }
+
+    virtual std::unique_ptr<platform::QtBackend> makeBackend() {
+        return std::make_unique<platform::QtBackend>();
     }
 
     void close() {
@@ -405,6 +412,72 @@ TEST_F(DesktopWindow, TabMovesThroughTheFourPanes) {
                                    data->LocalFiles};
     std::sort(all.begin(), all.end());
     EXPECT_EQ(visited, all);
+}
+
+// Carries each drag as the window system would, since offscreen there is no
+// pointer to follow: the pointer enters the target pane, moves over it and
+// drops there when the pane accepts.
+class DropOnTargetBackend : public platform::QtBackend {
+  public:
+    void runDrag(Container* source) override {
+        ++drags;
+        std::unique_ptr<QMimeData> dragData = beginDragSession(source);
+        QDragEnterEvent enter(at, Qt::CopyAction, dragData.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, dragData.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &move);
+        if (move.isAccepted()) {
+            QDropEvent drop(at, Qt::CopyAction, dragData.get(), Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(target, &drop);
+        }
+        endDragSession();
+    }
+
+    QWidget* target = nullptr;
+    QPoint at;
+    int drags = 0;
+};
+
+class DragWindow : public DesktopWindow {
+  protected:
+    std::unique_ptr<platform::QtBackend> makeBackend() override {
+        auto backend = std::make_unique<DropOnTargetBackend>();
+        m_drops = backend.get();
+        return backend;
+    }
+
+    DropOnTargetBackend* m_drops = nullptr;
+};
+
+TEST_F(DragWindow, ARemoteFileDraggedOntoTheLocalFilesArrivesOnDisk) {
+    start();
+    openHost();
+    g_commands.clear();
+    QWidget* localViewport = view(data->LocalFiles)->viewport();
+    m_drops->target = localViewport;
+    m_drops->at = localViewport->rect().center();
+
+    // The user's gesture on b.txt: press, then move with the button held.
+    QWidget* viewport = view(data->RemoteFiles)->viewport();
+    const QPoint start = at(data->RemoteFiles, find(data->RemoteFiles, "b.txt"));
+    QTest::mousePress(viewport, Qt::LeftButton, {}, start);
+    for (int step = 1; step <= 3; ++step) {
+        const QPointF to = start + QPoint(step * QApplication::startDragDistance() * 2, 0);
+        QMouseEvent move(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+    }
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, start);
+
+    ASSERT_TRUE(until([&] { return readFile(m_local / "b.txt") == "remote b.txt"; }));
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(m_drops->drags, 1);
+    EXPECT_EQ(data->DragSource, 0u);
+    EXPECT_EQ(g_commands, std::vector<std::uint32_t>{CMD_DOWNLOAD});
+    EXPECT_FALSE(fs::exists(m_local / "a.txt"));
+    EXPECT_FALSE(fs::exists(m_local / "c.txt"));
+    // The download ends by listing the local directory again.
+    EXPECT_TRUE(until([&] { return find(data->LocalFiles, "b.txt") != nullptr; }));
 }
 
 } // namespace

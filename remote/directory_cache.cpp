@@ -38,7 +38,7 @@ void appendPart(crypto_generichash_state& state, std::string_view text) {
 } // namespace
 
 std::string directoryCacheKey(std::string_view host, std::string_view userId,
-                              std::string_view account) {
+                              std::string_view password, std::string_view account) {
     static const int initialised = sodium_init();
     (void)initialised;
     unsigned char digest[32];
@@ -46,6 +46,7 @@ std::string directoryCacheKey(std::string_view host, std::string_view userId,
     crypto_generichash_init(&state, nullptr, 0, sizeof digest);
     appendPart(state, host);
     appendPart(state, userId);
+    appendPart(state, password);
     appendPart(state, account);
     crypto_generichash_final(&state, digest, sizeof digest);
     char hex[2 * sizeof digest + 1];
@@ -56,7 +57,7 @@ std::string directoryCacheKey(std::string_view host, std::string_view userId,
 int enterRemoteDirectory(std::string_view host, std::string_view userId, std::string_view password,
                          std::string_view account, std::string_view directory,
                          MainWindowData* data) {
-    const std::string key = directoryCacheKey(host, userId, account);
+    const std::string key = directoryCacheKey(host, userId, password, account);
     const auto lock = loginLock(key);
     std::lock_guard guard(*lock);
 
@@ -108,4 +109,16 @@ int enterRemoteDirectory(std::string_view host, std::string_view userId, std::st
         platform::ListAdd(cache, &entry);
     }
     return result;
+}
+
+void forgetRemoteDirectory(std::string_view host, std::string_view userId,
+                           std::string_view password, std::string_view account,
+                           MainWindowData* data) {
+    if (!data || !data->DirectoryCache) {
+        return;
+    }
+    const std::string key = directoryCacheKey(host, userId, password, account);
+    const auto lock = loginLock(key);
+    std::lock_guard guard(*lock);
+    platform::ListDelete(data->DirectoryCache, platform::ListSelector::byKey(key.c_str()));
 }

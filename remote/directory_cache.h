@@ -2,8 +2,9 @@
 // Where the program last moved the connection of each login, so that a listing
 // or a transfer skips the change of directory when the connection is there already.
 //
-// The cache is keyed by the whole login (host, user id, account): two hosts that
-// share an account text have two connections, and so two entries.
+// The cache is keyed by the whole login (host, user id, password, account), the
+// same four texts that name a connection of the FTP library: two entries that
+// differ in any of them have two connections, and so two cache entries.
 
 #include "shell/main_window_data.h"
 
@@ -18,10 +19,10 @@ struct DirectoryCacheEntry {
 };
 static_assert(std::is_trivially_copyable_v<DirectoryCacheEntry>);
 
-// The key text of a login's entry: a hash of the three texts, so that any login
-// fits the key field and no two logins share a key.
+// The key text of a login's entry: a hash of the four texts, so that any login
+// fits the key field, no two logins share a key and no password is kept.
 std::string directoryCacheKey(std::string_view host, std::string_view userId,
-                              std::string_view account);
+                              std::string_view password, std::string_view account);
 
 // Brings the login's connection into the wanted directory. 0 when it is there,
 // else the nonzero result of the failed change of directory (ftpErrorCode() then
@@ -31,3 +32,10 @@ std::string directoryCacheKey(std::string_view host, std::string_view userId,
 int enterRemoteDirectory(std::string_view host, std::string_view userId, std::string_view password,
                          std::string_view account, std::string_view directory,
                          MainWindowData* data);
+
+// Forgets where the login's connection stands, so that the next
+// enterRemoteDirectory changes the directory: after a command the program did
+// not follow (a raw CWD or CDUP moves the connection elsewhere).
+void forgetRemoteDirectory(std::string_view host, std::string_view userId,
+                           std::string_view password, std::string_view account,
+                           MainWindowData* data);

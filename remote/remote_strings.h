@@ -6,3 +6,9 @@
 inline constexpr std::uint32_t STR_DOWNLOADING = 0x452; // before a file's name while it is fetched
 inline constexpr std::uint32_t STR_UPLOADING = 0x455;   // before a file's name while it is sent
 inline constexpr std::uint32_t STR_REMOTE_LISTING = 0x457; // while the remote directory is listed
+inline constexpr std::uint32_t STR_DELETING_REMOTE_FILE = 0x440; // before a file's name
+inline constexpr std::uint32_t STR_REMOVING_REMOTE_DIRECTORY = 0x49E;
+inline constexpr std::uint32_t STR_SENDING_COMMAND = 0x481;
+inline constexpr std::uint32_t STR_SENDING_SITE_COMMAND = 0x482;
+// The question before a deletion on the server (the local side asks with its own).
+inline constexpr std::uint32_t STR_CONFIRM_DELETE_REMOTE_FILES = 0x5C0;

@@ -7,8 +7,10 @@
 #include "hostdir/host_commands.h"
 #include "local/local_commands.h"
 #include "local/view_commands.h"
+#include "remote/command_dialog.h"
 #include "remote/download.h"
 #include "remote/editor.h"
+#include "remote/remote_commands.h"
 #include "remote/upload.h"
 #include "settings/settings_commands.h"
 #include "transfer/transfer_list_dialog.h"
@@ -70,6 +72,10 @@ constexpr CommandRow CommandTable[] = {
     {CMD_DOWNLOAD_AND_EDIT, downloadAndEditCommand},
     {CMD_EDIT_LOCAL_FILES, editLocalFiles},
     {CMD_UPLOAD, uploadCommand},
+    {CMD_DELETE_REMOTE_FILES, deleteRemoteFilesCommand},
+    {CMD_REMOVE_REMOTE_DIRECTORY, removeRemoteDirectoryCommand},
+    {CMD_SEND_COMMAND, sendCommandDialog},
+    {CMD_SEND_SITE_COMMAND, sendSiteCommandDialog},
     // Transfer list
     {CMD_TRANSFER_LIST, transferListCommand},
     {CMD_QUEUE_UPLOAD, queueUpload},

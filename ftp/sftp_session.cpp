@@ -120,6 +120,10 @@ std::uint32_t SftpConnection::open(const Login& login, const Timeouts& timeouts)
     const int noConfig = 0;
     ssh_options_set(m_ssh, SSH_OPTIONS_HOST, address.host.c_str());
     ssh_options_set(m_ssh, SSH_OPTIONS_PORT, &port);
+    // Each SFTP request waits for its answer: Nagle's delay would hold every
+    // small request back for the acknowledgement of the one before.
+    const int noDelay = 1;
+    ssh_options_set(m_ssh, SSH_OPTIONS_NODELAY, &noDelay);
     // The user's ~/.ssh/config could send the session elsewhere than the
     // host entry says.
     ssh_options_set(m_ssh, SSH_OPTIONS_PROCESS_CONFIG, &noConfig);

@@ -255,9 +255,15 @@ TEST_F(DesktopWindow, DeleteInEachPaneRunsThatPanesDeleteCommand) {
     // With confirmations on, the question comes first: No keeps the file.
     ASSERT_EQ(data->SecurityOn, 1u);
     click(data->LocalFiles, "x.txt");
+    bool asked = false;
     whenShown([] { return QApplication::activeModalWidget(); },
-              [](QWidget* box) { QTest::keyClick(box, Qt::Key_Escape); });
+              [&asked](QWidget* box) {
+                  asked = true;
+                  QTest::keyClick(box, Qt::Key_Escape);
+              });
     key(data->LocalFiles, Qt::Key_Delete);
+    // The key posts the command: the question comes once it runs.
+    ASSERT_TRUE(until([&] { return asked; }));
     ASSERT_TRUE(idle());
     EXPECT_TRUE(fs::exists(m_local / "x.txt"));
 

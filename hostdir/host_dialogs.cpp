@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -114,6 +115,24 @@ void initHostDialog(platform::Dialog* dialog, MainWindowData* data) {
         dialog->setChecked(ID_HOST_BINARY, true);
     }
     dialog->setTitle(limitHostText(loadString(title)));
+    updateHostOk(dialog);
+}
+
+// The desktop's directory chooser, opened at the local directory typed so far,
+// fills the field; a Cancel leaves it as it was. A path longer than the field
+// holds is refused rather than cut into the path of another directory.
+void browseLocalDirectory(platform::Dialog* dialog) {
+    const std::optional<std::string> chosen = platform::ToolkitChooseDirectory(
+        dialog, processValues().ResourceModule, STR_CHOOSE_LOCAL_DIR_TITLE,
+        dialog->controlText(ID_HOST_LOCALDIR));
+    if (!chosen) {
+        return;
+    }
+    if (chosen->size() > HostTextLimit) {
+        dialog->setControlText(ID_HOST_HINT, loadString(STR_CHOSEN_DIR_TOO_LONG));
+        return;
+    }
+    dialog->setControlText(ID_HOST_LOCALDIR, *chosen);
     updateHostOk(dialog);
 }
 
@@ -236,6 +255,12 @@ platform::MsgParam dialogProc(platform::WindowHandle window, platform::MsgId id,
 
 platform::MsgParam hostDialogProc(platform::WindowHandle window, platform::MsgId id,
                                   platform::MsgParam mp1, platform::MsgParam mp2) {
+    if (id == platform::WM_COMMAND && controlId(mp1) == ID_HOST_BROWSE) {
+        if (auto* dialog = dynamic_cast<platform::Dialog*>(window)) {
+            browseLocalDirectory(dialog);
+        }
+        return 0;
+    }
     return dialogProc(window, id, mp1, mp2, initHostDialog, updateHostOk, applyHostDialog,
                       ID_HOST_NAME, ID_HOST_ACCOUNT);
 }

@@ -24,6 +24,7 @@ inline constexpr std::uint32_t ID_HOST_LOCALDIR = 0x41F;
 inline constexpr std::uint32_t ID_HOST_USERID = 0x420;
 inline constexpr std::uint32_t ID_HOST_PASSWORD = 0x421;
 inline constexpr std::uint32_t ID_HOST_ACCOUNT = 0x422;
+inline constexpr std::uint32_t ID_HOST_BROWSE = 0x423; // chooses the local directory
 inline constexpr std::uint32_t ID_HOST_BINARY = 0x424;
 inline constexpr std::uint32_t ID_HOST_ASCII = 0x425;
 inline constexpr std::uint32_t ID_HOST_HINT = 0x426; // says why OK stays disabled
@@ -35,6 +36,8 @@ inline constexpr std::uint32_t STR_EDIT_GROUP_TITLE = 0x448;
 inline constexpr std::uint32_t STR_NEW_GROUP_TITLE = 0x449;
 inline constexpr std::uint32_t STR_GROUP_NAME_REFUSED = 0x5A0;
 inline constexpr std::uint32_t STR_HOST_TEXT_REFUSED = 0x5A1;
+inline constexpr std::uint32_t STR_CHOOSE_LOCAL_DIR_TITLE = 0x5A2;
+inline constexpr std::uint32_t STR_CHOSEN_DIR_TOO_LONG = 0x5A3;
 
 platform::MsgParam hostDialogProc(platform::WindowHandle window, platform::MsgId id,
                                   platform::MsgParam mp1, platform::MsgParam mp2);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -30,6 +31,10 @@ class Backend {
     virtual void runModal(Dialog* dialog) = 0;
     virtual std::uint32_t messageBox(WindowHandle owner, const std::string& title,
                                      const std::string& text, std::uint32_t style) = 0;
+    // The desktop's directory chooser, opened at `start`: the chosen directory's
+    // absolute path, or nothing when the user cancels.
+    virtual std::optional<std::string> chooseDirectory(WindowHandle owner, const std::string& title,
+                                                       const std::string& start) = 0;
     virtual void showHelp(const ResourceModule* module, const std::string& title,
                           std::uint32_t panelId) = 0;
     // Pops up a context menu; a chosen item is posted to `owner` as WM_COMMAND and

@@ -33,8 +33,10 @@ struct Control {
     std::size_t maxLength = 259;
     bool checked = false; // radio and check box
     bool enabled = true;
-    bool isDefault = false; // button pressed by Enter
-    int group = 0;          // radio buttons of one group exclude each other
+    bool isDefault = false;      // button pressed by Enter
+    bool besidePrevious = false; // button: stands beside the control before it
+    int width = 0;               // entry: characters it shows at the least (0: any)
+    int group = 0;               // radio buttons of one group exclude each other
     Container* container = nullptr;
     std::string icon; // a label that shows this desktop theme icon instead of text
 };

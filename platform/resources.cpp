@@ -207,6 +207,8 @@ std::optional<DialogTemplate> ResourceModule::dialogTemplate(std::uint32_t id) c
         control.masked = c.value(QStringLiteral("masked")).toBool(false);
         control.maxLength = static_cast<std::size_t>(c.value(QStringLiteral("max")).toInt(259));
         control.isDefault = c.value(QStringLiteral("default")).toBool(false);
+        control.besidePrevious = c.value(QStringLiteral("beside")).toBool(false);
+        control.width = c.value(QStringLiteral("width")).toInt(0);
         control.group = c.value(QStringLiteral("group")).toInt(0);
         control.icon = c.value(QStringLiteral("icon")).toString().toStdString();
         result.controls.push_back(std::move(control));

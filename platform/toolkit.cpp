@@ -117,6 +117,15 @@ std::uint32_t ToolkitMessageBox(WindowHandle owner, const ResourceModule* module
     return WindowSystem::instance().backend().messageBox(owner, title, text, style);
 }
 
+std::optional<std::string> ToolkitChooseDirectory(WindowHandle owner, const ResourceModule* module,
+                                                  std::uint32_t titleId, const std::string& start) {
+    if (!WindowSystem::exists()) {
+        return std::nullopt;
+    }
+    const std::string title = module ? module->loadString(titleId) : std::string();
+    return WindowSystem::instance().backend().chooseDirectory(owner, title, start);
+}
+
 std::uint32_t ToolkitSetColumns(Container* container, const ResourceModule* module,
                                 DetailColumn* table, std::uint32_t rows) {
     if (!container || !table) {

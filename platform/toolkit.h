@@ -11,6 +11,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -95,6 +96,10 @@ MsgParam ToolkitDefDlgProc(WindowHandle dialog, MsgId id, MsgParam mp1, MsgParam
 // The button pressed (MBID_...). Only on the window thread.
 std::uint32_t ToolkitMessageBox(WindowHandle owner, const ResourceModule* module,
                                 std::uint32_t titleId, std::uint32_t textId, std::uint32_t style);
+// Lets the user choose a directory, starting at `start`; nothing when cancelled.
+// Only on the window thread.
+std::optional<std::string> ToolkitChooseDirectory(WindowHandle owner, const ResourceModule* module,
+                                                  std::uint32_t titleId, const std::string& start);
 
 // Loads each row's title from idTitle and gives the container its detail columns.
 std::uint32_t ToolkitSetColumns(Container* container, const ResourceModule* module,

@@ -12,6 +12,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace platform::qt {
 
 namespace {
@@ -58,7 +60,7 @@ void DialogWindow::build() {
             auto* label = new QLabel(this);
             label->setTextFormat(Qt::PlainText);
             label->setWordWrap(true);
-            grid->addWidget(label, row++, 0, 1, 2);
+            grid->addWidget(label, row++, 0, 1, -1);
             widget = label;
             break;
         }
@@ -70,6 +72,11 @@ void DialogWindow::build() {
                 grid->addWidget(caption, row, 0);
             }
             grid->addWidget(entry, row++, 1);
+            if (control.width > 0) {
+                // Two characters more for the frame and the margins around the text.
+                entry->setMinimumWidth(entry->fontMetrics().horizontalAdvance(QLatin1Char('x')) *
+                                       (control.width + 2));
+            }
             // Only the user's typing is reported; the dialog's own changes are not.
             connect(entry, &QLineEdit::textEdited, this, [this, id, entry] { typed(id, entry); });
             widget = entry;
@@ -86,7 +93,7 @@ void DialogWindow::build() {
             } else {
                 button = new QCheckBox(this);
             }
-            grid->addWidget(button, row++, 0, 1, 2);
+            grid->addWidget(button, row++, 0, 1, -1);
             connect(button, &QAbstractButton::clicked, this, [this, id] { clicked(id); });
             widget = button;
             break;
@@ -95,7 +102,11 @@ void DialogWindow::build() {
             auto* button = new QPushButton(this);
             button->setAutoDefault(false);
             button->setDefault(control.isDefault);
-            buttons->addWidget(button);
+            if (control.besidePrevious) {
+                grid->addWidget(button, std::max(row - 1, 0), 2);
+            } else {
+                buttons->addWidget(button);
+            }
             connect(button, &QPushButton::clicked, this, [this, id] { clicked(id); });
             widget = button;
             break;
@@ -103,7 +114,7 @@ void DialogWindow::build() {
         case ControlKind::Container:
             widget = control.container ? m_backend.widgetFor(control.container) : nullptr;
             if (widget) {
-                grid->addWidget(widget, row, 0, 1, 2);
+                grid->addWidget(widget, row, 0, 1, -1);
                 grid->setRowStretch(row++, 1);
                 widget->show();
             }
@@ -115,8 +126,11 @@ void DialogWindow::build() {
             showControl(control);
         }
     }
+    // The fields take the width the captions and the buttons beside them leave.
+    grid->setColumnStretch(1, 1);
     layout->addLayout(buttons);
-    setMinimumWidth(fontMetrics().averageCharWidth() * 48);
+    // A floor inside the layout, so that fields asking for more widen the dialog.
+    layout->addStrut(fontMetrics().averageCharWidth() * 48);
 }
 
 QWidget* DialogWindow::controlWidget(std::uint32_t id) const {

@@ -16,8 +16,11 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDir>
 #include <QDrag>
 #include <QEventLoop>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -201,6 +204,22 @@ std::uint32_t QtBackend::messageBox(WindowHandle owner, const std::string& title
     box.setEscapeButton(ok);
     box.exec();
     return MBID_OK;
+}
+
+std::optional<std::string> QtBackend::chooseDirectory(WindowHandle owner, const std::string& title,
+                                                      const std::string& start) {
+    // A start that is not a directory (an empty field, a path typed wrong or
+    // on a volume not mounted now) opens the chooser in the home directory.
+    const QString startPath = toQString(start);
+    const bool startExists = !start.empty() && QFileInfo(startPath).isDir();
+    QFileDialog chooser(topLevelFor(owner), toQString(title),
+                        startExists ? startPath : QDir::homePath());
+    chooser.setFileMode(QFileDialog::Directory);
+    chooser.setOption(QFileDialog::ShowDirsOnly, true);
+    if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return toStdString(QDir::cleanPath(chooser.selectedFiles().constFirst()));
 }
 
 void QtBackend::showHelp(const ResourceModule* module, const std::string& title,

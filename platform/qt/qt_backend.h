@@ -39,6 +39,8 @@ class QtBackend : public Backend {
     void runModal(Dialog* dialog) override;
     std::uint32_t messageBox(WindowHandle owner, const std::string& title, const std::string& text,
                              std::uint32_t style) override;
+    std::optional<std::string> chooseDirectory(WindowHandle owner, const std::string& title,
+                                               const std::string& start) override;
     void showHelp(const ResourceModule* module, const std::string& title,
                   std::uint32_t panelId) override;
     void popupMenu(Container* parent, std::unique_ptr<Menu> menu, WindowHandle owner,

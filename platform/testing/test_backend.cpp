@@ -31,6 +31,17 @@ std::uint32_t TestBackend::messageBox(WindowHandle, const std::string& title,
     return (style & MB_YESNO) ? MBID_NO : MBID_OK;
 }
 
+std::optional<std::string> TestBackend::chooseDirectory(WindowHandle, const std::string& title,
+                                                        const std::string& start) {
+    directoryChoosers.push_back({title, start});
+    if (m_directoryChoices.empty()) {
+        return std::nullopt;
+    }
+    std::optional<std::string> choice = std::move(m_directoryChoices.front());
+    m_directoryChoices.pop_front();
+    return choice;
+}
+
 void TestBackend::showHelp(const ResourceModule*, const std::string&, std::uint32_t panelId) {
     helpPanelsShown.push_back(panelId);
 }

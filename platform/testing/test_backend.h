@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,10 @@ class TestBackend : public Backend {
         std::vector<std::uint32_t> items; // command ids left in the menu
         std::uint32_t defaultItem = 0;
     };
+    struct ShownDirectoryChooser {
+        std::string title;
+        std::string start;
+    };
     using DialogScript = std::function<void(Dialog&)>;
 
     // The next message box answers this (then the default answer, MBID_NO for a
@@ -34,12 +39,18 @@ class TestBackend : public Backend {
     // The next dialog runs this script: it types, clicks and presses buttons. A
     // dialog the script leaves open is cancelled, as is a dialog with no script.
     void queueDialogScript(DialogScript script) { m_dialogScripts.push_back(std::move(script)); }
+    // The next directory chooser picks this directory; nothing, or no queued
+    // answer, is a Cancel.
+    void queueDirectoryChoice(std::optional<std::string> directory) {
+        m_directoryChoices.push_back(std::move(directory));
+    }
     // Chooses a command from the next context menu (0: dismiss it).
     void queuePopupChoice(std::uint32_t command) { m_popupChoices.push_back(command); }
     // Runs inside the next drag, while it is under way (for drag-over and drop).
     void setDragScript(std::function<void(Container*)> script) { m_dragScript = std::move(script); }
 
     std::vector<ShownMessageBox> messageBoxes;
+    std::vector<ShownDirectoryChooser> directoryChoosers;
     std::vector<std::uint32_t> dialogsShown;
     std::vector<std::uint32_t> helpPanelsShown;
     std::vector<ShownPopup> popups;
@@ -52,6 +63,8 @@ class TestBackend : public Backend {
     void runModal(Dialog* dialog) override;
     std::uint32_t messageBox(WindowHandle owner, const std::string& title, const std::string& text,
                              std::uint32_t style) override;
+    std::optional<std::string> chooseDirectory(WindowHandle owner, const std::string& title,
+                                               const std::string& start) override;
     void showHelp(const ResourceModule* module, const std::string& title,
                   std::uint32_t panelId) override;
     void popupMenu(Container* parent, std::unique_ptr<Menu> menu, WindowHandle owner,
@@ -62,6 +75,7 @@ class TestBackend : public Backend {
     std::deque<std::uint32_t> m_answers;
     std::deque<DialogScript> m_dialogScripts;
     std::deque<std::uint32_t> m_popupChoices;
+    std::deque<std::optional<std::string>> m_directoryChoices;
     std::function<void(Container*)> m_dragScript;
 };
 

@@ -4,9 +4,12 @@
 
 #include "app/program.h"
 #include "fixtures/ftp_test_server.h"
+#include "hostdir/host_dialogs.h"
+#include "hostdir/host_record.h"
 #include "platform/qt/container_model.h"
 #include "platform/qt/container_tree_view.h"
 #include "platform/qt/container_widget.h"
+#include "platform/qt/dialog_window.h"
 #include "platform/qt/frame_window.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/qt/status_line.h"
@@ -21,10 +24,14 @@
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -398,6 +405,65 @@ TEST_F(DesktopWindow, ARightClickOnAnUnselectedRowSelectsOnlyThatRow) {
     ASSERT_EQ(before.size(), 2u);
     rightClick(data->RemoteFiles, "a.txt");
     EXPECT_EQ(selected(data->RemoteFiles), before) << "a selected row keeps the selection";
+}
+
+TEST_F(DesktopWindow, TheHostDialogShowsARealPathWholeAndBrowseTakesTheChosenDirectory) {
+    const fs::path chosen = m_dir / "chosen";
+    fs::create_directory(chosen);
+    start();
+    click(data->HostTree, "Test server");
+    bool checked = false;
+    whenShown(
+        [] { return QApplication::activeModalWidget(); },
+        [&](QWidget* shown) {
+            auto* dialog = qobject_cast<platform::qt::DialogWindow*>(shown);
+            ASSERT_NE(dialog, nullptr);
+            auto* local = qobject_cast<QLineEdit*>(dialog->controlWidget(ID_HOST_LOCALDIR));
+            auto* browse = qobject_cast<QPushButton*>(dialog->controlWidget(ID_HOST_BROWSE));
+            ASSERT_TRUE(local && browse);
+            EXPECT_TRUE(browse->isVisible());
+            EXPECT_GT(browse->x(), local->geometry().right()) << "beside the field";
+            EXPECT_TRUE(local->geometry().contains(local->x(), browse->geometry().center().y()));
+            EXPECT_LE(dialog->frameGeometry().width(),
+                      dialog->screen()->availableGeometry().width());
+
+            // A home directory a few levels down shows whole: with the cursor at its
+            // end, its first character still stands at the left edge.
+            const QString path =
+                QStringLiteral("/home/alexandra/Documents/Projects/website/downloads");
+            local->setText(path);
+            local->setCursorPosition(static_cast<int>(path.size()));
+            local->grab(); // a field scrolls to its cursor as it paints
+            EXPECT_EQ(local->cursorPositionAt(
+                          QPoint(local->contentsRect().left() + 1, local->height() / 2)),
+                      0)
+                << "scrolled at a width of " << local->width();
+            local->setText(QString::fromStdString(m_local.string()));
+
+            whenShown([] { return QApplication::activeModalWidget(); },
+                      [&](QWidget* box) {
+                          auto* chooser = qobject_cast<QFileDialog*>(box);
+                          ASSERT_NE(chooser, nullptr);
+                          EXPECT_EQ(chooser->directory().absolutePath().toStdString(),
+                                    m_local.string());
+                          chooser->setDirectory(QString::fromStdString(chosen.string()));
+                          static_cast<QDialog*>(chooser)->accept(); // as its Choose button does
+                          EXPECT_FALSE(chooser->isVisible())
+                              << "a directory chooser takes the directory it shows";
+                          if (chooser->isVisible()) {
+                              chooser->reject();
+                          }
+                      });
+            browse->click();
+            EXPECT_EQ(local->text().toStdString(), chosen.string());
+            checked = true;
+            dialog->reject();
+        });
+    platform::sendMessage(processValues().ClientWindow, platform::WM_COMMAND, CMD_EDIT_HOST_ENTRY,
+                          0);
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(asHostRecord(find(data->HostTree, "Test server"))->localDir, m_local.string())
+        << "the dialog was cancelled";
 }
 
 TEST_F(DesktopWindow, TabMovesThroughTheFourPanes) {

@@ -7,12 +7,14 @@
 
 #include "hostdir/host_commands.h"
 #include "hostdir/host_dialogs.h"
+#include "hostdir/host_record.h"
 #include "platform/dialog.h"
 #include "settings/password_notice.h"
 #include "shell/process_values.h"
 #include "shell/user_messages.h"
 
 #include <array>
+#include <optional>
 
 namespace {
 
@@ -184,6 +186,59 @@ TEST_F(HostDialog, AnOverLongTypedTextIsCutAtTheFieldLimit) {
     const HostRecord* created = asHostRecord(data->HostTree->nextRecord(entry(3)));
     ASSERT_NE(created, nullptr);
     EXPECT_EQ(created->name, std::string(259, 'n'));
+}
+
+TEST_F(HostDialog, BrowseOpensTheChooserAtTheLocalDirectoryAndOkStoresTheChoice) {
+    select(3);
+    backend.queueDirectoryChoice("/home/ann/Downloads/archive mirror");
+    backend.queueDialogScript([](Dialog& dialog) {
+        dialog.click(ID_HOST_BROWSE);
+        EXPECT_FALSE(dialog.isDismissed());
+        EXPECT_EQ(dialog.controlText(ID_HOST_LOCALDIR), "/home/ann/Downloads/archive mirror");
+        dialog.click(DID_OK);
+    });
+    command(CMD_EDIT_HOST_ENTRY);
+
+    ASSERT_EQ(backend.directoryChoosers.size(), 1u);
+    EXPECT_EQ(backend.directoryChoosers[0].start, "/srv/archive");
+    EXPECT_EQ(backend.directoryChoosers[0].title, loadString(STR_CHOOSE_LOCAL_DIR_TITLE));
+    EXPECT_FALSE(loadString(STR_CHOOSE_LOCAL_DIR_TITLE).empty());
+    EXPECT_EQ(entry(3)->localDir, "/home/ann/Downloads/archive mirror");
+}
+
+// The chooser's answer decides what the field, OK and the hint show.
+TEST_F(HostDialog, TheChoosersAnswerFillsTheFieldOrLeavesItWithTheReason) {
+    const std::string longest = "/" + std::string(HostTextLimit - 1, 'd');
+    struct Case {
+        const char* what;
+        std::optional<std::string> choice;
+        std::string field;
+        bool ok;
+        std::uint32_t hint; // 0: none
+    };
+    const Case cases[] = {
+        {"chosen", "/home/ann", "/home/ann", true, 0},
+        {"cancelled", std::nullopt, "/srv/typed", true, 0},
+        {"as long as the field holds", longest, longest, true, 0},
+        {"longer than the field holds", longest + "x", "/srv/typed", true, STR_CHOSEN_DIR_TOO_LONG},
+        {"with the files' separator", "/srv/a;b", "/srv/a;b", false, STR_HOST_TEXT_REFUSED},
+    };
+    select(2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        backend.queueDirectoryChoice(c.choice);
+        backend.queueDialogScript([&c](Dialog& dialog) {
+            dialog.typeText(ID_HOST_LOCALDIR, "/srv/typed");
+            dialog.click(ID_HOST_BROWSE);
+            EXPECT_EQ(dialog.controlText(ID_HOST_LOCALDIR), c.field);
+            EXPECT_EQ(dialog.isEnabled(DID_OK), c.ok);
+            EXPECT_EQ(dialog.controlText(ID_HOST_HINT), c.hint ? loadString(c.hint) : "");
+        });
+        command(CMD_NEW_HOST);
+    }
+    EXPECT_EQ(backend.directoryChoosers.size(), std::size(cases));
+    EXPECT_FALSE(loadString(STR_CHOSEN_DIR_TOO_LONG).empty());
+    EXPECT_EQ(hostTree(), "Servers/0[Unix/1[Archive/2] Mirrors/1[Copy/2]]");
 }
 
 using GroupDialog = HostShell;

@@ -64,6 +64,16 @@ void maskInRefusal(std::string_view secret) {
     }
 }
 
+int endCall(std::uint32_t error, std::string_view password) {
+    if (error != 0) {
+        maskInRefusal(password);
+        setErrorCode(error);
+        return 1;
+    }
+    forgetRefusal();
+    return 0;
+}
+
 void setLastUniqueName(std::string name) {
     t_lastUniqueName = std::move(name);
 }

@@ -21,6 +21,10 @@ void noteRefusal(std::string_view text);
 // what it was sent.
 void maskInRefusal(std::string_view secret);
 void setLastUniqueName(std::string name);
+// Ends a public call with `error`: on failure the error variable is set and the
+// password masked in the noted reply (1 is returned); on success a refusal the
+// call got past (EPSV refused, then PASV) is forgotten (0 is returned).
+int endCall(std::uint32_t error, std::string_view password);
 
 // Notes why encryption failed; returns FTP_ERR_ENCRYPTION for the caller to pass on.
 std::uint32_t encryptionFailed(int problem);

@@ -159,14 +159,7 @@ int runOperation(std::string_view host, std::string_view userId, std::string_vie
             break;
         }
     }
-    if (error != 0) {
-        maskInRefusal(password);
-        setErrorCode(error);
-        return 1;
-    }
-    // A refusal the call got past (EPSV refused, then PASV) is no failure.
-    forgetRefusal();
-    return 0;
+    return endCall(error, password);
 }
 
 } // namespace ftp::detail

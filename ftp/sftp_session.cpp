@@ -282,13 +282,7 @@ int runSftpOperation(std::string_view host, std::string_view userId, std::string
         session->socketFd.store(-1);
         session->connection.reset();
     }
-    if (error != 0) {
-        maskInRefusal(password);
-        setErrorCode(error);
-        return 1;
-    }
-    forgetRefusal();
-    return 0;
+    return endCall(error, password);
 }
 
 void closeSftpSessions() {

@@ -5,10 +5,12 @@
 #include "ftp/local_file.h"
 #include "ftp/progress.h"
 #include "ftp/sftp_long_name.h"
+#include "ftp/sftp_pipelined_write.h"
 #include "ftp/sftp_session.h"
 
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,8 +23,8 @@ using ftp::detail::SftpContext;
 
 namespace {
 
-// Each read or write request moves this much; this many reads are on their
-// way at once, so that the round trips overlap.
+// Each read request asks for this much; this many reads are on their way at
+// once, so that the round trips overlap.
 constexpr std::uint32_t chunkSize = 32 * 1024;
 constexpr std::size_t readsInFlight = 64;
 // Listing text goes to the file and its reader in pieces of about this size.
@@ -152,6 +154,19 @@ std::uint32_t listDirectory(SftpContext& context, std::string_view localFile,
     return file.commit() ? 0 : FTP_ERR_LOCAL_FILE;
 }
 
+// Reads and drops the answers of the reads still on their way, so that the
+// session stays in step.
+bool drainReads(RemoteFile& remote, std::deque<std::uint32_t>& requests,
+                std::vector<char>& buffer) {
+    while (!requests.empty()) {
+        if (sftp_async_read(remote.value, buffer.data(), chunkSize, requests.front()) < 0) {
+            return false;
+        }
+        requests.pop_front();
+    }
+    return true;
+}
+
 // Reads the remote file with many requests on their way at once. A server
 // may answer a read with fewer bytes than asked before the end: the reads
 // after it are dropped and asked again from where the short one ended.
@@ -163,6 +178,9 @@ std::uint32_t receive(SftpContext& context, RemoteFile& remote, int fd, std::str
     std::uint64_t received = 0;
     while (!ended || !requests.empty()) {
         if (cancel.cancelled()) {
+            if (drainReads(remote, requests, buffer)) {
+                context.keepAfterCancel();
+            }
             return FTP_ERR_ABORTED;
         }
         while (!ended && requests.size() < readsInFlight) {
@@ -192,13 +210,7 @@ std::uint32_t receive(SftpContext& context, RemoteFile& remote, int fd, std::str
         ticker.add(static_cast<std::uint64_t>(got));
         if (static_cast<std::uint32_t>(got) < chunkSize && !requests.empty()) {
             // A short read: drain what follows it, then go on from here.
-            while (!requests.empty()) {
-                if (sftp_async_read(remote.value, buffer.data(), chunkSize, requests.front()) < 0) {
-                    return FTP_ERR_ABORTED;
-                }
-                requests.pop_front();
-            }
-            if (sftp_seek64(remote.value, received) < 0) {
+            if (!drainReads(remote, requests, buffer) || sftp_seek64(remote.value, received) < 0) {
                 return FTP_ERR_ABORTED;
             }
         }
@@ -222,10 +234,13 @@ std::uint32_t download(SftpContext& context, std::string_view localPath,
         return FTP_ERR_LOCAL_FILE;
     }
     ftp::detail::ProgressTicker ticker(0, size);
-    // An error from here on leaves answers on their way: the connection goes.
+    // An error from here on leaves answers on their way: the connection goes,
+    // unless a cancel collected them all.
     if (const std::uint32_t error =
             receive(context, remote, file.fd(), remoteName, ticker, cancel)) {
-        context.dropWhenDone();
+        if (!context.keptAfterCancel()) {
+            context.dropWhenDone();
+        }
         return error;
     }
     ticker.finish();
@@ -260,6 +275,70 @@ std::uint32_t openForUpload(SftpContext& context, std::string_view remoteName, b
     return FTP_ERR_REFUSED;
 }
 
+// A connection whose channel is out of step cannot be used again: its socket
+// is shut so that closing the remote file fails at once instead of waiting
+// for an answer that libssh would never recognise.
+void abandonConnection(SftpContext& context) {
+    if (const int fd = context.connection().socketFd(); fd >= 0) {
+        ::shutdown(fd, SHUT_RDWR);
+    }
+    context.dropWhenDone();
+}
+
+// Sends the local file with many writes on their way. A refused write and a
+// cancel still collect the answers of the writes out, so that the session
+// stays usable; a cancelled upload then removes the file it left half
+// written.
+std::uint32_t sendFile(SftpContext& context, int fd, RemoteFile& remote, const std::string& name,
+                       ftp::detail::ProgressTicker& ticker,
+                       const ftp::detail::CancelToken& cancel) {
+    ftp::detail::SftpPipelinedWriter writer(remote.value, context.timeouts().replyMs);
+    std::vector<char> buffer(ftp::detail::SftpPipelinedWriter::requestSize);
+    std::uint64_t reported = 0;
+    const auto report = [&] {
+        ticker.add(writer.confirmed() - reported);
+        reported = writer.confirmed();
+    };
+    std::uint32_t error = 0;
+    while (error == 0) {
+        if (cancel.cancelled()) {
+            error = FTP_ERR_ABORTED;
+            break;
+        }
+        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            error = got < 0 ? FTP_ERR_LOCAL_FILE : 0;
+            break;
+        }
+        error = writer.write(buffer.data(), static_cast<std::size_t>(got));
+        report();
+    }
+    const std::uint32_t written = writer.finish();
+    report();
+    if (writer.broken()) {
+        abandonConnection(context);
+        return error != 0 ? error : written;
+    }
+    if (error == 0) {
+        error = written;
+    }
+    if (error == FTP_ERR_REFUSED) {
+        ftp::detail::noteRefusal(name + ": " + writer.refusal());
+    }
+    const bool closed = remote.close();
+    if (error == FTP_ERR_ABORTED) {
+        sftp_unlink(context.sftp(), context.pathOf(name).c_str());
+        context.keepAfterCancel();
+    }
+    if (error == 0 && !closed) {
+        return context.connection().failure(name);
+    }
+    return error;
+}
+
 std::uint32_t upload(SftpContext& context, std::string_view localPath, std::string_view remoteName,
                      bool unique, const ftp::detail::CancelToken& cancel) {
     const std::string local(localPath);
@@ -281,36 +360,8 @@ std::uint32_t upload(SftpContext& context, std::string_view localPath, std::stri
         return error;
     }
     ftp::detail::ProgressTicker ticker(0, static_cast<std::uint64_t>(info.st_size));
-    std::vector<char> buffer(chunkSize);
-    for (;;) {
-        if (cancel.cancelled()) {
-            context.dropWhenDone();
-            return FTP_ERR_ABORTED;
-        }
-        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            return FTP_ERR_LOCAL_FILE;
-        }
-        if (got == 0) {
-            break;
-        }
-        std::size_t done = 0;
-        while (done < static_cast<std::size_t>(got)) {
-            const ssize_t sent = sftp_write(remote.value, buffer.data() + done,
-                                            static_cast<std::size_t>(got) - done);
-            if (sent <= 0) {
-                const std::uint32_t error = context.connection().failure(chosen);
-                return error == FTP_ERR_CLOSED ? FTP_ERR_ABORTED : error;
-            }
-            done += static_cast<std::size_t>(sent);
-        }
-        ticker.add(static_cast<std::uint64_t>(got));
-    }
-    if (!remote.close()) {
-        return context.connection().failure(chosen);
+    if (const std::uint32_t error = sendFile(context, fd, remote, chosen, ticker, cancel)) {
+        return error;
     }
     ticker.finish();
     if (unique) {

@@ -70,7 +70,9 @@ struct KeyHolder {
     ~KeyHolder() { ssh_key_free(key); }
 };
 
-const char* statusText(int status) {
+} // namespace
+
+const char* sftpStatusText(int status) {
     switch (status) {
     case SSH_FX_NO_SUCH_FILE:
     case SSH_FX_NO_SUCH_PATH:
@@ -87,8 +89,6 @@ const char* statusText(int status) {
         return "Failure";
     }
 }
-
-} // namespace
 
 SftpConnection::~SftpConnection() {
     if (m_sftp != nullptr) {
@@ -226,7 +226,7 @@ std::uint32_t SftpConnection::failure(std::string_view name) const {
         !ssh_is_connected(m_ssh)) {
         return FTP_ERR_CLOSED;
     }
-    noteRefusal(std::string(name) + ": " + statusText(status));
+    noteRefusal(std::string(name) + ": " + sftpStatusText(status));
     return FTP_ERR_REFUSED;
 }
 
@@ -277,8 +277,9 @@ int runSftpOperation(std::string_view host, std::string_view userId, std::string
         error = step(context);
     }
     // A refused request leaves the session in step; anything else drops it.
-    if (context.dropping() ||
-        (error != 0 && error != FTP_ERR_REFUSED && error != FTP_ERR_LOCAL_FILE)) {
+    const bool inStep = error == FTP_ERR_REFUSED || error == FTP_ERR_LOCAL_FILE ||
+                        (error == FTP_ERR_ABORTED && context.keptAfterCancel());
+    if (context.dropping() || (error != 0 && !inStep)) {
         session->socketFd.store(-1);
         session->connection.reset();
     }

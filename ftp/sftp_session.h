@@ -78,12 +78,20 @@ class SftpContext {
     // answers on their way).
     void dropWhenDone() { m_drop = true; }
     bool dropping() const { return m_drop; }
+    // A cancelled transfer collected every answer it waited for: the
+    // connection stays for the next call.
+    void keepAfterCancel() { m_keepAfterCancel = true; }
+    bool keptAfterCancel() const { return m_keepAfterCancel && !m_drop; }
 
   private:
     SftpSession& m_session;
     Timeouts m_timeouts = Timeouts::fromEnvironment();
     bool m_drop = false;
+    bool m_keepAfterCancel = false;
 };
+
+// What an SFTP status code means, for a refusal that came without a text.
+const char* sftpStatusText(int status);
 
 // Runs one call for an sftp:// login: takes the session's turn, opens the
 // connection when there is none, runs step and sets the thread's error code.

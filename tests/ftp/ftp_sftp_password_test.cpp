@@ -1,5 +1,5 @@
-// SFTP logins by password and servers that send no long names, against
-// paramiko's SFTP server on loopback.
+// SFTP logins by password, servers that send no long names and a server that
+// refuses writes part way, against paramiko's SFTP server on loopback.
 
 #include "fixtures/sftp_password_server.h"
 #include "ftp_test_support.h"
@@ -72,6 +72,25 @@ TEST_F(SftpPassword, EntriesWithoutLongNamesAreListedFromTheirAttributes) {
     EXPECT_EQ(lines[0].substr(lines[0].size() - 8), " a b.txt");
     EXPECT_EQ(lines[1].rfind("d", 0), 0u) << lines[1];
     EXPECT_EQ(lines[1].substr(lines[1].size() - 4), " dir");
+}
+
+TEST_F(SftpPassword, AWriteRefusedPartWayFailsTheUploadWithTheServersReason) {
+    constexpr long long accepted = 1024 * 1024;
+    SftpPasswordServer server(SftpPasswordServer::Options{.refuseWritesFrom = accepted});
+    const FtpLogin login{server.host(), server.user(), server.password(), ""};
+    const std::string bytes = randomBytes(3 * accepted + 5, 31);
+    const fs::path source = local.path() / "source.bin";
+    writeFile(source, bytes);
+    EXPECT_NE(login.put(source.string(), "up.bin"), 0);
+    EXPECT_EQ(ftpErrorCode(), FTP_ERR_REFUSED);
+    EXPECT_EQ(ftpLastReply(), "up.bin: Disk quota exceeded");
+    EXPECT_TRUE(readFile(server.rootDir() / "up.bin") == bytes.substr(0, accepted))
+        << "the writes before the refused one landed where they belong";
+    // Every answer of the writes still out was read: the session goes on.
+    writeFile(server.rootDir() / "after.txt", "after");
+    const fs::path copy = local.path() / "after.txt";
+    ASSERT_EQ(login.get(copy.string(), "after.txt"), 0) << ftpLastReply();
+    EXPECT_EQ(readFile(copy), "after");
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // SFTP sessions behind the library's calls, against a real OpenSSH server on
 // loopback: host keys checked against ~/.ssh/known_hosts, key logins, the
 // listing of long names, transfers byte for byte, unique upload, delete and
-// remove directory, and the errors a server gives.
+// remove directory, and the errors a server gives; transfers with many
+// requests on their way, their progress, and a cancel that keeps the session.
 
 #include "fixtures/ssh_test_server.h"
 #include "ftp_test_support.h"
@@ -10,8 +11,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 using namespace qorftp::test;
@@ -212,6 +217,170 @@ TEST_F(Sftp, RawAndSiteCommandsFailWithAText) {
     EXPECT_NE(ftpLastReply(), "");
     EXPECT_NE(login.site("CHMOD 644 a"), 0);
     EXPECT_EQ(ftpErrorCode(), FTP_ERR_REFUSED);
+}
+
+} // namespace
+
+namespace {
+
+std::mutex g_mutex;
+std::vector<std::pair<std::uint64_t, std::uint64_t>> g_progress;
+int g_connections = 0;
+
+void recordProgress(std::uint64_t bytes, std::uint64_t total) {
+    std::lock_guard lock(g_mutex);
+    g_progress.emplace_back(bytes, total);
+}
+
+// Counts the SSH connections made, from the note each one logs.
+void countConnections(const FtpLogLine& line) {
+    if (line.kind == FtpLogKind::Note && line.text == "SFTP session over SSH") {
+        std::lock_guard lock(g_mutex);
+        ++g_connections;
+    }
+}
+
+std::vector<std::pair<std::uint64_t, std::uint64_t>> takeProgress() {
+    std::lock_guard lock(g_mutex);
+    return std::exchange(g_progress, {});
+}
+
+int takeConnections() {
+    std::lock_guard lock(g_mutex);
+    return std::exchange(g_connections, 0);
+}
+
+std::uintmax_t sizeOf(const fs::path& path) {
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(path, error);
+    return error ? 0 : size;
+}
+
+std::uintmax_t bytesInDirectory(const fs::path& directory) {
+    std::uintmax_t bytes = 0;
+    for (const auto& entry : fs::directory_iterator(directory)) {
+        bytes += sizeOf(entry.path());
+    }
+    return bytes;
+}
+
+// Cancels the running transfers once enough bytes have arrived somewhere.
+class CancelWhenBytesArrive {
+  public:
+    explicit CancelWhenBytesArrive(std::function<std::uintmax_t()> bytes)
+        : m_thread([this, bytes = std::move(bytes)] {
+              const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+              while (!m_stop && std::chrono::steady_clock::now() < end) {
+                  if (bytes() > 0) {
+                      ftpCancelTransfers();
+                      return;
+                  }
+                  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+              }
+          }) {}
+    ~CancelWhenBytesArrive() {
+        m_stop = true;
+        m_thread.join();
+    }
+
+  private:
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+class SftpTransfers : public Sftp {
+  protected:
+    void SetUp() override {
+        Sftp::SetUp();
+        ftpSetProgressCallback(recordProgress);
+        ftpSetLogSink(countConnections);
+        ASSERT_EQ(login.changeDir("."), 0) << ftpLastReply();
+        takeProgress();
+        takeConnections();
+    }
+    void TearDown() override {
+        ftpSetLogSink(nullptr);
+        ftpSetProgressCallback(nullptr);
+        Sftp::TearDown();
+    }
+};
+
+TEST_F(SftpTransfers, EveryByteArrivesAroundTheRequestSizeAndTheWindow) {
+    constexpr std::size_t request = 32 * 1024;
+    constexpr std::size_t window = 64 * request;
+    const std::size_t sizes[] = {0,           1,      request - 1, request,
+                                 request + 1, window, window + 1,  3 * window + 4321};
+    const fs::path source = local.path() / "source.bin";
+    const fs::path back = local.path() / "back.bin";
+    for (const std::size_t size : sizes) {
+        const std::string bytes = randomBytes(size, static_cast<unsigned>(size));
+        writeFile(source, bytes);
+        ASSERT_EQ(login.put(source.string(), "up.bin"), 0) << size << ": " << ftpLastReply();
+        EXPECT_TRUE(readFile(server.rootDir() / "up.bin") == bytes) << size;
+        const auto sent = takeProgress();
+        ASSERT_FALSE(sent.empty()) << size;
+        EXPECT_EQ(sent.back(), std::make_pair(std::uint64_t{size}, std::uint64_t{size})) << size;
+        EXPECT_TRUE(std::is_sorted(sent.begin(), sent.end())) << size;
+
+        ASSERT_EQ(login.get(back.string(), "up.bin"), 0) << size << ": " << ftpLastReply();
+        EXPECT_TRUE(readFile(back) == bytes) << size;
+        const auto received = takeProgress();
+        ASSERT_FALSE(received.empty()) << size;
+        EXPECT_EQ(received.back(), std::make_pair(std::uint64_t{size}, std::uint64_t{size}))
+            << size;
+    }
+    // A unique upload goes through the same writer.
+    const std::string bytes = randomBytes(window + 7, 99);
+    writeFile(source, bytes);
+    ASSERT_EQ(login.putUnique(source.string(), "up.bin"), 0) << ftpLastReply();
+    EXPECT_EQ(ftpLastUniqueName(), "up.bin.1");
+    EXPECT_TRUE(readFile(server.rootDir() / "up.bin.1") == bytes);
+    EXPECT_EQ(takeConnections(), 0) << "every call used the one session";
+}
+
+TEST_F(SftpTransfers, CancelEndsTheTransferLeavesNoHalfFileAndKeepsTheSession) {
+    // Large enough that the cancel comes long before the end; sparse, so
+    // cheap to make.
+    constexpr std::uintmax_t size = 256ULL * 1024 * 1024;
+    const fs::path remoteBig = server.rootDir() / "big.bin";
+    const fs::path localBig = local.path() / "big.bin";
+    const fs::path downloads = local.path() / "downloads";
+    fs::create_directory(downloads);
+    const fs::path target = downloads / "big.bin";
+    std::ofstream(remoteBig).close();
+    fs::resize_file(remoteBig, size);
+    std::ofstream(localBig).close();
+    fs::resize_file(localBig, size);
+    const std::string old = "the old local file";
+    writeFile(target, old);
+
+    const fs::path uploaded = server.rootDir() / "up.bin";
+    const struct {
+        const char* name;
+        std::function<int()> transfer;
+        std::function<std::uintmax_t()> bytesMoved;
+    } cases[] = {
+        {"download", [&] { return login.get(target.string(), "big.bin"); },
+         [&] { return bytesInDirectory(downloads) - old.size(); }},
+        {"upload", [&] { return login.put(localBig.string(), "up.bin"); },
+         [&] { return sizeOf(uploaded); }},
+    };
+    for (const auto& c : cases) {
+        {
+            CancelWhenBytesArrive cancel(c.bytesMoved);
+            EXPECT_NE(c.transfer(), 0) << c.name;
+        }
+        EXPECT_EQ(ftpErrorCode(), FTP_ERR_ABORTED) << c.name;
+        // The answers still out were collected: the next call runs on the same
+        // connection.
+        const fs::path listing = local.path() / "listing";
+        ASSERT_EQ(login.list(listing.string()), 0) << c.name << ": " << ftpLastReply();
+        EXPECT_NE(lineFor(linesOf(listing), "big.bin"), "") << c.name;
+        EXPECT_EQ(takeConnections(), 0) << c.name;
+    }
+    EXPECT_EQ(readFile(target), old);
+    EXPECT_EQ(bytesInDirectory(downloads), old.size()) << "no temporary file is left beside it";
+    EXPECT_FALSE(fs::exists(uploaded)) << "a cancelled upload leaves no half file";
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 // The pieces that read what servers and users write: host texts, passive
-// replies, PWD and STOU answers, and whole replies off a socket.
+// replies, PWD and STOU answers, whole replies off a socket, and the SFTP
+// status answers to pipelined writes.
 
 #include "ftp/control_connection.h"
 #include "ftp/ftp_library.h"
 #include "ftp/host_address.h"
 #include "ftp/reply_reader.h"
 #include "ftp/sftp_long_name.h"
+#include "ftp/sftp_pipelined_write.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,7 @@
 #include <unistd.h>
 
 #include <thread>
+#include <vector>
 
 using namespace ftp::detail;
 
@@ -245,5 +248,51 @@ TEST(SftpLongName, BuildsTheLsLineOfAnEntryWithoutALongName) {
         facts.gid = 100;
         facts.modified = modified;
         EXPECT_EQ(sftpLongName(facts, static_cast<std::time_t>(c.now)), c.line);
+    }
+}
+
+TEST(SftpStatusReply, TakesOnlyWholeStatusPackets) {
+    using Bytes = std::vector<unsigned char>;
+    struct Case {
+        const char* name;
+        Bytes payload;
+        bool valid;
+        std::uint32_t id;
+        std::uint32_t code;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"ok with text and language",
+         {101, 0, 0, 1, 2, 0, 0, 0, 0, 0, 0, 0, 7, 'S', 'u', 'c', 'c', 'e', 's', 's', 0, 0, 0, 0},
+         true,
+         0x102,
+         0,
+         "Success"},
+        {"large id and code",
+         {101, 0x80, 0, 0, 1, 0, 0, 0, 4, 0, 0, 0, 2, 'n', 'o'},
+         true,
+         0x80000001,
+         4,
+         "no"},
+        {"no text, as the oldest servers", {101, 0, 0, 0, 9, 0, 0, 0, 3}, true, 9, 3, ""},
+        {"another packet type", {102, 0, 0, 0, 9, 0, 0, 0, 0}, false, 0, 0, ""},
+        {"id without code", {101, 0, 0, 0, 9, 0, 0}, false, 0, 0, ""},
+        {"empty", {}, false, 0, 0, ""},
+        {"text longer than the packet",
+         {101, 0, 0, 0, 9, 0, 0, 0, 4, 0, 0, 0, 5, 'a', 'b'},
+         false,
+         0,
+         0,
+         ""},
+        {"length cut short", {101, 0, 0, 0, 9, 0, 0, 0, 4, 0, 0}, false, 0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SftpStatusReply reply;
+        ASSERT_EQ(parseSftpStatusReply(c.payload, reply), c.valid) << c.name;
+        if (c.valid) {
+            EXPECT_EQ(reply.id, c.id) << c.name;
+            EXPECT_EQ(reply.code, c.code) << c.name;
+            EXPECT_EQ(reply.message, c.message) << c.name;
+        }
     }
 }

@@ -318,15 +318,15 @@ std::uint32_t sendFile(SftpContext& context, int fd, RemoteFile& remote, const s
     }
     const std::uint32_t written = writer.finish();
     report();
-    if (writer.broken()) {
-        abandonConnection(context);
-        return error != 0 ? error : written;
-    }
     if (error == 0) {
         error = written;
     }
-    if (error == FTP_ERR_REFUSED) {
+    if (!writer.refusal().empty()) {
         ftp::detail::noteRefusal(name + ": " + writer.refusal());
+    }
+    if (writer.broken()) {
+        abandonConnection(context);
+        return error;
     }
     const bool closed = remote.close();
     if (error == FTP_ERR_ABORTED) {

@@ -276,7 +276,8 @@ int runSftpOperation(std::string_view host, std::string_view userId, std::string
         }
         error = step(context);
     }
-    // A refused request leaves the session in step; anything else drops it.
+    // A refused request leaves the session in step, and so does a cancel that
+    // collected the answers still on their way; anything else drops it.
     const bool inStep = error == FTP_ERR_REFUSED || error == FTP_ERR_LOCAL_FILE ||
                         (error == FTP_ERR_ABORTED && context.keptAfterCancel());
     if (context.dropping() || (error != 0 && !inStep)) {

@@ -74,8 +74,8 @@ class SftpContext {
     // the current directory.
     std::string pathOf(std::string_view name) const;
     const Timeouts& timeouts() const { return m_timeouts; }
-    // The connection cannot be used again (a cancelled transfer leaves
-    // answers on their way).
+    // The connection cannot be used again (a failed transfer left answers
+    // on their way).
     void dropWhenDone() { m_drop = true; }
     bool dropping() const { return m_drop; }
     // A cancelled transfer collected every answer it waited for: the

@@ -12,9 +12,10 @@
 # line gives, per client, the best, the median and the worst time in seconds;
 # then the ratio of our best to the best of the faster peer and of our median
 # to the faster peer's median (goal: <= 1.0), and our worst run against our
-# median (goal: <= 1.5). Before every timed run the page cache's dirty pages
-# are written out (sync, not timed): a gigabyte left dirty by the run before
-# would otherwise be written back in the middle of the next one.
+# median (goal: <= 1.5). Before every timed run, and outside its time, the
+# file that the run before moved is removed and the page cache's dirty pages
+# are written out (sync): a gigabyte left dirty by the run before would
+# otherwise be written back in the middle of the next one.
 # Everything lives in a temporary directory that is removed at the end; the
 # servers are stopped.
 set -euo pipefail
@@ -52,9 +53,12 @@ lftp_run() {
 lftp_plain() { echo "set ftp:ssl-allow false; open --env-password -u $srv_user ftp://$srv_host"; }
 lftp_tls="set ftp:ssl-force true; set ftp:ssl-protect-data true; set ssl:ca-file $authority; open --env-password -u $user ftp://$tls_host"
 
-# Runs a command after writing out dirty pages, and prints its wall-clock seconds.
+dl="$work/local/dl.bin"
+# Runs a command after removing what the run before moved and writing out dirty
+# pages, and prints its wall-clock seconds.
 timed() {
     local start end
+    rm -f "$dl" "$root/up.bin"
     sync
     start=$(now)
     "$@" >/dev/null
@@ -62,22 +66,21 @@ timed() {
     awk -v s="$start" -v e="$end" 'BEGIN { printf "%.3f\n", e - s }'
 }
 
-dl="$work/local/dl.bin"
-ours_download() { rm -f "$dl"; "$driver" "ftp://$srv_host" "$srv_user" - get big.bin "$dl" binary; }
-curl_download() { rm -f "$dl"; curl -sS --netrc-file "$netrc" -o "$dl" "ftp://$srv_user@$srv_host/big.bin"; }
-lftp_download() { rm -f "$dl"; lftp_run "$(lftp_plain); get big.bin -o $dl"; }
-ours_upload() { "$driver" "ftp://$srv_host" "$srv_user" - put "$work/local/upload.bin" up.bin binary; rm -f "$root/up.bin"; }
-curl_upload() { curl -sS --netrc-file "$netrc" -T "$work/local/upload.bin" "ftp://$srv_user@$srv_host/up.bin"; rm -f "$root/up.bin"; }
-lftp_upload() { lftp_run "$(lftp_plain); put $work/local/upload.bin -o up.bin"; rm -f "$root/up.bin"; }
+ours_download() { "$driver" "ftp://$srv_host" "$srv_user" - get big.bin "$dl" binary; }
+curl_download() { curl -sS --netrc-file "$netrc" -o "$dl" "ftp://$srv_user@$srv_host/big.bin"; }
+lftp_download() { lftp_run "$(lftp_plain); get big.bin -o $dl"; }
+ours_upload() { "$driver" "ftp://$srv_host" "$srv_user" - put "$work/local/upload.bin" up.bin binary; }
+curl_upload() { curl -sS --netrc-file "$netrc" -T "$work/local/upload.bin" "ftp://$srv_user@$srv_host/up.bin"; }
+lftp_upload() { lftp_run "$(lftp_plain); put $work/local/upload.bin -o up.bin"; }
 ours_list() { "$driver" "ftp://$srv_host" "$srv_user" - list many "$work/local/listing"; }
 curl_list() { curl -sS --netrc-file "$netrc" -o "$work/local/listing" "ftp://$srv_user@$srv_host/many/"; }
 lftp_list() { lftp_run "$(lftp_plain); cd many; ls > $work/local/listing"; }
-ours_tls_download() { rm -f "$dl"; SSL_CERT_FILE="$authority" "$driver" "ftpes://$tls_host" "$user" - get big.bin "$dl" binary; }
-curl_tls_download() { rm -f "$dl"; curl -sS --ssl-reqd --cacert "$authority" --netrc-file "$netrc" -o "$dl" "ftp://$tls_host/big.bin"; }
-lftp_tls_download() { rm -f "$dl"; lftp_run "$lftp_tls; get big.bin -o $dl"; }
-ours_tls_upload() { SSL_CERT_FILE="$authority" "$driver" "ftpes://$tls_host" "$user" - put "$work/local/upload.bin" up.bin binary; rm -f "$root/up.bin"; }
-curl_tls_upload() { curl -sS --ssl-reqd --cacert "$authority" --netrc-file "$netrc" -T "$work/local/upload.bin" "ftp://$tls_host/up.bin"; rm -f "$root/up.bin"; }
-lftp_tls_upload() { lftp_run "$lftp_tls; put $work/local/upload.bin -o up.bin"; rm -f "$root/up.bin"; }
+ours_tls_download() { SSL_CERT_FILE="$authority" "$driver" "ftpes://$tls_host" "$user" - get big.bin "$dl" binary; }
+curl_tls_download() { curl -sS --ssl-reqd --cacert "$authority" --netrc-file "$netrc" -o "$dl" "ftp://$tls_host/big.bin"; }
+lftp_tls_download() { lftp_run "$lftp_tls; get big.bin -o $dl"; }
+ours_tls_upload() { SSL_CERT_FILE="$authority" "$driver" "ftpes://$tls_host" "$user" - put "$work/local/upload.bin" up.bin binary; }
+curl_tls_upload() { curl -sS --ssl-reqd --cacert "$authority" --netrc-file "$netrc" -T "$work/local/upload.bin" "ftp://$tls_host/up.bin"; }
+lftp_tls_upload() { lftp_run "$lftp_tls; put $work/local/upload.bin -o up.bin"; }
 
 servers=(pyftpdlib vsftpd)
 use_server() {
@@ -89,14 +92,18 @@ use_server() {
 
 # Checks once that every client moves the right bytes before timing them.
 for client in ours curl lftp; do
+    rm -f "$dl"
     "${client}_tls_download" >/dev/null && cmp -s "$root/big.bin" "$dl" ||
         { echo "$client: tls_download differs" >&2; exit 1; }
 done
 for server in "${servers[@]}"; do
     use_server "$server"
     for client in ours curl lftp; do
+        rm -f "$dl" "$root/up.bin"
         "${client}_download" >/dev/null && cmp -s "$root/big.bin" "$dl" ||
             { echo "$client: download on $server differs" >&2; exit 1; }
+        "${client}_upload" >/dev/null && cmp -s "$work/local/upload.bin" "$root/up.bin" ||
+            { echo "$client: upload on $server differs" >&2; exit 1; }
         "${client}_list" >/dev/null && [ "$(wc -l <"$work/local/listing")" -eq 100000 ] ||
             { echo "$client: the listing on $server is incomplete" >&2; exit 1; }
     done

@@ -167,15 +167,19 @@ bool drainReads(RemoteFile& remote, std::deque<std::uint32_t>& requests,
     return true;
 }
 
-// Reads the remote file with many requests on their way at once. A server
-// may answer a read with fewer bytes than asked before the end: the reads
-// after it are dropped and asked again from where the short one ended.
-std::uint32_t receive(SftpContext& context, RemoteFile& remote, int fd, std::string_view remoteName,
-                      ftp::detail::ProgressTicker& ticker, const ftp::detail::CancelToken& cancel) {
+// Reads the remote file from offset with many requests on their way at once.
+// A server may answer a read with fewer bytes than asked before the end: the
+// reads after it are dropped and asked again from where the short one ended.
+std::uint32_t receive(SftpContext& context, RemoteFile& remote, int fd, std::uint64_t offset,
+                      std::string_view remoteName, ftp::detail::ProgressTicker& ticker,
+                      const ftp::detail::CancelToken& cancel) {
     std::vector<char> buffer(chunkSize);
     std::deque<std::uint32_t> requests;
     bool ended = false;
-    std::uint64_t received = 0;
+    std::uint64_t received = offset;
+    if (sftp_seek64(remote.value, offset) < 0) {
+        return FTP_ERR_ABORTED;
+    }
     while (!ended || !requests.empty()) {
         if (cancel.cancelled()) {
             if (drainReads(remote, requests, buffer)) {
@@ -218,6 +222,23 @@ std::uint32_t receive(SftpContext& context, RemoteFile& remote, int fd, std::str
     return remote.close() ? 0 : FTP_ERR_ABORTED;
 }
 
+// What the partial file of a download records of the remote file: the
+// login, its absolute path, size and modification time. A later download
+// goes on from the partial file only while all of them are the same.
+std::string partialRecord(const SftpContext& context, const std::string& path,
+                          const sftp_attributes facts) {
+    constexpr std::uint32_t needed = SSH_FILEXFER_ATTR_SIZE | SSH_FILEXFER_ATTR_ACMODTIME;
+    if ((facts->flags & needed) != needed) {
+        return {};
+    }
+    const std::uint64_t modified = facts->mtime64 != 0 ? facts->mtime64 : facts->mtime;
+    return "QORFtp partial download\n" + context.login().host + '\n' + context.login().userId +
+           '\n' + path + '\n' + std::to_string(facts->size) + '\n' + std::to_string(modified) +
+           '\n';
+}
+
+// A download writes into the target's partial file when the server tells the
+// remote file's size and time, and goes on from what that file holds.
 std::uint32_t download(SftpContext& context, std::string_view localPath,
                        std::string_view remoteName, const ftp::detail::CancelToken& cancel) {
     const std::string path = context.pathOf(remoteName);
@@ -226,18 +247,20 @@ std::uint32_t download(SftpContext& context, std::string_view localPath,
         return context.connection().failure(remoteName);
     }
     std::uint64_t size = 0;
+    std::string record;
     if (Attributes facts{sftp_fstat(remote.value)}; facts.value != nullptr) {
         size = facts.value->size;
+        record = partialRecord(context, path, facts.value);
     }
     ftp::detail::TempFileBeside file;
-    if (!file.create(localPath)) {
+    if (record.empty() ? !file.create(localPath) : !file.openPartial(localPath, record, size)) {
         return FTP_ERR_LOCAL_FILE;
     }
-    ftp::detail::ProgressTicker ticker(0, size);
+    ftp::detail::ProgressTicker ticker(file.offset(), size);
     // An error from here on leaves answers on their way: the connection goes,
     // unless a cancel collected them all.
     if (const std::uint32_t error =
-            receive(context, remote, file.fd(), remoteName, ticker, cancel)) {
+            receive(context, remote, file.fd(), file.offset(), remoteName, ticker, cancel)) {
         if (!context.keptAfterCancel()) {
             context.dropWhenDone();
         }

@@ -66,6 +66,7 @@ class SftpContext {
     explicit SftpContext(SftpSession& session) : m_session(session) {}
     sftp_session sftp() const { return m_session.connection->sftp(); }
     SftpConnection& connection() const { return *m_session.connection; }
+    const Login& login() const { return m_session.login; }
     const std::string& host() const { return m_session.login.host; }
     const std::string& loginDirectory() const { return m_session.loginDirectory; }
     const std::string& directory() const { return m_session.directory; }

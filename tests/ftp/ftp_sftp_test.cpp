@@ -2,17 +2,21 @@
 // loopback: host keys checked against ~/.ssh/known_hosts, key logins, the
 // listing of long names, transfers byte for byte, unique upload, delete and
 // remove directory, and the errors a server gives; transfers with many
-// requests on their way, their progress, and a cancel that keeps the session.
+// requests on their way, their progress, a cancel that keeps the session, and
+// downloads that go on from their partial file.
 
 #include "fixtures/ssh_test_server.h"
 #include "ftp_test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <ctime>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -379,8 +383,76 @@ TEST_F(SftpTransfers, CancelEndsTheTransferLeavesNoHalfFileAndKeepsTheSession) {
         EXPECT_EQ(takeConnections(), 0) << c.name;
     }
     EXPECT_EQ(readFile(target), old);
-    EXPECT_EQ(bytesInDirectory(downloads), old.size()) << "no temporary file is left beside it";
     EXPECT_FALSE(fs::exists(uploaded)) << "a cancelled upload leaves no half file";
+}
+
+// The hidden files the library keeps beside the targets in directory.
+std::vector<fs::path> hiddenFiles(const fs::path& directory) {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(directory)) {
+        if (entry.path().filename().string().starts_with(".")) {
+            files.push_back(entry.path());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+TEST_F(SftpTransfers, PartialDownloadGoesOnOnlyWhileTheRemoteFileIsTheSame) {
+    // Large enough that the cancel comes part way; a block whose length is
+    // no multiple of the request size, repeated, shows bytes out of place.
+    const std::string block = randomBytes(1024 * 1024 + 13, 41);
+    std::string bytes;
+    while (bytes.size() < 64 * 1024 * 1024) {
+        bytes += block;
+    }
+    const fs::path remote = server.rootDir() / "data.bin";
+    const fs::path downloads = local.path() / "downloads";
+    fs::create_directory(downloads);
+    const fs::path target = downloads / "data.bin";
+    const struct {
+        const char* name;
+        std::function<void()> changeRemote;
+        bool resumes;
+    } cases[] = {
+        {"unchanged", [] {}, true},
+        {"grown", [&] { writeFile(remote, bytes + "more"); }, false},
+        {"touched",
+         [&] {
+             const timespec times[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 86400, 0}};
+             ASSERT_EQ(::utimensat(AT_FDCWD, remote.c_str(), times, 0), 0);
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        writeFile(remote, bytes);
+        fs::remove(target);
+        {
+            CancelWhenBytesArrive cancel([&] { return bytesInDirectory(downloads); });
+            ASSERT_NE(login.get(target.string(), "data.bin"), 0) << c.name;
+        }
+        ASSERT_EQ(ftpErrorCode(), FTP_ERR_ABORTED) << c.name;
+        EXPECT_FALSE(fs::exists(target)) << c.name;
+        // The partial file and its record; the partial holds the start of the file.
+        const std::vector<fs::path> hidden = hiddenFiles(downloads);
+        ASSERT_EQ(hidden.size(), 2u) << c.name;
+        const std::uintmax_t kept = fs::file_size(hidden[0]);
+        ASSERT_GT(kept, 0u) << c.name;
+        ASSERT_LT(kept, bytes.size()) << c.name;
+        EXPECT_TRUE(readFile(hidden[0]) == bytes.substr(0, kept)) << c.name;
+        c.changeRemote();
+        takeProgress();
+
+        ASSERT_EQ(login.get(target.string(), "data.bin"), 0) << c.name << ": " << ftpLastReply();
+        EXPECT_TRUE(readFile(target) == readFile(remote)) << c.name;
+        // The transfer starts from the bytes kept, or from nothing.
+        const auto progress = takeProgress();
+        ASSERT_FALSE(progress.empty()) << c.name;
+        EXPECT_EQ(progress.front(), std::make_pair(std::uint64_t{c.resumes ? kept : 0},
+                                                   std::uint64_t{sizeOf(remote)}))
+            << c.name;
+        EXPECT_TRUE(hiddenFiles(downloads).empty()) << c.name;
+    }
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 // The running transfers as the window sees them: the progress of a worker's
-// transfer reaches the registered window about ten times a second however fast
-// the count grows, several transfers add up, the user's cancel stops them all,
-// and the rate is a moving average.
+// transfer (FTP or SFTP) reaches the registered window about ten times a second
+// however fast the count grows, several transfers add up, the user's cancel
+// stops them all, and the rate is a moving average.
 
+#include "fixtures/ssh_test_server.h"
 #include "ftp/ftp_test_support.h"
 #include "ftp/progress.h"
 
@@ -16,7 +17,9 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <future>
 #include <thread>
 #include <vector>
@@ -73,6 +76,10 @@ std::future<int> download(const FtpLogin& login, const fs::path& target, const s
     });
 }
 
+int trustEveryKey(const FtpHostKey&) {
+    return FTP_CERTIFICATE_TRUSTED;
+}
+
 } // namespace
 
 TEST_F(TransferActivity, TheWindowFollowsAWorkersTransferButNotAListing) {
@@ -101,6 +108,50 @@ TEST_F(TransferActivity, TheWindowFollowsAWorkersTransferButNotAListing) {
     listing.join();
     m_windowSystem.processPending();
     EXPECT_TRUE(g_seen.empty());
+}
+
+TEST_F(TransferActivity, TheWindowFollowsSftpTransfersToTheirFullSize) {
+    SshTestServer server;
+    const ScopedEnv home("HOME", server.clientHome().string());
+    const ScopedEnv noAgent("SSH_AUTH_SOCK", "");
+    ftpSetHostKeyCallback(trustEveryKey);
+    TempDir local;
+    // Several windows of requests, with a tail that fills none.
+    const std::string bytes = randomBytes(5 * 1024 * 1024 + 321, 9);
+    writeFile(server.rootDir() / "down.bin", bytes);
+    writeFile(local.path() / "up.bin", bytes);
+    const FtpLogin login{server.host(), server.user(), "", ""};
+    const struct {
+        const char* name;
+        TransferDirection direction;
+        std::function<int()> transfer;
+    } cases[] = {
+        {"download", TransferDirection::Download,
+         [&] { return login.get((local.path() / "down.bin").string(), "down.bin"); }},
+        {"upload", TransferDirection::Upload,
+         [&] { return login.put((local.path() / "up.bin").string(), "up.bin"); }},
+    };
+    for (const auto& c : cases) {
+        g_seen.clear();
+        std::future<int> result = std::async(std::launch::async, [&] {
+            RunningTransfer transfer(c.direction, login.host, c.name, bytes.size());
+            const int error = c.transfer();
+            transfer.finished(error == 0);
+            return error;
+        });
+        m_windowSystem.processUntil(
+            [&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+            std::chrono::seconds(60));
+        ASSERT_EQ(result.get(), 0) << c.name << ": " << ftpLastReply();
+        m_windowSystem.processPending();
+        ASSERT_GE(g_seen.size(), 2u) << c.name;
+        const auto largest = std::max_element(g_seen.begin(), g_seen.end(),
+                                              [](auto& l, auto& r) { return l.bytes < r.bytes; });
+        EXPECT_EQ(largest->bytes, bytes.size()) << c.name;
+        EXPECT_EQ(g_seen.back().totals.running, 0) << c.name;
+    }
+    EXPECT_TRUE(readFile(server.rootDir() / "up.bin") == bytes);
+    ftpSetHostKeyCallback(nullptr);
 }
 
 TEST_F(TransferActivity, TransfersAddUpAndACancelStopsThemAll) {

@@ -8,7 +8,8 @@
 // - the longest time the window thread could not run its event loop during a scan,
 // - expand all and collapse all of the scanned tree, as the program's commands do
 //   them, against QTreeView::expandAll() and collapseAll() on a plain
-//   QStandardItemModel that holds the same tree.
+//   QStandardItemModel that holds the same tree (the run fails when the two views
+//   do not end up showing the same rows).
 //
 //   qorftp_local_bench [--directories N] [--files N] [--repeats N] [--keep]
 //
@@ -19,6 +20,8 @@
 
 #include "app/program.h"
 #include "local/records.h"
+#include "platform/qt/container_tree_view.h"
+#include "platform/qt/container_widget.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/window_system.h"
 #include "shell/main_window_data.h"
@@ -198,6 +201,16 @@ void copyTree(platform::RecordView records, QStandardItem* into) {
     into->appendRows(row);
 }
 
+// The rows a tree view shows: the top level and everything below an open row.
+long shownRows(const QTreeView& view) {
+    long rows = 0;
+    for (QModelIndex index = view.model()->index(0, 0); index.isValid();
+         index = view.indexBelow(index)) {
+        ++rows;
+    }
+    return rows;
+}
+
 // Seconds of one step and of the layout and paint it leaves for the event loop.
 template <typename Step> double timedWithRedraw(Step&& step) {
     const auto start = Clock::now();
@@ -340,6 +353,29 @@ int Bench::run(platform::QtBackend& backend, const std::string& executableDir) {
         qtExpand = std::min(qtExpand, timedWithRedraw([&] { plainView.expandAll(); }));
         qtCollapse = std::min(qtCollapse, timedWithRedraw([&] { plainView.collapseAll(); }));
     }
+    // The comparison holds only while both views end up showing the same rows.
+    const QTreeView& ourView =
+        *qobject_cast<platform::qt::ContainerWidget*>(backend.widgetFor(data->LocalTree))->view();
+    long rowsExpanded = 0;
+    for (const bool expanded : {true, false}) {
+        if (expanded) {
+            data->LocalTree->expandTree();
+            plainView.expandAll();
+        } else {
+            data->LocalTree->collapseTree();
+            plainView.collapseAll();
+        }
+        QCoreApplication::processEvents();
+        if (shownRows(ourView) != shownRows(plainView)) {
+            std::fprintf(stderr, "after %s all our view shows %ld rows, the plain one %ld\n",
+                         expanded ? "expand" : "collapse", shownRows(ourView),
+                         shownRows(plainView));
+            return 1;
+        }
+        if (expanded) {
+            rowsExpanded = shownRows(plainView);
+        }
+    }
     plainView.hide();
 
     // The listing: the files directory selected in the tree, as Enter would list it.
@@ -384,8 +420,8 @@ int Bench::run(platform::QtBackend& backend, const std::string& executableDir) {
                 perRecord, peakReset ? "" : " (peak not reset: upper bound)",
                 static_cast<double>(rssAfter - rssBefore) / static_cast<double>(added));
     std::printf("expand all %8.3f s   QTreeView::expandAll()   %8.3f s   ratio %.2f (goal <= "
-                "1.00), %zu records\n",
-                ourExpand, qtExpand, ourExpand / qtExpand, records);
+                "1.00), %ld rows shown in both\n",
+                ourExpand, qtExpand, ourExpand / qtExpand, rowsExpanded);
     std::printf("collapse all %6.3f s   QTreeView::collapseAll() %8.3f s   ratio %.2f (goal <= "
                 "1.00)\n",
                 ourCollapse, qtCollapse, ourCollapse / qtCollapse);

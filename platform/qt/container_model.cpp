@@ -224,6 +224,13 @@ Qt::ItemFlags ContainerModel::flags(const QModelIndex& index) const {
         return Qt::NoItemFlags;
     }
     Qt::ItemFlags result = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+    // Read afresh on every call, so a record that gains children loses the flag.
+    // A view takes a record with the flag for a leaf: expand all then keeps no
+    // expanded state (a persistent index) for each of the many records without
+    // children, and collapse all has none of them to drop.
+    if (m_container->shownChildCount(r) == 0) {
+        result |= Qt::ItemNeverHasChildren;
+    }
     if (!m_container->style().readOnly && !r->isReadOnly() && isTextColumn(r, index.column())) {
         result |= Qt::ItemIsEditable;
     }

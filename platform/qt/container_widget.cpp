@@ -107,8 +107,12 @@ void ContainerWidget::endInsert() {
     m_model->endInsert();
     // Records may have been selected or expanded before the view learnt of them.
     applyRecordState(m_model->indexOf(m_insertParent), m_insertFirst, m_insertLast);
-    if (m_insertParent && m_insertParent->isExpanded()) {
-        withFlag(m_fromContainer, [&] { m_view->expand(m_model->indexOf(m_insertParent)); });
+    // A view neither opens nor closes a record without children (the model calls
+    // it a leaf), so the parent that just got them takes the container's state now.
+    if (m_insertParent) {
+        withFlag(m_fromContainer, [&] {
+            m_view->setExpanded(m_model->indexOf(m_insertParent), m_insertParent->isExpanded());
+        });
     }
 }
 

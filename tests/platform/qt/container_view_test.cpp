@@ -279,6 +279,36 @@ TEST_F(QtFixture, ExpansionFollowsTheUserAndTheContainer) {
     EXPECT_TRUE(b->isExpanded());
 }
 
+// A record without children cannot be opened or closed in the view; once children
+// come, the view shows what the container holds for it, either way.
+TEST_F(QtFixture, ExpansionOfARecordWithoutChildrenShowsOnceChildrenCome) {
+    auto frame = makeFrame();
+    Container* container = addContainer(frame.get(), 0x411);
+    qt::ContainerWidget* widget = widgetOf(container);
+    auto shownExpanded = [&](TestRecord* record) {
+        return widget->view()->isExpanded(widget->model()->indexOf(record));
+    };
+    TestRecord* closed = add(container, "closed");
+    TestRecord* open = add(container, "open");
+
+    // "closed" was open while it had a child, and was closed after the child left.
+    container->setExpanded(closed, true);
+    TestRecord* first = add(container, "first", closed);
+    EXPECT_TRUE(shownExpanded(closed));
+    container->removeRecord(first);
+    container->setExpanded(closed, false);
+    container->setExpanded(open, true);
+
+    add(container, "again", closed);
+    add(container, "child", open);
+    EXPECT_FALSE(closed->isExpanded());
+    EXPECT_FALSE(shownExpanded(closed));
+    EXPECT_TRUE(shownExpanded(open));
+    // The user opens it as any other parent.
+    widget->view()->expand(widget->model()->indexOf(closed));
+    EXPECT_TRUE(closed->isExpanded());
+}
+
 TEST_F(QtFixture, RightClickAsksTheOwnerAndLeavesTheSelectionAlone) {
     auto frame = makeFrame();
     Container* container = addContainer(frame.get(), 0x40F, {true, true}, ContainerView::Detail);

@@ -141,9 +141,12 @@ std::unique_ptr<TlsClient> TlsClient::create(const HostAddress& address) {
     // reply on the protected control connection says whether it is complete.
     SSL_CTX_set_options(context, SSL_OP_IGNORE_UNEXPECTED_EOF | SSL_OP_ENABLE_KTLS);
     SSL_CTX_set_mode(context, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
-    // Whole socket reads of many records, not one system call per record.
+    // Socket reads of a few records, not one or two system calls per record.
+    // Before each record OpenSSL moves what is left in its buffer to the front,
+    // so a larger buffer costs more in copies than it saves in calls: at 256 KiB
+    // those moves took a sixth of a download's processor time.
     SSL_CTX_set_read_ahead(context, 1);
-    SSL_CTX_set_default_read_buffer_len(context, 256 * 1024);
+    SSL_CTX_set_default_read_buffer_len(context, 64 * 1024);
     ERR_clear_error();
     return std::unique_ptr<TlsClient>(new TlsClient(context, address));
 }

@@ -42,7 +42,8 @@
 // with code 9. The server's host key is checked against ~/.ssh/known_hosts
 // ($HOME/.ssh); an unknown key is put to the host key callback, a changed
 // one is refused (code 12). The login tries the ssh-agent, then the user's
-// keys in ~/.ssh, then the password.
+// keys in ~/.ssh (an encrypted one through the passphrase callback), then the
+// password.
 //
 // Timeouts, in milliseconds, can be set through the environment (read whenever
 // a connection or transfer starts):
@@ -50,6 +51,7 @@
 //   QORFTP_FTP_REPLY_TIMEOUT_MS    waiting for one complete server reply (default 60000)
 //   QORFTP_FTP_DATA_TIMEOUT_MS     a data connection that moves no byte (default 60000)
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -299,3 +301,31 @@ using FtpHostKeyCallback = int (*)(const FtpHostKey& hostKey);
 
 // Sets the callback for every SSH session opened afterwards. Always returns 0.
 int ftpSetHostKeyCallback(FtpHostKeyCallback callback);
+
+// An encrypted private key in ~/.ssh that an SFTP login would use, put to the
+// passphrase callback. The texts stay valid during the call only.
+struct FtpKeyPassphraseQuestion {
+    std::string_view server;  // "host:port" ("[v6]:port"), the scheme left out
+    std::string_view keyFile; // the key's path, ".../.ssh/id_ed25519"
+    int attempt = 1;          // 2 and on: the passphrase given before was wrong
+};
+
+// What the passphrase callback answers.
+inline constexpr int FTP_PASSPHRASE_SKIPPED = 0; // go on without this key
+inline constexpr int FTP_PASSPHRASE_GIVEN = 1;   // passphrase holds it, ended by NUL
+
+// Called on the calling thread of the server call whose login meets the key,
+// when the server takes the key (or the key has no .pub file beside it to
+// ask with); it may block. It writes the passphrase into passphrase
+// (capacity bytes, the NUL included), which the library wipes after use.
+// The library asks at most once per key while the process runs: the key
+// unlocked with the right passphrase stays in the library's memory (never
+// on disk, never the passphrase itself) until the process ends. A wrong
+// passphrase is asked again, three questions in all; then, or after
+// FTP_PASSPHRASE_SKIPPED, the key is left out of every login until
+// ftpLogoff(). nullptr: encrypted keys are left out.
+using FtpPassphraseCallback = int (*)(const FtpKeyPassphraseQuestion& key, char* passphrase,
+                                      std::size_t capacity);
+
+// Sets the callback for every SSH login afterwards. Always returns 0.
+int ftpSetPassphraseCallback(FtpPassphraseCallback callback);

@@ -4,6 +4,7 @@
 #include "ftp/ftp_library.h"
 #include "ftp/host_address.h"
 #include "ftp/log_sink.h"
+#include "ftp/sftp_keys.h"
 
 #include <netdb.h>
 #include <pwd.h>
@@ -141,10 +142,11 @@ std::uint32_t SftpConnection::open(const Login& login, const Timeouts& timeouts)
         return why.find("imeout") != std::string::npos ? FTP_ERR_TIMEOUT : FTP_ERR_CONNECT;
     }
     setTimeout(m_ssh, timeouts.replyMs);
-    if (const std::uint32_t error = checkHostKey(hostAndPort(address))) {
+    const std::string server = hostAndPort(address);
+    if (const std::uint32_t error = checkHostKey(server)) {
         return error;
     }
-    if (const std::uint32_t error = logIn(login)) {
+    if (const std::uint32_t error = logIn(login, sshDirectory, server)) {
         return error;
     }
     m_sftp = sftp_new(m_ssh);
@@ -193,7 +195,8 @@ std::uint32_t SftpConnection::checkHostKey(const std::string& server) {
     return 0;
 }
 
-std::uint32_t SftpConnection::logIn(const Login& login) {
+std::uint32_t SftpConnection::logIn(const Login& login, const std::string& sshDirectory,
+                                    const std::string& server) {
     // Asks the server which methods it takes; a server may take none at all.
     int result = ssh_userauth_none(m_ssh, nullptr);
     if (result == SSH_AUTH_SUCCESS) {
@@ -206,7 +209,7 @@ std::uint32_t SftpConnection::logIn(const Login& login) {
             ssh_userauth_agent(m_ssh, nullptr) == SSH_AUTH_SUCCESS) {
             return 0;
         }
-        if (ssh_userauth_publickey_auto(m_ssh, nullptr, nullptr) == SSH_AUTH_SUCCESS) {
+        if (logInWithUserKeys(m_ssh, sshDirectory, server)) {
             return 0;
         }
     }
@@ -307,6 +310,8 @@ void closeSftpSessions() {
         session->socketFd.store(-1);
         session->connection.reset();
     }
+    // A key the user left out may be wanted after all on the next login.
+    forgetSkippedKeys();
 }
 
 } // namespace ftp::detail

@@ -38,7 +38,8 @@ class SftpConnection {
 
   private:
     std::uint32_t checkHostKey(const std::string& server);
-    std::uint32_t logIn(const Login& login);
+    std::uint32_t logIn(const Login& login, const std::string& sshDirectory,
+                        const std::string& server);
 
     ssh_session m_ssh = nullptr;
     sftp_session m_sftp = nullptr;

@@ -7,6 +7,7 @@
 #include "remote/directory_cache.h"
 #include "settings/settings.h"
 #include "settings/settings_commands.h"
+#include "shell/key_passphrase.h"
 #include "shell/process_values.h"
 #include "shell/server_trust.h"
 #include "shell/transfer_activity.h"
@@ -72,6 +73,7 @@ void initializeShell(MainWindowData* data, WindowHandle client) {
     initializeActivityView(data, client);
     registerFtpProgressWindow(client);
     registerCertificateQuestions();
+    registerKeyPassphraseQuestions();
     postMessage(client, UM_REFRESH, VIEW_HOST_DIRECTORY, 0);
     postMessage(client, UM_REFRESH, VIEW_LOCAL_DRIVES, 0);
 

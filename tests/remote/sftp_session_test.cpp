@@ -1,7 +1,8 @@
 // SFTP hosts in the running program: a listing meets a host key that
 // ~/.ssh/known_hosts does not hold, the user is asked in the trust dialog while
 // the worker waits, the key is added to known_hosts, and a changed host key is
-// refused with a warning in the status line and no question.
+// refused with a warning in the status line and no question. An encrypted key
+// asks its passphrase in a dialog whose field does not echo, once for the run.
 
 #include "remote/remote_fixture.h"
 
@@ -9,6 +10,7 @@
 #include "ftp/ftp_library.h"
 #include "platform/dialog.h"
 #include "remote/remote_strings.h"
+#include "shell/key_passphrase.h"
 #include "shell/process_values.h"
 #include "shell/server_trust.h"
 #include "shell/status_texts.h"
@@ -26,6 +28,7 @@ namespace {
 using namespace qorftp::test;
 namespace fs = std::filesystem;
 
+constexpr std::uint32_t STR_LOGIN_REFUSED = 0x44C;
 constexpr std::uint32_t STR_ENCRYPTION_FAILED = 0x44E;
 
 bool contains(const std::string& text, const std::string& part) {
@@ -58,6 +61,13 @@ class SftpSessions : public RemoteFixture {
     std::string encryptionFailure(std::uint32_t reasonId) const {
         return loadString(STR_REMOTE_LISTING) + loadString(STR_FAILURE) + ": " +
                loadString(STR_ENCRYPTION_FAILED) + ": " + loadString(reasonId);
+    }
+
+    HostRecord* addSshHost() {
+        HostRecord* host = addHost(ssh->rootDir().string(), 3, ssh->host());
+        host->userId = ssh->user();
+        host->password.clear();
+        return host;
     }
 
     std::unique_ptr<SshTestServer> ssh = std::make_unique<SshTestServer>();
@@ -111,4 +121,56 @@ TEST_F(SftpSessions, AnUnknownHostKeyIsAskedOnceAndAChangedOneIsRefusedWithAWarn
     EXPECT_TRUE(remoteFileNames().empty());
     EXPECT_EQ(ftpErrors.back(), FTP_ERR_ENCRYPTION);
     EXPECT_EQ(statusText(STATUS_FTP), encryptionFailure(0x64A));
+}
+
+TEST_F(SftpSessions, AnEncryptedKeyAsksItsPassphraseOnceForTheRunInAFieldThatDoesNotEcho) {
+    const std::string passphrase = "open sesame 99";
+    ssh = std::make_unique<SshTestServer>(SshTestServer::Options{0, passphrase});
+    const fs::path key = home.path() / ".ssh" / "id_ed25519";
+    fs::copy_file(ssh->clientHome() / ".ssh" / "id_ed25519", key,
+                  fs::copy_options::overwrite_existing);
+    writeFile(ssh->rootDir() / "report.txt", "quarterly");
+    addSshHost();
+    const std::string peer = "127.0.0.1:" + std::to_string(ssh->port());
+    const auto headline = [&](std::uint32_t stringId) {
+        std::string text = loadString(stringId);
+        text.replace(text.find("%1"), 2, key.string());
+        text.replace(text.find("%2"), 2, peer);
+        return text;
+    };
+    const auto answer = [&](std::uint32_t headlineId, const std::string& typed, bool ok) {
+        backend.queueDialogScript([=](platform::Dialog& dialog) {
+            EXPECT_EQ(dialog.templateId(), DLG_KEY_PASSPHRASE);
+            EXPECT_EQ(dialog.controlText(ID_PASSPHRASE_HEADLINE), headline(headlineId));
+            EXPECT_TRUE(dialog.control(ID_PASSPHRASE_ENTRY)->masked);
+            dialog.typeText(ID_PASSPHRASE_ENTRY, typed);
+            dialog.click(ok ? platform::DID_OK : platform::DID_CANCEL);
+        });
+    };
+
+    // Cancel leaves the key out; without a password the login is refused.
+    backend.queueDialogScript([](platform::Dialog& dialog) { dialog.click(platform::DID_OK); });
+    answer(STR_PASSPHRASE_QUESTION, "half typed", false);
+    listRemote();
+    EXPECT_TRUE(remoteFileNames().empty());
+    EXPECT_EQ(ftpErrors.back(), FTP_ERR_LOGIN);
+    EXPECT_EQ(statusText(STATUS_FTP), loadString(STR_REMOTE_LISTING) + loadString(STR_FAILURE) +
+                                          ": " + loadString(STR_LOGIN_REFUSED));
+
+    // After a logoff it is asked again: a wrong passphrase, then the right one.
+    ftpLogoff();
+    answer(STR_PASSPHRASE_QUESTION, "not it", true);
+    answer(STR_PASSPHRASE_WRONG, passphrase, true);
+    listRemote();
+    EXPECT_EQ(remoteFileNames(), std::vector<std::string>{"report.txt"});
+    EXPECT_EQ(backend.dialogsShown,
+              (std::vector<std::uint32_t>{DLG_SERVER_TRUST, DLG_KEY_PASSPHRASE, DLG_KEY_PASSPHRASE,
+                                          DLG_KEY_PASSPHRASE}));
+
+    // A new connection of the same login needs no question.
+    ftpLogoff();
+    listRemote();
+    EXPECT_EQ(remoteFileNames(), std::vector<std::string>{"report.txt"});
+    EXPECT_EQ(backend.dialogsShown.size(), 4u);
+    EXPECT_EQ(statusText(STATUS_FTP).find(passphrase), std::string::npos);
 }

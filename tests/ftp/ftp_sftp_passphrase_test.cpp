@@ -198,4 +198,18 @@ TEST_F(SftpPassphrase, AWrongPassphraseThenCancelGivesWayToThePassword) {
     EXPECT_EQ(g_script.attempts, std::vector<int>{1});
 }
 
+TEST_F(SftpPassphrase, AKeyTheServerDoesNotTakeIsNotAskedFor) {
+    TempDir home;
+    ScopedEnv homeEnv{"HOME", home.path().string()};
+    fs::create_directory(home.path() / ".ssh");
+    makeKey(home.path() / ".ssh" / "id_ed25519", kPassphrase);
+    // The server offers key logins, but takes another key than the user's.
+    makeKey(home.path() / "other");
+    SftpPasswordServer server(SftpPasswordServer::Options{false, home.path() / "other.pub"});
+    const FtpLogin login{server.host(), server.user(), server.password(), ""};
+    g_script.answers = {kPassphrase};
+    ASSERT_EQ(login.changeDir("/"), 0) << ftpLastReply();
+    EXPECT_TRUE(g_script.attempts.empty());
+}
+
 } // namespace

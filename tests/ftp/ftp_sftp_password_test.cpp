@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <fstream>
 #include <vector>
@@ -63,15 +66,23 @@ TEST_F(SftpPassword, EntriesWithoutLongNamesAreListedFromTheirAttributes) {
     SftpPasswordServer server(SftpPasswordServer::Options{true});
     writeFile(server.rootDir() / "a b.txt", "12345");
     fs::create_directory(server.rootDir() / "dir");
+    // Over 4 GiB (sparse: no disk used) and last written in an earlier year.
+    const fs::path huge = server.rootDir() / "huge.bin";
+    std::ofstream(huge).close();
+    fs::resize_file(huge, 5ULL << 30);
+    const timespec march2020[2] = {{1583323200, 0}, {1583323200, 0}}; // 2020-03-04 12:00 UTC
+    ASSERT_EQ(::utimensat(AT_FDCWD, huge.c_str(), march2020, 0), 0);
     const FtpLogin login{server.host(), server.user(), server.password(), ""};
     auto lines = listing(login);
     std::sort(lines.begin(), lines.end());
-    ASSERT_EQ(lines.size(), 2u);
+    ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0].rfind("-rw-r--r--    1 ", 0), 0u) << lines[0];
     EXPECT_NE(lines[0].find(" 5 "), std::string::npos) << lines[0];
     EXPECT_EQ(lines[0].substr(lines[0].size() - 8), " a b.txt");
-    EXPECT_EQ(lines[1].rfind("d", 0), 0u) << lines[1];
-    EXPECT_EQ(lines[1].substr(lines[1].size() - 4), " dir");
+    const std::string hugeEnd = " 5368709120 Mar  4  2020 huge.bin";
+    EXPECT_EQ(lines[1].substr(lines[1].size() - hugeEnd.size()), hugeEnd) << lines[1];
+    EXPECT_EQ(lines[2].rfind("d", 0), 0u) << lines[2];
+    EXPECT_EQ(lines[2].substr(lines[2].size() - 4), " dir");
 }
 
 TEST_F(SftpPassword, AWriteRefusedPartWayFailsTheUploadWithTheServersReason) {

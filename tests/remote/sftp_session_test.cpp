@@ -79,13 +79,19 @@ class SftpSessions : public RemoteFixture {
 
 } // namespace
 
-TEST_F(SftpSessions, AnUnknownHostKeyIsAskedOnceAndAChangedOneIsRefusedWithAWarning) {
+TEST_F(SftpSessions, AnUnknownHostKeyIsAskedUntilTrustedAndAChangedOneIsRefusedWithAWarning) {
     writeFile(ssh->rootDir() / "report.txt", "quarterly");
     const int port = ssh->port();
     const std::string peer = "127.0.0.1:" + std::to_string(port);
-    HostRecord* host = addHost(ssh->rootDir().string(), 3, ssh->host());
-    host->userId = ssh->user();
-    host->password.clear();
+    addSshHost();
+    const fs::path knownHosts = home.path() / ".ssh" / "known_hosts";
+
+    // Refused: no listing, and nothing remembered.
+    backend.queueDialogScript([](platform::Dialog& dialog) { dialog.click(platform::DID_CANCEL); });
+    listRemote();
+    EXPECT_TRUE(remoteFileNames().empty());
+    EXPECT_EQ(statusText(STATUS_FTP), encryptionFailure(0x649));
+    EXPECT_FALSE(fs::exists(knownHosts));
 
     backend.queueDialogScript([&](platform::Dialog& dialog) {
         const std::string headline = dialog.controlText(ID_TRUST_HEADLINE);
@@ -97,10 +103,10 @@ TEST_F(SftpSessions, AnUnknownHostKeyIsAskedOnceAndAChangedOneIsRefusedWithAWarn
         dialog.click(platform::DID_OK);
     });
     listRemote();
-    EXPECT_EQ(backend.dialogsShown, std::vector<std::uint32_t>{DLG_SERVER_TRUST});
+    EXPECT_EQ(backend.dialogsShown,
+              (std::vector<std::uint32_t>{DLG_SERVER_TRUST, DLG_SERVER_TRUST}));
     EXPECT_EQ(remoteFileNames(), std::vector<std::string>{"report.txt"});
     EXPECT_EQ(statusText(STATUS_FTP), doneText(STR_REMOTE_LISTING));
-    const fs::path knownHosts = home.path() / ".ssh" / "known_hosts";
     EXPECT_TRUE(contains(readFile(knownHosts), "[" + std::string("127.0.0.1]:") +
                                                    std::to_string(port) + " ssh-ed25519 "));
     EXPECT_FALSE(fs::exists(trustStorePath())) << "host keys live in known_hosts only";
@@ -108,7 +114,7 @@ TEST_F(SftpSessions, AnUnknownHostKeyIsAskedOnceAndAChangedOneIsRefusedWithAWarn
     // A new session finds the key known: no question.
     ftpLogoff();
     listRemote();
-    EXPECT_EQ(backend.dialogsShown.size(), 1u);
+    EXPECT_EQ(backend.dialogsShown.size(), 2u);
     EXPECT_EQ(remoteFileNames(), std::vector<std::string>{"report.txt"});
 
     // Another server with another host key on the same port: refused, and
@@ -117,7 +123,7 @@ TEST_F(SftpSessions, AnUnknownHostKeyIsAskedOnceAndAChangedOneIsRefusedWithAWarn
     ssh.reset();
     ssh = std::make_unique<SshTestServer>(SshTestServer::Options{port});
     listRemote();
-    EXPECT_EQ(backend.dialogsShown.size(), 1u);
+    EXPECT_EQ(backend.dialogsShown.size(), 2u);
     EXPECT_TRUE(remoteFileNames().empty());
     EXPECT_EQ(ftpErrors.back(), FTP_ERR_ENCRYPTION);
     EXPECT_EQ(statusText(STATUS_FTP), encryptionFailure(0x64A));

@@ -178,7 +178,7 @@ TEST_F(SftpPassphrase, AWrongPassphraseThenCancelGivesWayToThePassword) {
     fs::create_directory(home.path() / ".ssh");
     const fs::path key = home.path() / ".ssh" / "id_ed25519";
     makeKey(key, kPassphrase);
-    SftpPasswordServer server(SftpPasswordServer::Options{false, key.string() + ".pub"});
+    SftpPasswordServer server(SftpPasswordServer::Options{.authorizedKey = key.string() + ".pub"});
     writeFile(server.rootDir() / "a.txt", "abc");
     const FtpLogin login{server.host(), server.user(), server.password(), ""};
 
@@ -205,7 +205,8 @@ TEST_F(SftpPassphrase, AKeyTheServerDoesNotTakeIsNotAskedFor) {
     makeKey(home.path() / ".ssh" / "id_ed25519", kPassphrase);
     // The server offers key logins, but takes another key than the user's.
     makeKey(home.path() / "other");
-    SftpPasswordServer server(SftpPasswordServer::Options{false, home.path() / "other.pub"});
+    SftpPasswordServer server(
+        SftpPasswordServer::Options{.authorizedKey = home.path() / "other.pub"});
     const FtpLogin login{server.host(), server.user(), server.password(), ""};
     g_script.answers = {kPassphrase};
     ASSERT_EQ(login.changeDir("/"), 0) << ftpLastReply();

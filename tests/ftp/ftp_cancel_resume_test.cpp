@@ -44,36 +44,6 @@ std::size_t countOf(const std::vector<std::string>& lines, const std::string& pr
                          [&](const std::string& line) { return line.starts_with(prefix); });
 }
 
-// Cancels the running transfers once a file on either side holds enough bytes.
-class CancelWhenBytesArrive {
-  public:
-    CancelWhenBytesArrive(std::function<std::uintmax_t()> bytes, std::uintmax_t enough = 1)
-        : m_thread([this, bytes = std::move(bytes), enough] {
-              const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-              while (!m_stop && std::chrono::steady_clock::now() < end) {
-                  if (bytes() >= enough) {
-                      ftpCancelTransfers();
-                      return;
-                  }
-                  std::this_thread::sleep_for(std::chrono::milliseconds(5));
-              }
-          }) {}
-    ~CancelWhenBytesArrive() {
-        m_stop = true;
-        m_thread.join();
-    }
-
-  private:
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
-};
-
-std::uintmax_t sizeOf(const fs::path& path) {
-    std::error_code error;
-    const std::uintmax_t size = fs::file_size(path, error);
-    return error ? 0 : size;
-}
-
 class CancelAndResume : public ::testing::Test {
   protected:
     static FtpTestServer::Options slowServer() {
@@ -100,16 +70,7 @@ class CancelAndResume : public ::testing::Test {
     }
 
     // The hidden files the library left beside the targets.
-    std::vector<fs::path> hiddenFiles() const {
-        std::vector<fs::path> files;
-        for (const auto& entry : fs::directory_iterator(m_local.path())) {
-            if (entry.path().filename().string().starts_with(".")) {
-                files.push_back(entry.path());
-            }
-        }
-        std::sort(files.begin(), files.end());
-        return files;
-    }
+    std::vector<fs::path> hiddenFiles() const { return qorftp::test::hiddenFiles(m_local.path()); }
     std::string local(const std::string& name) const { return (m_local.path() / name).string(); }
 
     FtpTestServer m_server{slowServer()};

@@ -223,10 +223,6 @@ TEST_F(Sftp, RawAndSiteCommandsFailWithAText) {
     EXPECT_EQ(ftpErrorCode(), FTP_ERR_REFUSED);
 }
 
-} // namespace
-
-namespace {
-
 std::mutex g_mutex;
 std::vector<std::pair<std::uint64_t, std::uint64_t>> g_progress;
 int g_connections = 0;
@@ -254,12 +250,6 @@ int takeConnections() {
     return std::exchange(g_connections, 0);
 }
 
-std::uintmax_t sizeOf(const fs::path& path) {
-    std::error_code error;
-    const std::uintmax_t size = fs::file_size(path, error);
-    return error ? 0 : size;
-}
-
 std::uintmax_t bytesInDirectory(const fs::path& directory) {
     std::uintmax_t bytes = 0;
     for (const auto& entry : fs::directory_iterator(directory)) {
@@ -267,30 +257,6 @@ std::uintmax_t bytesInDirectory(const fs::path& directory) {
     }
     return bytes;
 }
-
-// Cancels the running transfers once enough bytes have arrived somewhere.
-class CancelWhenBytesArrive {
-  public:
-    explicit CancelWhenBytesArrive(std::function<std::uintmax_t()> bytes)
-        : m_thread([this, bytes = std::move(bytes)] {
-              const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-              while (!m_stop && std::chrono::steady_clock::now() < end) {
-                  if (bytes() > 0) {
-                      ftpCancelTransfers();
-                      return;
-                  }
-                  std::this_thread::sleep_for(std::chrono::milliseconds(2));
-              }
-          }) {}
-    ~CancelWhenBytesArrive() {
-        m_stop = true;
-        m_thread.join();
-    }
-
-  private:
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
-};
 
 class SftpTransfers : public Sftp {
   protected:
@@ -384,18 +350,6 @@ TEST_F(SftpTransfers, CancelEndsTheTransferLeavesNoHalfFileAndKeepsTheSession) {
     }
     EXPECT_EQ(readFile(target), old);
     EXPECT_FALSE(fs::exists(uploaded)) << "a cancelled upload leaves no half file";
-}
-
-// The hidden files the library keeps beside the targets in directory.
-std::vector<fs::path> hiddenFiles(const fs::path& directory) {
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(directory)) {
-        if (entry.path().filename().string().starts_with(".")) {
-            files.push_back(entry.path());
-        }
-    }
-    std::sort(files.begin(), files.end());
-    return files;
 }
 
 TEST_F(SftpTransfers, PartialDownloadGoesOnOnlyWhileTheRemoteFileIsTheSame) {

@@ -4,10 +4,17 @@
 #include "fixtures/ftp_test_server.h"
 #include "ftp/ftp_library.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace qorftp::test {
 
@@ -42,6 +49,52 @@ inline std::string randomBytes(std::size_t size, unsigned seed) {
     }
     return bytes;
 }
+
+// The size of a file; 0 while it does not exist.
+inline std::uintmax_t sizeOf(const std::filesystem::path& path) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    return error ? 0 : size;
+}
+
+// The hidden files the library keeps beside the targets in directory (partial
+// downloads and their records), sorted.
+inline std::vector<std::filesystem::path> hiddenFiles(const std::filesystem::path& directory) {
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+        if (entry.path().filename().string().starts_with(".")) {
+            files.push_back(entry.path());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// Cancels the running transfers once a file on either side holds enough bytes.
+class CancelWhenBytesArrive {
+  public:
+    explicit CancelWhenBytesArrive(std::function<std::uintmax_t()> bytes, std::uintmax_t enough = 1)
+        : m_thread([this, bytes = std::move(bytes), enough] {
+              const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+              while (!m_stop && std::chrono::steady_clock::now() < end) {
+                  if (bytes() >= enough) {
+                      ftpCancelTransfers();
+                      return;
+                  }
+                  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+              }
+          }) {}
+    ~CancelWhenBytesArrive() {
+        m_stop = true;
+        m_thread.join();
+    }
+    CancelWhenBytesArrive(const CancelWhenBytesArrive&) = delete;
+    CancelWhenBytesArrive& operator=(const CancelWhenBytesArrive&) = delete;
+
+  private:
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
 
 // One login's calls, so that tests read like the worker code that uses them.
 struct FtpLogin {

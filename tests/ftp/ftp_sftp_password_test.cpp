@@ -1,5 +1,6 @@
-// SFTP logins by password, servers that send no long names and a server that
-// refuses writes part way, against paramiko's SFTP server on loopback.
+// SFTP logins by password, servers that send no long names, and servers that
+// refuse writes part way or answer them wrongly, against paramiko's SFTP
+// server on loopback.
 
 #include "fixtures/sftp_password_server.h"
 #include "ftp_test_support.h"
@@ -102,6 +103,21 @@ TEST_F(SftpPassword, AWriteRefusedPartWayFailsTheUploadWithTheServersReason) {
     const fs::path copy = local.path() / "after.txt";
     ASSERT_EQ(login.get(copy.string(), "after.txt"), 0) << ftpLastReply();
     EXPECT_EQ(readFile(copy), "after");
+}
+
+TEST_F(SftpPassword, AWrongAnswerToAWriteFailsTheUploadAndTheNextCallConnectsAfresh) {
+    for (const char* garble : {"unknown-id", "short"}) {
+        SftpPasswordServer server(SftpPasswordServer::Options{.garbleWriteAnswers = garble});
+        const FtpLogin login{server.host(), server.user(), server.password(), ""};
+        const fs::path source = local.path() / "source.bin";
+        writeFile(source, randomBytes(200 * 1024, 32));
+        EXPECT_NE(login.put(source.string(), "up.bin"), 0) << garble;
+        EXPECT_EQ(ftpErrorCode(), FTP_ERR_REPLY) << garble;
+        writeFile(server.rootDir() / "after.txt", "after");
+        const fs::path copy = local.path() / "after.txt";
+        ASSERT_EQ(login.get(copy.string(), "after.txt"), 0) << garble << ": " << ftpLastReply();
+        EXPECT_EQ(readFile(copy), "after") << garble;
+    }
 }
 
 } // namespace

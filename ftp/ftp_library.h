@@ -43,7 +43,9 @@
 // ($HOME/.ssh); an unknown key is put to the host key callback, a changed
 // one is refused (code 12). The login tries the ssh-agent, then the user's
 // keys in ~/.ssh (an encrypted one through the passphrase callback), then the
-// password.
+// password. Transfers keep 64 requests of 32 KiB on their way. A download
+// resumes from its partial file as below, reading from the partial file's
+// size; a cancelled upload removes the file it left half written.
 //
 // Timeouts, in milliseconds, can be set through the environment (read whenever
 // a connection or transfer starts):

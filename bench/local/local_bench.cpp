@@ -16,7 +16,8 @@
 // The scan runs with /I set to the benchmark's directory, so it walks its real
 // volume down to that directory and everything below it. Needs QORFTP_RESOURCES
 // (or QORFtp.rcc beside the executable). Timings are the best of the repeats,
-// taken in turns, after one run of each to warm the caches.
+// taken in turns, after one run of each to warm the caches; expand all and
+// collapse all also give the median.
 
 #include "app/program.h"
 #include "local/records.h"
@@ -211,6 +212,18 @@ long shownRows(const QTreeView& view) {
     return rows;
 }
 
+// The seconds of every repeat of one step, for its best and its median.
+struct Runs {
+    std::vector<double> seconds;
+    double best() const { return *std::min_element(seconds.begin(), seconds.end()); }
+    double median() const {
+        std::vector<double> sorted = seconds;
+        std::sort(sorted.begin(), sorted.end());
+        const std::size_t middle = sorted.size() / 2;
+        return sorted.size() % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+    }
+};
+
 // Seconds of one step and of the layout and paint it leaves for the event loop.
 template <typename Step> double timedWithRedraw(Step&& step) {
     const auto start = Clock::now();
@@ -345,13 +358,12 @@ int Bench::run(platform::QtBackend& backend, const std::string& executableDir) {
     plainView.resize(800, 600);
     plainView.show();
     QCoreApplication::processEvents();
-    double ourExpand = 1e9, ourCollapse = 1e9, qtExpand = 1e9, qtCollapse = 1e9;
+    Runs ourExpand, ourCollapse, qtExpand, qtCollapse;
     for (int i = 0; i < m_settings.repeats; ++i) {
-        ourExpand = std::min(ourExpand, timedWithRedraw([&] { data->LocalTree->expandTree(); }));
-        ourCollapse =
-            std::min(ourCollapse, timedWithRedraw([&] { data->LocalTree->collapseTree(); }));
-        qtExpand = std::min(qtExpand, timedWithRedraw([&] { plainView.expandAll(); }));
-        qtCollapse = std::min(qtCollapse, timedWithRedraw([&] { plainView.collapseAll(); }));
+        ourExpand.seconds.push_back(timedWithRedraw([&] { data->LocalTree->expandTree(); }));
+        ourCollapse.seconds.push_back(timedWithRedraw([&] { data->LocalTree->collapseTree(); }));
+        qtExpand.seconds.push_back(timedWithRedraw([&] { plainView.expandAll(); }));
+        qtCollapse.seconds.push_back(timedWithRedraw([&] { plainView.collapseAll(); }));
     }
     // The comparison holds only while both views end up showing the same rows.
     const QTreeView& ourView =
@@ -419,12 +431,16 @@ int Bench::run(platform::QtBackend& backend, const std::string& executableDir) {
                 "%.0f bytes kept\n",
                 perRecord, peakReset ? "" : " (peak not reset: upper bound)",
                 static_cast<double>(rssAfter - rssBefore) / static_cast<double>(added));
-    std::printf("expand all %8.3f s   QTreeView::expandAll()   %8.3f s   ratio %.2f (goal <= "
-                "1.00), %ld rows shown in both\n",
-                ourExpand, qtExpand, ourExpand / qtExpand, rowsExpanded);
-    std::printf("collapse all %6.3f s   QTreeView::collapseAll() %8.3f s   ratio %.2f (goal <= "
-                "1.00)\n",
-                ourCollapse, qtCollapse, ourCollapse / qtCollapse);
+    // Best and median of the repeats, and the ratio of each.
+    auto printTree = [](const char* what, const Runs& ours, const char* qtCall, const Runs& qt) {
+        std::printf("%-12s ours %6.3f / %6.3f s   %-24s %6.3f / %6.3f s   ratio %.2f / %.2f "
+                    "(best / median, goal <= 1.00)\n",
+                    what, ours.best(), ours.median(), qtCall, qt.best(), qt.median(),
+                    ours.best() / qt.best(), ours.median() / qt.median());
+    };
+    printTree("expand all", ourExpand, "QTreeView::expandAll()", qtExpand);
+    printTree("collapse all", ourCollapse, "QTreeView::collapseAll()", qtCollapse);
+    std::printf("tree rows              %ld shown in both views after expand all\n", rowsExpanded);
     std::printf(
         "window thread          longest gap between 1 ms ticks: scan %lld ms, listing %lld ms\n",
         static_cast<long long>(scanStall), static_cast<long long>(m_longestStallMs));

@@ -45,7 +45,10 @@
 // keys in ~/.ssh (an encrypted one through the passphrase callback), then the
 // password. Transfers keep 64 requests of 32 KiB on their way. A download
 // resumes from its partial file as below, reading from the partial file's
-// size; a cancelled upload removes the file it left half written.
+// size; a cancelled upload removes the file it left half written. A call
+// whose server sends nothing for the reply timeout fails with code 10, as
+// over FTP; time spent waiting for the user's answer to a callback does not
+// count.
 //
 // Timeouts, in milliseconds, can be set through the environment (read whenever
 // a connection or transfer starts):

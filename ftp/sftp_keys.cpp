@@ -1,6 +1,7 @@
 #include "ftp/sftp_keys.h"
 
 #include "ftp/ftp_library.h"
+#include "ftp/sftp_silence_watch.h"
 
 #include <sys/stat.h>
 
@@ -79,7 +80,12 @@ int askPassphrase(const char* /*prompt*/, char* buffer, std::size_t length, int 
     ++unlocking.questions;
     const FtpKeyPassphraseQuestion question{unlocking.server, unlocking.path, unlocking.questions};
     buffer[0] = '\0';
-    if (callback(question, buffer, length) != FTP_PASSPHRASE_GIVEN) {
+    int answer = FTP_PASSPHRASE_SKIPPED;
+    {
+        const SilenceWatch::Pause userAsked;
+        answer = callback(question, buffer, length);
+    }
+    if (answer != FTP_PASSPHRASE_GIVEN) {
         unlocking.skipped = true;
         return -1;
     }

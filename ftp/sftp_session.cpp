@@ -5,6 +5,7 @@
 #include "ftp/host_address.h"
 #include "ftp/log_sink.h"
 #include "ftp/sftp_keys.h"
+#include "ftp/sftp_silence_watch.h"
 
 #include <netdb.h>
 #include <pwd.h>
@@ -105,7 +106,8 @@ int SftpConnection::socketFd() const {
     return m_ssh != nullptr ? ssh_get_fd(m_ssh) : -1;
 }
 
-std::uint32_t SftpConnection::open(const Login& login, const Timeouts& timeouts) {
+std::uint32_t SftpConnection::open(const Login& login, const Timeouts& timeouts,
+                                   SilenceWatch& silence) {
     HostAddress address;
     if (!parseHostText(login.host, address) || address.scheme != HostScheme::Sftp ||
         !resolves(address)) {
@@ -142,6 +144,7 @@ std::uint32_t SftpConnection::open(const Login& login, const Timeouts& timeouts)
         return why.find("imeout") != std::string::npos ? FTP_ERR_TIMEOUT : FTP_ERR_CONNECT;
     }
     setTimeout(m_ssh, timeouts.replyMs);
+    silence.watch(ssh_get_fd(m_ssh));
     const std::string server = hostAndPort(address);
     if (const std::uint32_t error = checkHostKey(server)) {
         return error;
@@ -185,7 +188,12 @@ std::uint32_t SftpConnection::checkHostKey(const std::string& server) {
     ssh_string_free_char(fingerprint);
     const FtpHostKeyCallback callback = g_hostKeyCallback.load();
     const FtpHostKey shown{server, ssh_key_type_to_char(ssh_key_type(key.key)), sha256};
-    if (sha256.empty() || callback == nullptr || callback(shown) != FTP_CERTIFICATE_TRUSTED) {
+    int answer = FTP_CERTIFICATE_REFUSED;
+    if (!sha256.empty() && callback != nullptr) {
+        const SilenceWatch::Pause userAsked;
+        answer = callback(shown);
+    }
+    if (answer != FTP_CERTIFICATE_TRUSTED) {
         return encryptionFailed(FTP_SSH_HOST_KEY_UNKNOWN);
     }
     // Written the OpenSSH way: "[host]:port type key" (the host alone on port 22).
@@ -254,14 +262,20 @@ int runSftpOperation(std::string_view host, std::string_view userId, std::string
     startCall();
     forgetRefusal();
     SftpContext context(*session);
+    // libssh's SFTP requests wait for ever on a server that stopped answering.
+    SilenceWatch silence(context.timeouts().replyMs);
     std::uint32_t error = 0;
     if (!session->connection) {
         auto connection = std::make_unique<SftpConnection>();
-        error = connection->open(session->login, context.timeouts());
+        error = connection->open(session->login, context.timeouts(), silence);
         if (error == 0) {
             session->connection = std::move(connection);
             session->socketFd.store(session->connection->socketFd());
+        } else {
+            silence.stop(); // before the connection closes its socket
         }
+    } else {
+        silence.watch(session->connection->socketFd());
     }
     if (error == 0 && session->loginDirectory.empty()) {
         // Where the server puts the login; the session starts there.
@@ -278,6 +292,10 @@ int runSftpOperation(std::string_view host, std::string_view userId, std::string
             session->directory = session->loginDirectory;
         }
         error = step(context);
+    }
+    silence.stop();
+    if (silence.tripped()) {
+        error = FTP_ERR_TIMEOUT;
     }
     // A refused request leaves the session in step, and so does a cancel that
     // collected the answers still on their way; anything else drops it.

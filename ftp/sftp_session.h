@@ -19,6 +19,8 @@
 
 namespace ftp::detail {
 
+class SilenceWatch;
+
 // One logged-in SSH connection with its SFTP channel.
 class SftpConnection {
   public:
@@ -28,7 +30,8 @@ class SftpConnection {
     SftpConnection& operator=(const SftpConnection&) = delete;
 
     // Connects, checks the host key, logs in and opens the SFTP channel.
-    std::uint32_t open(const Login& login, const Timeouts& timeouts);
+    // silence watches the socket from the moment there is one.
+    std::uint32_t open(const Login& login, const Timeouts& timeouts, SilenceWatch& silence);
     sftp_session sftp() const { return m_sftp; }
     // The socket, so that a logoff can break a running call (-1: none).
     int socketFd() const;

@@ -10,11 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 using namespace qorftp::test;
@@ -28,12 +30,14 @@ const std::string kWrong = "not the passphrase 42";
 // The answers the user gives, in order (nullopt: Cancel), and the questions put.
 struct PassphraseScript {
     std::vector<std::optional<std::string>> answers;
+    std::chrono::milliseconds delay{0}; // how long the user takes to answer
     std::vector<int> attempts;
     std::vector<std::string> servers, keyFiles;
 };
 PassphraseScript g_script;
 
 int answerFromScript(const FtpKeyPassphraseQuestion& key, char* passphrase, std::size_t capacity) {
+    std::this_thread::sleep_for(g_script.delay);
     const std::size_t index = g_script.attempts.size();
     g_script.attempts.push_back(key.attempt);
     g_script.servers.emplace_back(key.server);
@@ -58,6 +62,13 @@ void collectLog(const FtpLogLine& line) {
 }
 
 int trustEveryKey(const FtpHostKey&) {
+    return FTP_CERTIFICATE_TRUSTED;
+}
+
+const auto kSlowAnswer = std::chrono::milliseconds(1500);
+
+int trustEveryKeySlowly(const FtpHostKey&) {
+    std::this_thread::sleep_for(kSlowAnswer);
     return FTP_CERTIFICATE_TRUSTED;
 }
 
@@ -164,6 +175,17 @@ TEST_F(SftpPassphraseOnSshd, ASkippedKeyIsLeftOutUntilTheLogoff) {
     ftpLogoff();
     EXPECT_EQ(login.changeDir("."), 0) << ftpLastReply();
     EXPECT_EQ(g_script.attempts.size(), 2u);
+}
+
+// The user may take longer to answer than the server may take to reply: the
+// time spent on the questions is not counted against the server.
+TEST_F(SftpPassphraseOnSshd, AnswersSlowerThanTheReplyTimeoutStillLogIn) {
+    const ScopedEnv replyTimeout("QORFTP_FTP_REPLY_TIMEOUT_MS", "1000");
+    ftpSetHostKeyCallback(trustEveryKeySlowly);
+    g_script.answers = {kPassphrase};
+    g_script.delay = kSlowAnswer;
+    EXPECT_EQ(login.changeDir("."), 0) << ftpErrorCode();
+    EXPECT_EQ(g_script.attempts.size(), 1u);
 }
 
 TEST_F(SftpPassphraseOnSshd, WithoutACallbackAnEncryptedKeyIsLeftOut) {

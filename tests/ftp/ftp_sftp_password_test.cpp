@@ -11,7 +11,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
+#include <future>
+#include <thread>
 #include <vector>
 
 using namespace qorftp::test;
@@ -118,6 +121,52 @@ TEST_F(SftpPassword, AWrongAnswerToAWriteFailsTheUploadAndTheNextCallConnectsAfr
         ASSERT_EQ(login.get(copy.string(), "after.txt"), 0) << garble << ": " << ftpLastReply();
         EXPECT_EQ(readFile(copy), "after") << garble;
     }
+}
+
+// A server that stops answering (its process stopped) ends the call with the
+// timeout error, while the session is set up and on an open session, instead
+// of waiting for it for ever.
+TEST_F(SftpPassword, AServerThatStopsAnsweringEndsTheCallWithTheTimeoutError) {
+    const ScopedEnv connectTimeout("QORFTP_FTP_CONNECT_TIMEOUT_MS", "1000");
+    const ScopedEnv replyTimeout("QORFTP_FTP_REPLY_TIMEOUT_MS", "1000");
+    SftpPasswordServer server;
+    const FtpLogin login{server.host(), server.user(), server.password(), ""};
+    const fs::path file = local.path() / "listing";
+    for (const bool open : {true, false}) {
+        SCOPED_TRACE(open ? "on an open session" : "while the session is set up");
+        ftpLogoff();
+        if (open) {
+            ASSERT_EQ(login.changeDir("/"), 0) << ftpLastReply();
+        }
+        server.freeze();
+        auto call = std::async(std::launch::async, [&] {
+            const int result = login.list(file.string());
+            return std::pair(result, ftpErrorCode());
+        });
+        const bool ended = call.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+        server.thaw();
+        EXPECT_TRUE(ended) << "the call waited for a server that stopped";
+        const auto [result, error] = call.get();
+        EXPECT_NE(result, 0);
+        EXPECT_EQ(error, FTP_ERR_TIMEOUT);
+    }
+}
+
+// Silence is counted from the call's start: a session idle for longer than
+// the timeout, whose server then takes a while to answer, is not timed out.
+TEST_F(SftpPassword, ASlowAnswerAfterAnIdleStretchIsNoSilence) {
+    const ScopedEnv replyTimeout("QORFTP_FTP_REPLY_TIMEOUT_MS", "2000");
+    SftpPasswordServer server;
+    const FtpLogin login{server.host(), server.user(), server.password(), ""};
+    ASSERT_EQ(login.changeDir("/"), 0) << ftpLastReply();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    server.freeze();
+    std::thread thaw([&server] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        server.thaw();
+    });
+    EXPECT_EQ(login.list((local.path() / "listing").string()), 0) << ftpErrorCode();
+    thaw.join();
 }
 
 } // namespace

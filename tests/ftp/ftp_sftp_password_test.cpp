@@ -1,6 +1,6 @@
-// SFTP logins by password, servers that send no long names, and servers that
-// refuse writes part way or answer them wrongly, against paramiko's SFTP
-// server on loopback.
+// SFTP logins by password, servers that send no long names, servers that
+// refuse writes part way or answer them wrongly, and servers that stop
+// answering, against paramiko's SFTP server on loopback.
 
 #include "fixtures/sftp_password_server.h"
 #include "ftp_test_support.h"

@@ -152,6 +152,36 @@ TEST_F(SftpPassword, AServerThatStopsAnsweringEndsTheCallWithTheTimeoutError) {
     }
 }
 
+SftpPasswordServer* g_freezeOnProgress = nullptr;
+
+// A download whose server stops in the middle, once bytes have come, ends
+// with the timeout error too.
+TEST_F(SftpPassword, ADownloadWhoseServerStopsMidwayEndsWithTheTimeoutError) {
+    const ScopedEnv replyTimeout("QORFTP_FTP_REPLY_TIMEOUT_MS", "1000");
+    SftpPasswordServer server;
+    writeFile(server.rootDir() / "big.bin", randomBytes(32 * 1024 * 1024, 41));
+    const FtpLogin login{server.host(), server.user(), server.password(), ""};
+    g_freezeOnProgress = &server;
+    ftpSetProgressCallback([](std::uint64_t bytes, std::uint64_t) {
+        if (bytes > 0 && g_freezeOnProgress != nullptr) {
+            g_freezeOnProgress->freeze();
+            g_freezeOnProgress = nullptr;
+        }
+    });
+    auto call = std::async(std::launch::async, [&] {
+        const int result = login.get((local.path() / "big.bin").string(), "big.bin");
+        return std::pair(result, ftpErrorCode());
+    });
+    const bool ended = call.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    ftpSetProgressCallback(nullptr);
+    server.thaw();
+    EXPECT_TRUE(ended) << "the download waited for a server that stopped";
+    const auto [result, error] = call.get();
+    EXPECT_NE(result, 0);
+    EXPECT_EQ(error, FTP_ERR_TIMEOUT);
+    EXPECT_EQ(g_freezeOnProgress, nullptr) << "the server was stopped mid-way";
+}
+
 // Silence is counted from the call's start: a session idle for longer than
 // the timeout, whose server then takes a while to answer, is not timed out.
 TEST_F(SftpPassword, ASlowAnswerAfterAnIdleStretchIsNoSilence) {

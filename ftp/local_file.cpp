@@ -208,7 +208,15 @@ bool TempFileBeside::openPartial(std::string_view target, std::string_view recor
 
 bool TempFileBeside::restartEmpty() {
     m_offset = 0;
-    return ::ftruncate(m_fd, 0) == 0 && ::lseek(m_fd, 0, SEEK_SET) == 0;
+    // A truncation, even of an empty file, makes ext4 write the whole file out
+    // when it is closed (its guard for files rewritten in place): a large
+    // download would wait for that flush before it is done. An empty file is
+    // left as it is.
+    struct stat info {};
+    if (::fstat(m_fd, &info) != 0 || (info.st_size > 0 && ::ftruncate(m_fd, 0) != 0)) {
+        return false;
+    }
+    return ::lseek(m_fd, 0, SEEK_SET) == 0;
 }
 
 bool TempFileBeside::writeRecord(std::string_view record) const {

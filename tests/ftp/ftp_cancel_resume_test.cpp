@@ -124,6 +124,8 @@ TEST_F(CancelAndResume, PartialDownloadGoesOnOnlyWhileTheRemoteFileIsTheSame) {
     } cases[] = {
         {"unchanged", FTP_TYPE_BINARY, [] {}, true},
         {"grown", FTP_TYPE_BINARY, [&] { writeFile(remote, bytes + "more"); }, false},
+        // Shorter than the partial file: what the partial holds beyond it must go.
+        {"shrunk", FTP_TYPE_BINARY, [&] { writeFile(remote, randomBytes(512 * 1024, 23)); }, false},
         {"touched", FTP_TYPE_BINARY,
          [&] {
              const timespec times[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 86400, 0}};

@@ -96,3 +96,39 @@ bench_make_certificates() {
 now() { date +%s.%N; }
 # min, median and max of the numbers on stdin, one a line.
 stats() { sort -n | awk '{ v[NR] = $1 } END { printf "%.3f %.3f %.3f\n", v[1], (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2), v[NR] }'; }
+
+# What the machine did so far, as numbers to subtract: the disk's reads, writes
+# and discards in sectors (block device holding $work), the processor time the
+# hypervisor took from this machine (steal, in ticks), and the free memory the
+# guest handed back to the hypervisor (KiB; 0 where the kernel does not say).
+machine_counters() {
+    local dev reported=/sys/module/page_reporting/parameters/reported_kib
+    dev=$(basename "$(df --output=source "$work" | tail -1)")
+    { awk '{ print $3, $7, $14 }' "/sys/block/$dev/stat" 2>/dev/null || echo 0 0 0; } | tr '\n' ' '
+    awk '/^cpu / { printf "%s ", $9 }' /proc/stat
+    cat "$reported" 2>/dev/null || echo 0
+}
+# How many MiB of a file are in the page cache.
+cached_mib() { fincore -b -n -o RES "$1" | awk '{ printf "%.0f", $1 / 1048576 }'; }
+# Writes the processor seconds, user and system, that this shell's finished
+# children used so far to a file ("times" must run in this shell itself, not
+# in a subshell, which has no children yet).
+save_children_cpu() {
+    times >"$1.times"
+    awk 'NR == 2 { split($1, u, /[ms]/); split($2, k, /[ms]/); print u[1] * 60 + u[2], k[1] * 60 + k[2] }' \
+        "$1.times" >"$1"
+}
+# One line per timed run, for QORFTP_BENCH_TRACE: what ran, its seconds, the
+# client's user and system seconds, how much of the served file was in the page
+# cache before it, and what the machine did while it ran (machine_counters), so
+# that a slow run can be explained.
+trace_run() {
+    local what=$1 start=$2 end=$3 cpu_before=$4 cached=$5 before=$6
+    save_children_cpu "$work/cpu-after"
+    awk -v w="$what" -v s="$start" -v e="$end" -v cb="$cpu_before" -v ca="$(cat "$work/cpu-after")" -v c="$cached" \
+        -v b="$before" -v a="$(machine_counters)" 'BEGIN {
+        split(cb, p, " "); split(ca, q, " "); split(b, x, " "); split(a, y, " ")
+        printf "%-24s %6.3f s  user %5.2f  system %5.2f  cached %4d MiB  disk read %4.0f  written %4.0f  discarded %4.0f MiB  steal %3d ticks  handed back %5.0f MiB\n",
+            w, e - s, q[1] - p[1], q[2] - p[2], c, (y[1] - x[1]) / 2048, (y[2] - x[2]) / 2048, (y[3] - x[3]) / 2048,
+            y[4] - x[4], (y[5] - x[5]) / 1024 }'
+}

@@ -16,6 +16,16 @@
 # file that the run before moved is removed and the page cache's dirty pages
 # are written out (sync): a gigabyte left dirty by the run before would
 # otherwise be written back in the middle of the next one.
+# The load average is printed before and after the runs: other work on the
+# machine makes runs slow.
+#
+# With QORFTP_BENCH_TRACE=FILE every timed run also adds a line to FILE: its
+# seconds, the client's user and system seconds, how much of the served file
+# was in the page cache, and what the disk read, wrote and discarded, the
+# hypervisor's steal and the memory the machine handed back meanwhile. A slow
+# run then shows where its time went; on a virtual machine, single runs that
+# copy a gigabyte into new page-cache pages at times spend a second more in the
+# kernel, for every client alike.
 # Everything lives in a temporary directory that is removed at the end; the
 # servers are stopped.
 set -euo pipefail
@@ -57,13 +67,18 @@ dl="$work/local/dl.bin"
 # Runs a command after removing what the run before moved and writing out dirty
 # pages, and prints its wall-clock seconds.
 timed() {
-    local start end
+    local start end counters_before cached_before cpu_before
     rm -f "$dl" "$root/up.bin"
     sync
+    [ -z "${QORFTP_BENCH_TRACE:-}" ] ||
+        { cached_before=$(cached_mib "$root/big.bin"); counters_before=$(machine_counters)
+          save_children_cpu "$work/cpu-before"; cpu_before=$(cat "$work/cpu-before"); }
     start=$(now)
     "$@" >/dev/null
     end=$(now)
     awk -v s="$start" -v e="$end" 'BEGIN { printf "%.3f\n", e - s }'
+    [ -z "${QORFTP_BENCH_TRACE:-}" ] || trace_run "${server:-} $1" "$start" "$end" "$cpu_before" "$cached_before" \
+        "$counters_before" >>"$QORFTP_BENCH_TRACE"
 }
 
 ours_download() { "$driver" "ftp://$srv_host" "$srv_user" - get big.bin "$dl" binary; }
@@ -109,6 +124,7 @@ for server in "${servers[@]}"; do
     done
 done
 
+echo "load average before the runs: $(cut -d ' ' -f 1-3 /proc/loadavg)"
 printf '%-22s %-23s %-23s %-23s %s\n' "seconds" "ours best/median/worst" "curl" "lftp" \
     "ratio best, median (peer); worst/median"
 for run in pyftpdlib:download pyftpdlib:upload pyftpdlib:list pyftpdlib:tls_download \
@@ -133,3 +149,15 @@ for run in pyftpdlib:download pyftpdlib:upload pyftpdlib:list pyftpdlib:tls_down
                 w, om, od, ox, cm, cd, cx, lm, ld, lx, om / pm, od / pd, p, ox / od }'
     unset times
 done
+# The machine's own steadiness, without a network or an FTP client: the served
+# file copied by dd into a new file, as often as the three clients download.
+# A worst run far above the median here comes from the machine's page cache.
+copy_into_page_cache() { dd if="$root/big.bin" of="$dl" bs=1M status=none; }
+server=machine control=
+for ((i = 0; i < 3 * repeats; i++)); do
+    control+="$(timed copy_into_page_cache) "
+done
+read -r d_min d_med d_max < <(tr ' ' '\n' <<<"$control" | grep . | stats)
+awk -v m="$d_min" -v d="$d_med" -v x="$d_max" 'BEGIN {
+    printf "%-22s %6.3f %6.3f %6.3f   (dd into the page cache; worst/median %.2f)\n", "machine control", m, d, x, x / d }'
+echo "load average after the runs: $(cut -d ' ' -f 1-3 /proc/loadavg)"

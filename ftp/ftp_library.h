@@ -45,7 +45,8 @@
 // keys in ~/.ssh (an encrypted one through the passphrase callback), then the
 // password. Transfers keep 64 requests of 32 KiB on their way. A download
 // resumes from its partial file as below, reading from the partial file's
-// size; a cancelled upload removes the file it left half written. A call
+// size; a cancelled upload removes the file it left half written (not the
+// remote file a resumed upload went on with). A call
 // whose server sends nothing for the reply timeout fails with code 10, as
 // over FTP; time spent waiting for the user's answer to a callback does not
 // count.
@@ -81,8 +82,8 @@ inline constexpr int FTP_TYPE_BINARY = 3; // TYPE I: byte for byte
 //       |        | the data or control connection broke during the transfer,
 //       |        | or a logoff interrupted the call
 //    7  | 0x44B  | local file error: the local file cannot be opened, read,
-//       |        | written or renamed (also: a directory as target, or an
-//       |        | open mode other than "w")
+//       |        | written or renamed (also: a directory as target, an open
+//       |        | mode other than "w" and "a", or a resume asked in ASCII)
 //    8  | 0x445  | data connection failed: no passive port offered, or the
 //       |        | data socket could not be connected
 //    9  | 0x443  | command refused: the server answered 4xx/5xx (e.g. 550 no such
@@ -174,9 +175,10 @@ int ftpListToFile(std::string_view host, std::string_view userId, std::string_vi
                   const ListingTextSink& onText);
 
 // Downloads remoteName into localPath. openMode "w" (or "wb") replaces the local
-// file; other modes are refused with code 7. The data goes into a temporary file
-// beside localPath, which replaces localPath only after the server confirmed the
-// transfer; a failure (a cancel too) leaves an existing localPath as it was.
+// file; other modes than "a" (below) are refused with code 7. The data goes
+// into a temporary file beside localPath, which replaces localPath only after
+// the server confirmed the transfer; a failure (a cancel too) leaves an
+// existing localPath as it was.
 //
 // A binary download asks for the remote file's SIZE and MDTM first. When the
 // server tells both, the temporary file is a partial file kept after a
@@ -184,6 +186,14 @@ int ftpListToFile(std::string_view host, std::string_view userId, std::string_vi
 // file into the same place goes on from it with REST, as long as the size and
 // the modification time are still the same, and starts again otherwise (also
 // when the server refuses REST). ASCII downloads never resume.
+//
+// openMode "a" (binary only; ASCII is refused with code 7) goes on with the
+// existing localPath itself, the user's choice to resume a shorter file: the
+// download asks from its size on (REST) and appends to it. A server that
+// refuses REST fails the call (code 9) and the file stays as it was; so does
+// a local file longer than the remote one (code 9, nothing transferred), and
+// one as long is complete already (success, nothing transferred). A
+// localPath that does not exist is downloaded whole, as with "w".
 int ftpGet(std::string_view host, std::string_view userId, std::string_view password,
            std::string_view account, std::string_view localPath, std::string_view remoteName,
            std::string_view openMode, int transferType);
@@ -197,6 +207,35 @@ int ftpLogoff();
 int ftpPut(std::string_view host, std::string_view userId, std::string_view password,
            std::string_view account, std::string_view localPath, std::string_view remoteName,
            int transferType);
+
+// Uploads the part of localPath beyond the end of the shorter remote file
+// remoteName, the user's choice to resume an upload: binary only (ASCII is
+// refused with code 7). The remote size comes from SIZE; the rest goes with
+// APPE, or with REST and STOR where the server does not know APPE. A remote
+// file longer than localPath is refused (code 9, nothing sent), one as long
+// is complete already (success), and a remote file that does not exist is
+// uploaded whole. A server that tells no size refuses the call (code 9).
+// Over SFTP the remote file is opened for writing at its size.
+int ftpPutResume(std::string_view host, std::string_view userId, std::string_view password,
+                 std::string_view account, std::string_view localPath, std::string_view remoteName,
+                 int transferType);
+
+// What the library learns of a remote file before a transfer.
+struct FtpRemoteFacts {
+    bool exists = false;    // false: the server says there is no such file
+    bool sizeKnown = false; // size holds the file's size in bytes
+    std::uint64_t size = 0;
+    bool modifiedKnown = false; // modified holds its last modification
+    std::int64_t modified = 0;  // seconds since 1970-01-01 00:00 UTC
+};
+
+// Tells whether fileName exists in the connection's current directory, and
+// its size and modification time as far as the server says them (SIZE in
+// binary and MDTM; over SFTP the file's attributes). "No such file" (550, or
+// the SFTP status) is success with facts.exists false; a server that answers
+// neither SIZE nor MDTM fails the call with code 9, as nothing can be told.
+int ftpRemoteFileFacts(std::string_view host, std::string_view userId, std::string_view password,
+                       std::string_view account, std::string_view fileName, FtpRemoteFacts& facts);
 
 // Uploads localPath under a name the server makes unique (STOU, remoteName as
 // the suggested base); ftpLastUniqueName() then holds the name the server chose.

@@ -131,7 +131,11 @@ bool isRecordName(std::string_view name) {
 
 } // namespace
 
-TempFileBeside::~TempFileBeside() {
+LocalDownload::~LocalDownload() {
+    if (m_appending && m_fd >= 0) {
+        ::close(m_fd);
+        return;
+    }
     if (m_committed || m_tempPath.empty()) {
         return;
     }
@@ -149,7 +153,7 @@ TempFileBeside::~TempFileBeside() {
     }
 }
 
-bool TempFileBeside::validTarget(std::string_view target) {
+bool LocalDownload::validTarget(std::string_view target) {
     m_target = std::string(target);
     if (m_target.empty() || m_target.back() == '/' || m_target.find('\0') != std::string::npos) {
         return false;
@@ -159,7 +163,7 @@ bool TempFileBeside::validTarget(std::string_view target) {
     return !(::stat(m_target.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode));
 }
 
-bool TempFileBeside::create(std::string_view target) {
+bool LocalDownload::create(std::string_view target) {
     if (!validTarget(target)) {
         return false;
     }
@@ -181,8 +185,8 @@ bool TempFileBeside::create(std::string_view target) {
     return false;
 }
 
-bool TempFileBeside::openPartial(std::string_view target, std::string_view record,
-                                 std::uint64_t remoteSize) {
+bool LocalDownload::openPartial(std::string_view target, std::string_view record,
+                                std::uint64_t remoteSize) {
     if (!validTarget(target)) {
         return false;
     }
@@ -206,7 +210,36 @@ bool TempFileBeside::openPartial(std::string_view target, std::string_view recor
     return ::lseek(fd, static_cast<off_t>(m_offset), SEEK_SET) >= 0;
 }
 
-bool TempFileBeside::restartEmpty() {
+bool LocalDownload::openForAppend(std::string_view target) {
+    if (!validTarget(target)) {
+        errno = EINVAL;
+        return false;
+    }
+    const int fd = ::open(m_target.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return false;
+    }
+    m_fd = fd;
+    m_appending = true;
+    m_offset = static_cast<std::uint64_t>(info.st_size);
+    return true;
+}
+
+std::uint64_t LocalDownload::size() const {
+    struct stat info {};
+    return m_fd >= 0 && ::fstat(m_fd, &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+}
+
+bool LocalDownload::restartEmpty() {
+    if (m_appending) {
+        return false;
+    }
     m_offset = 0;
     // A truncation, even of an empty file, makes ext4 write the whole file out
     // when it is closed (its guard for files rewritten in place): a large
@@ -219,7 +252,7 @@ bool TempFileBeside::restartEmpty() {
     return ::lseek(m_fd, 0, SEEK_SET) == 0;
 }
 
-bool TempFileBeside::writeRecord(std::string_view record) const {
+bool LocalDownload::writeRecord(std::string_view record) const {
     const int fd =
         ::open(m_recordPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0) {
@@ -229,9 +262,14 @@ bool TempFileBeside::writeRecord(std::string_view record) const {
     return ::close(fd) == 0 && written;
 }
 
-bool TempFileBeside::commit() {
+bool LocalDownload::commit() {
     if (m_fd < 0) {
         return false;
+    }
+    if (m_appending) {
+        const bool closed = ::close(m_fd) == 0;
+        m_fd = -1;
+        return closed;
     }
     struct stat existing {};
     if (::stat(m_target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {

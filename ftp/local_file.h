@@ -7,6 +7,9 @@
 // file beside the target, with a small record of what it was written from. A
 // failed download keeps it, and the next download of the same remote file
 // into the same place goes on from its end.
+//
+// A resume the user chose for an existing target appends to the target
+// itself.
 
 #include <cstdint>
 #include <string>
@@ -14,14 +17,14 @@
 
 namespace ftp::detail {
 
-class TempFileBeside {
+class LocalDownload {
   public:
-    TempFileBeside() = default;
+    LocalDownload() = default;
     // Removes the temporary file unless committed; a partial file that holds
     // bytes stays, with its record.
-    ~TempFileBeside();
-    TempFileBeside(const TempFileBeside&) = delete;
-    TempFileBeside& operator=(const TempFileBeside&) = delete;
+    ~LocalDownload();
+    LocalDownload(const LocalDownload&) = delete;
+    LocalDownload& operator=(const LocalDownload&) = delete;
 
     // Creates the temporary file (created exclusively, mode 0666 less the umask)
     // in the directory of target. Returns false when that is impossible.
@@ -34,11 +37,20 @@ class TempFileBeside {
     bool openPartial(std::string_view target, std::string_view record, std::uint64_t remoteSize);
     // The bytes the file holds already.
     std::uint64_t offset() const { return m_offset; }
-    // Empties the file (the server would not go on from the offset).
+    // Opens the existing target itself to append to it: offset() is its size,
+    // and nothing is ever removed, emptied or renamed. False when it cannot
+    // be opened as a regular file for writing; errno is then ENOENT when
+    // there is no file at all.
+    bool openForAppend(std::string_view target);
+    // The size the file has now.
+    std::uint64_t size() const;
+    // Empties the file (the server would not go on from the offset); never
+    // the target a resume appends to.
     bool restartEmpty();
     int fd() const { return m_fd; }
     // Closes the file and renames it over the target, which keeps the
-    // permissions of a file it replaces. Returns false on any failure.
+    // permissions of a file it replaces (a target appended to is only
+    // closed). Returns false on any failure.
     bool commit();
 
   private:
@@ -51,6 +63,7 @@ class TempFileBeside {
     std::uint64_t m_offset = 0;
     int m_fd = -1;
     bool m_committed = false;
+    bool m_appending = false;
 };
 
 // Writes everything; false on a write error (disk full, I/O error).

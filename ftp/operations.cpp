@@ -9,6 +9,8 @@
 #include "ftp/host_address.h"
 #include "ftp/local_file.h"
 #include "ftp/operation_context.h"
+#include "ftp/remote_facts.h"
+#include "ftp/resume_checks.h"
 #include "ftp/sftp_operations.h"
 
 #include <fcntl.h>
@@ -105,56 +107,37 @@ std::uint32_t abandonTransfer(OperationContext& context, ftp::detail::Socket& da
     return FTP_ERR_ABORTED;
 }
 
-// What a binary download learns of the remote file first: its size and
-// modification time, which tell whether a partial file still belongs to it.
-struct RemoteFacts {
-    std::uint64_t size = 0;
-    std::string record; // empty when the server does not tell both
-};
-
-std::string replyArgument(const Reply& reply) {
-    const std::string_view text = reply.text;
-    const auto start = text.find_first_not_of(' ');
-    const auto end = text.find_last_not_of(" \r\n");
-    return start == std::string_view::npos ? std::string()
-                                           : std::string(text.substr(start, end - start + 1));
-}
-
-std::uint32_t askRemoteFacts(OperationContext& context, std::string_view name, RemoteFacts& facts) {
-    auto& connection = context.connection();
-    Reply sizeReply;
-    if (const std::uint32_t error = connection.command("SIZE", name, sizeReply)) {
-        return error;
+// The record of a partial file: the remote file as a whole (login, directory
+// and name, size and time), so that a later download goes on from the
+// partial file only while all of them are the same. Empty when the server
+// does not tell both size and time.
+std::string partialRecord(OperationContext& context, std::string_view name,
+                          const ftp::detail::RemoteFileAnswers& answers) {
+    if (!answers.facts.sizeKnown || answers.modifiedText.empty()) {
+        return {};
     }
-    Reply timeReply;
-    if (const std::uint32_t error = connection.command("MDTM", name, timeReply)) {
-        return error;
-    }
-    const std::string size = replyArgument(sizeReply);
-    const std::string modified = replyArgument(timeReply);
-    const auto parsed = std::from_chars(size.data(), size.data() + size.size(), facts.size);
-    if (sizeReply.code != 213 || timeReply.code != 213 || parsed.ec != std::errc() ||
-        parsed.ptr != size.data() + size.size() || modified.empty()) {
-        facts = {};
-        return 0;
-    }
-    // The remote file as a whole: login, directory and name, size and time.
     const auto& login = context.login();
-    facts.record = "QORFtp partial download\n" + login.host + '\n' + login.userId + '\n';
+    std::string record = "QORFtp partial download\n" + login.host + '\n' + login.userId + '\n';
     for (const std::string& step : context.directoryTrail()) {
-        facts.record += step + '\n';
+        record += step + '\n';
     }
-    facts.record += std::string(name) + '\n' + size + '\n' + modified + '\n';
-    return 0;
+    record += std::string(name) + '\n' + answers.sizeText + '\n' + answers.modifiedText + '\n';
+    return record;
 }
+
+// Whether a transfer may start from the beginning when the server refuses
+// to go on from an offset.
+enum class Restart { Optional, Required };
 
 // Opens the data connection and sends the transfer command; on success the
 // server has answered 1xx and preliminary holds that answer. restartAt > 0
 // asks the server to go on from there (REST); a server that will not sets it
-// to 0 and sends from the start.
+// to 0 and sends from the start, unless the restart is required: then the
+// call fails with the refusal before the transfer command goes out.
 std::uint32_t startTransfer(OperationContext& context, int transferType, std::string_view verb,
                             std::string_view argument, ftp::detail::Socket& data,
-                            Reply& preliminary, std::uint64_t& restartAt) {
+                            Reply& preliminary, std::uint64_t& restartAt,
+                            Restart restart = Restart::Optional) {
     auto& connection = context.connection();
     if (!ftp::detail::isSafeCommandText(argument)) {
         return FTP_ERR_NOT_SENT; // before any command, so the connection stays in step
@@ -172,6 +155,9 @@ std::uint32_t startTransfer(OperationContext& context, int transferType, std::st
             return error;
         }
         if (rest.code != 350) {
+            if (restart == Restart::Required) {
+                return ftp::detail::refusalOf(rest);
+            }
             restartAt = 0;
         }
     }
@@ -195,38 +181,61 @@ std::uint32_t finishTransfer(OperationContext& context, Reply& reply) {
     return reply.kind() == 2 ? 0 : FTP_ERR_ABORTED;
 }
 
-// Download and listing: into a temporary file renamed over localPath at the
-// end. A binary download (resumable) writes into the target's partial file
-// when the server describes the remote file, and goes on from what it holds.
+// Where a download puts its bytes: a temporary file renamed over the target
+// at the end (listings, ASCII), the target's partial file where the server
+// describes the remote file (binary), or the end of the target itself (a
+// resume the user chose).
+enum class LocalTarget { Replace, Partial, Append };
+
 std::uint32_t receiveIntoFile(OperationContext& context, std::string_view localPath,
                               int transferType, std::string_view verb, std::string_view argument,
-                              const CancelToken& cancel, bool resumable,
+                              const CancelToken& cancel, LocalTarget target,
                               const ListingTextSink* onText = nullptr) {
     CancelScope scope(context, cancel);
     ftp::detail::Socket data;
     const auto fail = [&](std::uint32_t error) {
         return cancel.cancelled() ? abandonTransfer(context, data) : error;
     };
-    RemoteFacts facts;
-    if (resumable && ftp::detail::isSafeCommandText(argument)) {
+    ftp::detail::RemoteFileAnswers answers;
+    if (target != LocalTarget::Replace && ftp::detail::isSafeCommandText(argument)) {
         // SIZE counts the bytes of the type in force: binary, as the download.
         if (const std::uint32_t error = context.connection().setType(transferType)) {
             return fail(error);
         }
-        if (const std::uint32_t error = askRemoteFacts(context, argument, facts)) {
+        if (const std::uint32_t error =
+                ftp::detail::askRemoteFacts(context.connection(), argument, answers)) {
             return fail(error);
         }
     }
-    ftp::detail::TempFileBeside file;
-    if (facts.record.empty() ? !file.create(localPath)
-                             : !file.openPartial(localPath, facts.record, facts.size)) {
+    const FtpRemoteFacts& facts = answers.facts;
+    ftp::detail::LocalDownload file;
+    bool opened = false;
+    if (target == LocalTarget::Append) {
+        opened = file.openForAppend(localPath);
+        if (!opened && errno == ENOENT) {
+            target = LocalTarget::Partial; // nothing to go on from: a whole download
+        }
+    }
+    if (target == LocalTarget::Partial) {
+        const std::string record = partialRecord(context, argument, answers);
+        opened = record.empty() ? file.create(localPath)
+                                : file.openPartial(localPath, record, facts.size);
+    } else if (target == LocalTarget::Replace) {
+        opened = file.create(localPath);
+    }
+    if (!opened) {
         context.keepOnLocalError();
         return FTP_ERR_LOCAL_FILE;
+    }
+    if (target == LocalTarget::Append && facts.sizeKnown && file.offset() >= facts.size) {
+        return file.offset() == facts.size ? ftp::detail::resumeComplete(file)
+                                           : ftp::detail::localFileLonger(argument);
     }
     Reply reply;
     std::uint64_t offset = file.offset();
     if (const std::uint32_t error =
-            startTransfer(context, transferType, verb, argument, data, reply, offset)) {
+            startTransfer(context, transferType, verb, argument, data, reply, offset,
+                          target == LocalTarget::Append ? Restart::Required : Restart::Optional)) {
         return fail(error);
     }
     if (offset != file.offset() && !file.restartEmpty()) {
@@ -246,8 +255,31 @@ std::uint32_t receiveIntoFile(OperationContext& context, std::string_view localP
     return file.commit() ? 0 : FTP_ERR_LOCAL_FILE;
 }
 
+// What an upload does with the remote name.
+enum class RemoteTarget { Replace, Unique, Resume };
+
+// The size of the remote file an upload resumes (0 when there is none), in
+// binary. A server that will not tell it leaves nothing to resume from.
+std::uint32_t remoteSizeForResume(OperationContext& context, std::string_view name,
+                                  std::uint64_t& size, bool& exists) {
+    auto& connection = context.connection();
+    if (const std::uint32_t error = connection.setType(FTP_TYPE_BINARY)) {
+        return error;
+    }
+    ftp::detail::RemoteFileAnswers answers;
+    if (const std::uint32_t error = ftp::detail::askRemoteSize(connection, name, answers)) {
+        return error;
+    }
+    size = answers.facts.size;
+    exists = !answers.missing();
+    if (exists && !answers.facts.sizeKnown) {
+        return answers.sizeCode == 213 ? FTP_ERR_REPLY : FTP_ERR_REFUSED;
+    }
+    return 0;
+}
+
 std::uint32_t sendFile(OperationContext& context, std::string_view localPath,
-                       std::string_view remoteName, int transferType, bool unique,
+                       std::string_view remoteName, int transferType, RemoteTarget target,
                        const CancelToken& cancel) {
     CancelScope scope(context, cancel);
     const std::string path(localPath);
@@ -264,18 +296,48 @@ std::uint32_t sendFile(OperationContext& context, std::string_view localPath,
         int fd;
         ~FdCloser() { ::close(fd); }
     } closer{fd};
+    const auto localSize = static_cast<std::uint64_t>(info.st_size);
     ftp::detail::Socket data;
     const auto fail = [&](std::uint32_t error) {
         return cancel.cancelled() ? abandonTransfer(context, data) : error;
     };
+    std::uint64_t remoteSize = 0;
+    bool remoteExists = false;
+    if (target == RemoteTarget::Resume) {
+        if (const std::uint32_t error =
+                remoteSizeForResume(context, remoteName, remoteSize, remoteExists)) {
+            return fail(error);
+        }
+        if (remoteSize > localSize) {
+            return ftp::detail::remoteFileLonger(remoteName);
+        }
+        if (remoteExists && remoteSize == localSize) {
+            ftp::detail::ProgressTicker(localSize, localSize).finish();
+            return 0;
+        }
+        if (::lseek(fd, static_cast<off_t>(remoteSize), SEEK_SET) < 0) {
+            context.keepOnLocalError();
+            return FTP_ERR_LOCAL_FILE;
+        }
+    }
     Reply reply;
     std::uint64_t noRestart = 0;
-    if (const std::uint32_t error = startTransfer(context, transferType, unique ? "STOU" : "STOR",
-                                                  remoteName, data, reply, noRestart)) {
-        return fail(error);
+    const char* verb = target == RemoteTarget::Unique ? "STOU" : remoteSize > 0 ? "APPE" : "STOR";
+    std::uint32_t started =
+        startTransfer(context, transferType, verb, remoteName, data, reply, noRestart);
+    // A server that does not know APPE may still go on from an offset.
+    const bool appendUnknown = reply.code == 500 || reply.code == 502 || reply.code == 504;
+    if (started == FTP_ERR_REFUSED && remoteSize > 0 && appendUnknown) {
+        std::uint64_t restartAt = remoteSize;
+        started = startTransfer(context, transferType, "STOR", remoteName, data, reply, restartAt,
+                                Restart::Required);
     }
-    std::string uniqueName = unique ? ftp::detail::parseUniqueName(reply.text) : "";
-    ftp::detail::ProgressTicker ticker(0, static_cast<std::uint64_t>(info.st_size));
+    if (started != 0) {
+        return fail(started);
+    }
+    std::string uniqueName =
+        target == RemoteTarget::Unique ? ftp::detail::parseUniqueName(reply.text) : "";
+    ftp::detail::ProgressTicker ticker(remoteSize, localSize);
     const std::uint32_t error = ftp::detail::sendFromFile(data, fd, transferType == FTP_TYPE_ASCII,
                                                           context.timeouts().dataMs, ticker);
     if (error != 0) {
@@ -287,7 +349,7 @@ std::uint32_t sendFile(OperationContext& context, std::string_view localPath,
         return fail(replyError);
     }
     ticker.finish();
-    if (unique) {
+    if (target == RemoteTarget::Unique) {
         if (uniqueName.empty()) {
             uniqueName = ftp::detail::parseUniqueName(reply.text);
         }
@@ -389,66 +451,116 @@ int ftpListToFile(std::string_view host, std::string_view userId, std::string_vi
     return ftp::detail::runOperation(
         host, userId, password, account, true, [&](OperationContext& context) {
             return receiveIntoFile(context, localFile, FTP_TYPE_ASCII, "LIST", pattern, cancel,
-                                   false, onText ? &onText : nullptr);
+                                   LocalTarget::Replace, onText ? &onText : nullptr);
         });
 }
 
 int ftpGet(std::string_view host, std::string_view userId, std::string_view password,
            std::string_view account, std::string_view localPath, std::string_view remoteName,
            std::string_view openMode, int transferType) {
-    if (openMode != "w" && openMode != "wb") {
+    const bool append = openMode == "a";
+    if ((openMode != "w" && openMode != "wb" && !append) ||
+        (append && transferType != FTP_TYPE_BINARY)) {
         return refuse(FTP_ERR_LOCAL_FILE);
     }
     if (ftp::detail::isSftpHostText(host)) {
         return ftp::detail::sftpGet(sftpLogin(host, userId, password, account), localPath,
-                                    remoteName);
+                                    remoteName, append);
     }
     if (remoteName.empty() || !ftp::detail::isSafeCommandText(remoteName) ||
         !validTransferType(transferType)) {
         return refuse(FTP_ERR_NOT_SENT);
     }
     const CancelToken cancel;
+    const LocalTarget target = append                            ? LocalTarget::Append
+                               : transferType == FTP_TYPE_BINARY ? LocalTarget::Partial
+                                                                 : LocalTarget::Replace;
+    return ftp::detail::runOperation(host, userId, password, account, true,
+                                     [&](OperationContext& context) {
+                                         return receiveIntoFile(context, localPath, transferType,
+                                                                "RETR", remoteName, cancel, target);
+                                     });
+}
+
+namespace {
+
+// The uploads: the checks before any connection, then the transfer.
+int putFile(std::string_view host, std::string_view userId, std::string_view password,
+            std::string_view account, std::string_view localPath, std::string_view remoteName,
+            int transferType, RemoteTarget target) {
+    if (target == RemoteTarget::Unique) {
+        ftp::detail::setLastUniqueName({});
+    }
+    if (ftp::detail::isSftpHostText(host)) {
+        const auto mode = target == RemoteTarget::Unique   ? ftp::detail::SftpUpload::Unique
+                          : target == RemoteTarget::Resume ? ftp::detail::SftpUpload::Resume
+                                                           : ftp::detail::SftpUpload::Replace;
+        return ftp::detail::sftpPut(sftpLogin(host, userId, password, account), localPath,
+                                    remoteName, mode);
+    }
+    if ((target != RemoteTarget::Unique && remoteName.empty()) ||
+        !ftp::detail::isSafeCommandText(remoteName) || !validTransferType(transferType)) {
+        return refuse(FTP_ERR_NOT_SENT);
+    }
+    const CancelToken cancel;
     return ftp::detail::runOperation(
         host, userId, password, account, true, [&](OperationContext& context) {
-            return receiveIntoFile(context, localPath, transferType, "RETR", remoteName, cancel,
-                                   transferType == FTP_TYPE_BINARY);
+            return sendFile(context, localPath, remoteName, transferType, target, cancel);
         });
 }
+
+} // namespace
 
 int ftpPut(std::string_view host, std::string_view userId, std::string_view password,
            std::string_view account, std::string_view localPath, std::string_view remoteName,
            int transferType) {
-    if (ftp::detail::isSftpHostText(host)) {
-        return ftp::detail::sftpPut(sftpLogin(host, userId, password, account), localPath,
-                                    remoteName, false);
+    return putFile(host, userId, password, account, localPath, remoteName, transferType,
+                   RemoteTarget::Replace);
+}
+
+int ftpPutResume(std::string_view host, std::string_view userId, std::string_view password,
+                 std::string_view account, std::string_view localPath, std::string_view remoteName,
+                 int transferType) {
+    if (transferType != FTP_TYPE_BINARY) {
+        return refuse(FTP_ERR_LOCAL_FILE);
     }
-    if (remoteName.empty() || !ftp::detail::isSafeCommandText(remoteName) ||
-        !validTransferType(transferType)) {
-        return refuse(FTP_ERR_NOT_SENT);
-    }
-    const CancelToken cancel;
-    return ftp::detail::runOperation(
-        host, userId, password, account, true, [&](OperationContext& context) {
-            return sendFile(context, localPath, remoteName, transferType, false, cancel);
-        });
+    return putFile(host, userId, password, account, localPath, remoteName, transferType,
+                   RemoteTarget::Resume);
 }
 
 int ftpPutUnique(std::string_view host, std::string_view userId, std::string_view password,
                  std::string_view account, std::string_view localPath, std::string_view remoteName,
                  int transferType) {
+    return putFile(host, userId, password, account, localPath, remoteName, transferType,
+                   RemoteTarget::Unique);
+}
+
+int ftpRemoteFileFacts(std::string_view host, std::string_view userId, std::string_view password,
+                       std::string_view account, std::string_view fileName, FtpRemoteFacts& facts) {
+    facts = {};
     if (ftp::detail::isSftpHostText(host)) {
-        ftp::detail::setLastUniqueName({});
-        return ftp::detail::sftpPut(sftpLogin(host, userId, password, account), localPath,
-                                    remoteName, true);
+        return ftp::detail::sftpRemoteFileFacts(sftpLogin(host, userId, password, account),
+                                                fileName, facts);
     }
-    ftp::detail::setLastUniqueName({});
-    if (!ftp::detail::isSafeCommandText(remoteName) || !validTransferType(transferType)) {
+    if (fileName.empty() || !ftp::detail::isSafeCommandText(fileName)) {
         return refuse(FTP_ERR_NOT_SENT);
     }
-    const CancelToken cancel;
     return ftp::detail::runOperation(
         host, userId, password, account, true, [&](OperationContext& context) {
-            return sendFile(context, localPath, remoteName, transferType, true, cancel);
+            auto& connection = context.connection();
+            if (const std::uint32_t error = connection.setType(FTP_TYPE_BINARY)) {
+                return error;
+            }
+            ftp::detail::RemoteFileAnswers answers;
+            if (const std::uint32_t error =
+                    ftp::detail::askRemoteFacts(connection, fileName, answers)) {
+                return error;
+            }
+            if (answers.silent()) {
+                return FTP_ERR_REFUSED; // MDTM's refusal is the one noted
+            }
+            facts = answers.facts;
+            return std::uint32_t{0};
         });
 }
 

@@ -4,6 +4,7 @@
 #include "ftp/error_state.h"
 #include "ftp/local_file.h"
 #include "ftp/progress.h"
+#include "ftp/resume_checks.h"
 #include "ftp/sftp_long_name.h"
 #include "ftp/sftp_pipelined_write.h"
 #include "ftp/sftp_session.h"
@@ -111,7 +112,7 @@ std::uint32_t listDirectory(SftpContext& context, std::string_view localFile,
         sftp_dir dir;
         ~DirCloser() { sftp_closedir(dir); }
     } closer{dir};
-    ftp::detail::TempFileBeside file;
+    ftp::detail::LocalDownload file;
     if (!file.create(localFile)) {
         return FTP_ERR_LOCAL_FILE;
     }
@@ -238,23 +239,40 @@ std::string partialRecord(const SftpContext& context, const std::string& path,
 }
 
 // A download writes into the target's partial file when the server tells the
-// remote file's size and time, and goes on from what that file holds.
+// remote file's size and time, and goes on from what that file holds; a
+// resume the user chose appends to the target itself.
 std::uint32_t download(SftpContext& context, std::string_view localPath,
-                       std::string_view remoteName, const ftp::detail::CancelToken& cancel) {
+                       std::string_view remoteName, bool append,
+                       const ftp::detail::CancelToken& cancel) {
     const std::string path = context.pathOf(remoteName);
     RemoteFile remote{sftp_open(context.sftp(), path.c_str(), O_RDONLY, 0)};
     if (remote.value == nullptr) {
         return context.connection().failure(remoteName);
     }
     std::uint64_t size = 0;
+    bool sizeKnown = false;
     std::string record;
     if (Attributes facts{sftp_fstat(remote.value)}; facts.value != nullptr) {
         size = facts.value->size;
+        sizeKnown = (facts.value->flags & SSH_FILEXFER_ATTR_SIZE) != 0;
         record = partialRecord(context, path, facts.value);
     }
-    ftp::detail::TempFileBeside file;
-    if (record.empty() ? !file.create(localPath) : !file.openPartial(localPath, record, size)) {
+    ftp::detail::LocalDownload file;
+    bool opened = false;
+    if (append) {
+        opened = file.openForAppend(localPath);
+        append = opened || errno != ENOENT; // nothing to go on from: a whole download
+    }
+    if (!append) {
+        opened =
+            record.empty() ? file.create(localPath) : file.openPartial(localPath, record, size);
+    }
+    if (!opened) {
         return FTP_ERR_LOCAL_FILE;
+    }
+    if (append && sizeKnown && file.offset() >= size) {
+        return file.offset() == size ? ftp::detail::resumeComplete(file)
+                                     : ftp::detail::localFileLonger(remoteName);
     }
     ftp::detail::ProgressTicker ticker(file.offset(), size);
     // An error from here on leaves answers on their way: the connection goes,
@@ -308,14 +326,16 @@ void abandonConnection(SftpContext& context) {
     context.dropWhenDone();
 }
 
-// Sends the local file with many writes on their way. A refused write and a
-// cancel still collect the answers of the writes out, so that the session
-// stays usable; a cancelled upload then removes the file it left half
-// written.
+// Sends the local file from its current position on, with many writes on
+// their way. A refused write and a cancel still collect the answers of the
+// writes out, so that the session stays usable; a cancelled upload then
+// removes the file it left half written, unless it resumed a file that was
+// there before.
 std::uint32_t sendFile(SftpContext& context, int fd, RemoteFile& remote, const std::string& name,
+                       std::uint64_t offset, bool removeOnCancel,
                        ftp::detail::ProgressTicker& ticker,
                        const ftp::detail::CancelToken& cancel) {
-    ftp::detail::SftpPipelinedWriter writer(remote.value, context.timeouts().replyMs);
+    ftp::detail::SftpPipelinedWriter writer(remote.value, context.timeouts().replyMs, offset);
     std::vector<char> buffer(ftp::detail::SftpPipelinedWriter::requestSize);
     std::uint64_t reported = 0;
     const auto report = [&] {
@@ -353,7 +373,9 @@ std::uint32_t sendFile(SftpContext& context, int fd, RemoteFile& remote, const s
     }
     const bool closed = remote.close();
     if (error == FTP_ERR_ABORTED) {
-        sftp_unlink(context.sftp(), context.pathOf(name).c_str());
+        if (removeOnCancel) {
+            sftp_unlink(context.sftp(), context.pathOf(name).c_str());
+        }
         context.keepAfterCancel();
     }
     if (error == 0 && !closed) {
@@ -362,8 +384,30 @@ std::uint32_t sendFile(SftpContext& context, int fd, RemoteFile& remote, const s
     return error;
 }
 
+bool isMissing(int status) {
+    return status == SSH_FX_NO_SUCH_FILE || status == SSH_FX_NO_SUCH_PATH;
+}
+
+// Where a resumed upload goes on: the remote file's size, or 0 (and exists
+// false) when there is none.
+std::uint32_t remoteSizeForResume(SftpContext& context, std::string_view name, std::uint64_t& size,
+                                  bool& exists) {
+    Attributes facts{sftp_stat(context.sftp(), context.pathOf(name).c_str())};
+    exists = facts.value != nullptr;
+    size = exists ? facts.value->size : 0;
+    if (!exists && !isMissing(sftp_get_error(context.sftp()))) {
+        return context.connection().failure(name);
+    }
+    if (exists && (facts.value->flags & SSH_FILEXFER_ATTR_SIZE) == 0) {
+        ftp::detail::noteRefusal(std::string(name) + ": the server tells no size");
+        return FTP_ERR_REFUSED;
+    }
+    return 0;
+}
+
 std::uint32_t upload(SftpContext& context, std::string_view localPath, std::string_view remoteName,
-                     bool unique, const ftp::detail::CancelToken& cancel) {
+                     ftp::detail::SftpUpload mode, const ftp::detail::CancelToken& cancel) {
+    using ftp::detail::SftpUpload;
     const std::string local(localPath);
     const int fd = ::open(local.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat info {};
@@ -377,17 +421,44 @@ std::uint32_t upload(SftpContext& context, std::string_view localPath, std::stri
         int fd;
         ~FdCloser() { ::close(fd); }
     } closer{fd};
+    const auto localSize = static_cast<std::uint64_t>(info.st_size);
+    std::uint64_t remoteSize = 0;
+    bool resuming = false;
+    if (mode == SftpUpload::Resume) {
+        if (const std::uint32_t error =
+                remoteSizeForResume(context, remoteName, remoteSize, resuming)) {
+            return error;
+        }
+        if (resuming && remoteSize >= localSize) {
+            if (remoteSize > localSize) {
+                return ftp::detail::remoteFileLonger(remoteName);
+            }
+            ftp::detail::ProgressTicker(localSize, localSize).finish();
+            return 0;
+        }
+        if (::lseek(fd, static_cast<off_t>(remoteSize), SEEK_SET) < 0) {
+            return FTP_ERR_LOCAL_FILE;
+        }
+    }
     RemoteFile remote;
-    std::string chosen;
-    if (const std::uint32_t error = openForUpload(context, remoteName, unique, remote, chosen)) {
+    std::string chosen(remoteName);
+    if (resuming) {
+        remote.value =
+            sftp_open(context.sftp(), context.pathOf(remoteName).c_str(), O_WRONLY, 0644);
+        if (remote.value == nullptr) {
+            return context.connection().failure(remoteName);
+        }
+    } else if (const std::uint32_t error =
+                   openForUpload(context, remoteName, mode == SftpUpload::Unique, remote, chosen)) {
         return error;
     }
-    ftp::detail::ProgressTicker ticker(0, static_cast<std::uint64_t>(info.st_size));
-    if (const std::uint32_t error = sendFile(context, fd, remote, chosen, ticker, cancel)) {
+    ftp::detail::ProgressTicker ticker(remoteSize, localSize);
+    if (const std::uint32_t error =
+            sendFile(context, fd, remote, chosen, remoteSize, !resuming, ticker, cancel)) {
         return error;
     }
     ticker.finish();
-    if (unique) {
+    if (mode == SftpUpload::Unique) {
         ftp::detail::setLastUniqueName(chosen);
     }
     return 0;
@@ -463,24 +534,47 @@ int sftpListToFile(const SftpLogin& login, std::string_view localFile, std::stri
     });
 }
 
-int sftpGet(const SftpLogin& login, std::string_view localPath, std::string_view remoteName) {
+int sftpGet(const SftpLogin& login, std::string_view localPath, std::string_view remoteName,
+            bool append) {
     if (remoteName.empty() || hasNul(remoteName)) {
         return refuse(FTP_ERR_REFUSED);
     }
     const CancelToken cancel;
     return run(login, [&](SftpContext& context) {
-        return download(context, localPath, remoteName, cancel);
+        return download(context, localPath, remoteName, append, cancel);
     });
 }
 
 int sftpPut(const SftpLogin& login, std::string_view localPath, std::string_view remoteName,
-            bool unique) {
-    if ((!unique && remoteName.empty()) || hasNul(remoteName)) {
+            SftpUpload mode) {
+    if ((mode != SftpUpload::Unique && remoteName.empty()) || hasNul(remoteName)) {
         return refuse(FTP_ERR_REFUSED);
     }
     const CancelToken cancel;
     return run(login, [&](SftpContext& context) {
-        return upload(context, localPath, remoteName, unique, cancel);
+        return upload(context, localPath, remoteName, mode, cancel);
+    });
+}
+
+int sftpRemoteFileFacts(const SftpLogin& login, std::string_view fileName, FtpRemoteFacts& facts) {
+    if (fileName.empty() || hasNul(fileName)) {
+        return refuse(FTP_ERR_REFUSED);
+    }
+    return run(login, [&](SftpContext& context) {
+        Attributes found{sftp_stat(context.sftp(), context.pathOf(fileName).c_str())};
+        if (found.value == nullptr) {
+            return isMissing(sftp_get_error(context.sftp()))
+                       ? std::uint32_t{0}
+                       : context.connection().failure(fileName);
+        }
+        facts.exists = true;
+        facts.sizeKnown = (found.value->flags & SSH_FILEXFER_ATTR_SIZE) != 0;
+        facts.size = facts.sizeKnown ? found.value->size : 0;
+        facts.modifiedKnown = (found.value->flags & SSH_FILEXFER_ATTR_ACMODTIME) != 0;
+        const std::uint64_t modified =
+            found.value->mtime64 != 0 ? found.value->mtime64 : found.value->mtime;
+        facts.modified = facts.modifiedKnown ? static_cast<std::int64_t>(modified) : 0;
+        return std::uint32_t{0};
     });
 }
 

@@ -22,9 +22,15 @@ int sftpDeleteFile(const SftpLogin& login, std::string_view fileName);
 int sftpRemoveDir(const SftpLogin& login, std::string_view directory);
 int sftpListToFile(const SftpLogin& login, std::string_view localFile, std::string_view pattern,
                    const ListingTextSink& onText);
-int sftpGet(const SftpLogin& login, std::string_view localPath, std::string_view remoteName);
+// append: go on with the existing local file itself (see ftpGet's "a").
+int sftpGet(const SftpLogin& login, std::string_view localPath, std::string_view remoteName,
+            bool append);
+// Replace: the remote file is written anew; Unique: under a free name beside
+// it; Resume: from the end of the shorter remote file on.
+enum class SftpUpload { Replace, Unique, Resume };
 int sftpPut(const SftpLogin& login, std::string_view localPath, std::string_view remoteName,
-            bool unique);
+            SftpUpload mode);
+int sftpRemoteFileFacts(const SftpLogin& login, std::string_view fileName, FtpRemoteFacts& facts);
 // Raw and SITE commands: refused, with a text that says why.
 int sftpRawCommand();
 

@@ -51,8 +51,8 @@ bool parseSftpStatusReply(std::span<const unsigned char> payload, SftpStatusRepl
     return true;
 }
 
-SftpPipelinedWriter::SftpPipelinedWriter(sftp_file file, int timeoutMs)
-    : m_file(file), m_timeoutMs(timeoutMs) {}
+SftpPipelinedWriter::SftpPipelinedWriter(sftp_file file, int timeoutMs, std::uint64_t offset)
+    : m_file(file), m_timeoutMs(timeoutMs), m_offset(offset) {}
 
 std::uint32_t SftpPipelinedWriter::fail(std::uint32_t error) {
     if (m_error == 0) {

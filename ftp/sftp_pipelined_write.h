@@ -41,8 +41,8 @@ class SftpPipelinedWriter {
     // How many requests are on their way at most.
     static constexpr std::size_t requestsInFlight = 64;
 
-    // Writes file from offset 0; waits at most timeoutMs for each answer.
-    SftpPipelinedWriter(sftp_file file, int timeoutMs);
+    // Writes file from offset on; waits at most timeoutMs for each answer.
+    SftpPipelinedWriter(sftp_file file, int timeoutMs, std::uint64_t offset = 0);
 
     // Sends data as the next bytes of the file, first waiting for answers
     // while the window is full. Returns 0, or the error of a failed request

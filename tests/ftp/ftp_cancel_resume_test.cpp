@@ -179,13 +179,6 @@ void describeFile(ScriptedSession& s, std::size_t size) {
     s.reply("213 20240501120000");
 }
 
-void sendFromEpsv(ScriptedSession& s) {
-    s.command(); // EPSV
-    const int port = s.listenForData();
-    s.reply("229 Entering Extended Passive Mode (|||" + std::to_string(port) + "|)");
-    s.acceptData();
-}
-
 } // namespace
 
 TEST(ScriptedResume, DroppedConnectionGoesOnWithRestFromThePartialSize) {
@@ -198,7 +191,7 @@ TEST(ScriptedResume, DroppedConnectionGoesOnWithRestFromThePartialSize) {
                                                 s.command(); // TYPE I
                                                 s.reply("200 ok");
                                                 describeFile(s, bytes.size());
-                                                sendFromEpsv(s);
+                                                s.passiveData();
                                                 s.command(); // RETR
                                                 s.reply("150 sending");
                                                 s.sendData(bytes.substr(0, cut));
@@ -210,7 +203,7 @@ TEST(ScriptedResume, DroppedConnectionGoesOnWithRestFromThePartialSize) {
                                                 s.command();
                                                 s.reply("200 ok");
                                                 describeFile(s, bytes.size());
-                                                sendFromEpsv(s);
+                                                s.passiveData();
                                                 s.command(); // REST
                                                 s.reply("350 restarting");
                                                 s.command(); // RETR
@@ -251,7 +244,7 @@ TEST(ScriptedCancel, AServerThatAnswersAborKeepsItsConnectionOneThatDoesNotLoses
             s.command(); // TYPE I
             s.reply("200 ok");
             describeFile(s, 1000000);
-            sendFromEpsv(s);
+            s.passiveData();
             s.command(); // RETR
             s.reply("150 sending");
             s.sendData("the first bytes and then a long pause");
@@ -309,7 +302,7 @@ TEST(ScriptedCancel, ACancelledUploadEndsItsDataConnectionWithAReset) {
         s.logIn();
         s.command(); // TYPE I
         s.reply("200 ok");
-        sendFromEpsv(s);
+        s.passiveData();
         s.command(); // STOR
         s.reply("150 go ahead");
         started.set_value();

@@ -19,14 +19,6 @@ FtpLogin loginAt(const ScriptedServer& server) {
     return {"ftp://" + server.host(), "user", "secret", ""};
 }
 
-// Answers EPSV with a real port and accepts the data connection.
-void passiveData(ScriptedSession& session) {
-    session.command(); // EPSV
-    const int port = session.listenForData();
-    session.reply("229 Entering Extended Passive Mode (|||" + std::to_string(port) + "|)");
-    session.acceptData();
-}
-
 // Answers the SIZE and MDTM that a binary download asks first: this server
 // tells neither, so nothing is kept for a resume.
 void noFileFacts(ScriptedSession& session) {
@@ -167,7 +159,7 @@ TEST_F(MisbehavingServer, CloseInTheMiddleOfADownloadKeepsTheOldFile) {
         s.command(); // TYPE I
         s.reply("200 ok");
         noFileFacts(s);
-        passiveData(s);
+        s.passiveData();
         s.command(); // RETR f
         s.reply("150 here it comes");
         s.sendData(std::string(100000, 'n'));
@@ -278,7 +270,7 @@ TEST_F(MisbehavingServer, AsciiUploadSendsCrLfOnTheWire) {
         s.logIn();
         s.command(); // TYPE A
         s.reply("200 ok");
-        passiveData(s);
+        s.passiveData();
         s.command(); // STOR
         s.reply("150 go ahead");
         received = s.receiveData();
@@ -394,7 +386,7 @@ TEST_F(MisbehavingServer, ARefusedAbsoluteChangeAfterADropLeavesTheNextDownloadI
             s.reply("250 ok");
             s.command(); // TYPE A
             s.reply("200 ok");
-            passiveData(s);
+            s.passiveData();
             s.command(); // RETR f
             s.reply("150 here it comes");
             s.sendData("in data\r\n");
@@ -496,7 +488,7 @@ TEST_F(MisbehavingServer, StalledDataConnectionTimesOut) {
         s.command();
         s.reply("200 ok");
         noFileFacts(s);
-        passiveData(s);
+        s.passiveData();
         s.command();
         s.reply("150 sending");
         s.sendData("a few bytes and then nothing");
@@ -518,7 +510,7 @@ TEST_F(MisbehavingServer, LogoffAbortsARunningTransferAtOnce) {
         s.command();
         s.reply("200 ok");
         noFileFacts(s);
-        passiveData(s);
+        s.passiveData();
         s.command();
         s.reply("150 sending");
         s.sendData("start");
@@ -550,7 +542,7 @@ TEST_F(MisbehavingServer, DifferentLoginsWorkInParallel) {
         s.command();
         s.reply("200 ok");
         noFileFacts(s);
-        passiveData(s);
+        s.passiveData();
         s.command();
         s.reply("150 sending");
         s.sendData("first half ");

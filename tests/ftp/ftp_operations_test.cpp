@@ -180,10 +180,10 @@ TEST_F(FtpOperations, FailuresGiveTheirErrorCodes) {
          FTP_ERR_LOCAL_FILE},
         {"missing local file", [&] { return m_login.put(local("absent"), "x"); },
          FTP_ERR_LOCAL_FILE},
-        {"open mode other than w",
+        {"open mode other than w and a",
          [&] {
              return ftpGet(m_login.host, m_login.user, m_login.password, "", local("m"), "r.txt",
-                           "a", FTP_TYPE_BINARY);
+                           "r", FTP_TYPE_BINARY);
          },
          FTP_ERR_LOCAL_FILE},
     };

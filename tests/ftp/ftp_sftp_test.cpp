@@ -409,4 +409,73 @@ TEST_F(SftpTransfers, PartialDownloadGoesOnOnlyWhileTheRemoteFileIsTheSame) {
     }
 }
 
+TEST_F(SftpTransfers, ResumesGoOnWithTheShorterTargetAndFactsTellWhatIsThere) {
+    const std::string bytes = randomBytes(3 * 1024 * 1024 + 5, 45);
+    const fs::path remote = server.rootDir() / "data.bin";
+    const fs::path target = local.path() / "data.bin";
+    writeFile(remote, bytes);
+    const std::time_t modified = 1500000000;
+    const timespec times[2] = {{modified, 0}, {modified, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, remote.c_str(), times, 0), 0);
+
+    FtpRemoteFacts facts;
+    ASSERT_EQ(login.facts("data.bin", facts), 0) << ftpLastReply();
+    EXPECT_TRUE(facts.exists && facts.sizeKnown && facts.modifiedKnown);
+    EXPECT_EQ(facts.size, bytes.size());
+    EXPECT_EQ(facts.modified, modified);
+    ASSERT_EQ(login.facts("missing.bin", facts), 0) << ftpLastReply();
+    EXPECT_FALSE(facts.exists);
+
+    // The download appends what the local file lacks, counted from its size.
+    writeFile(target, bytes.substr(0, 1000000));
+    takeProgress();
+    ASSERT_EQ(login.resumeGet(target.string(), "data.bin"), 0) << ftpLastReply();
+    EXPECT_TRUE(readFile(target) == bytes);
+    auto progress = takeProgress();
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.front().first, 1000000u);
+    writeFile(target, bytes + "x");
+    EXPECT_NE(login.resumeGet(target.string(), "data.bin"), 0);
+    EXPECT_EQ(ftpErrorCode(), FTP_ERR_REFUSED);
+    EXPECT_TRUE(readFile(target) == bytes + "x");
+
+    // The upload writes from the remote file's end on.
+    writeFile(target, bytes);
+    writeFile(server.rootDir() / "up.bin", bytes.substr(0, 700000));
+    takeProgress();
+    ASSERT_EQ(login.resumePut(target.string(), "up.bin"), 0) << ftpLastReply();
+    EXPECT_TRUE(readFile(server.rootDir() / "up.bin") == bytes);
+    progress = takeProgress();
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.front().first, 700000u);
+    writeFile(server.rootDir() / "up.bin", bytes + "y");
+    EXPECT_NE(login.resumePut(target.string(), "up.bin"), 0);
+    EXPECT_EQ(ftpErrorCode(), FTP_ERR_REFUSED);
+    EXPECT_TRUE(readFile(server.rootDir() / "up.bin") == bytes + "y");
+    ASSERT_EQ(login.resumePut(target.string(), "new.bin"), 0) << ftpLastReply();
+    EXPECT_TRUE(readFile(server.rootDir() / "new.bin") == bytes);
+}
+
+TEST_F(SftpTransfers, ACancelledUploadResumeKeepsTheRemoteFile) {
+    // The remote file was there before: a cancel must not remove it, as it
+    // removes the half-written file of a fresh upload.
+    // A random head, then a sparse rest: large enough that the cancel comes
+    // long before the end, and cheap to make.
+    const std::string head = randomBytes(1024 * 1024, 46);
+    const fs::path source = local.path() / "big.bin";
+    const fs::path uploaded = server.rootDir() / "big.bin";
+    writeFile(source, head);
+    fs::resize_file(source, 256ULL * 1024 * 1024);
+    writeFile(uploaded, head.substr(0, 4096));
+    {
+        CancelWhenBytesArrive cancel([&] { return sizeOf(uploaded); }, 8192);
+        EXPECT_NE(login.resumePut(source.string(), "big.bin"), 0);
+    }
+    EXPECT_EQ(ftpErrorCode(), FTP_ERR_ABORTED);
+    ASSERT_TRUE(fs::exists(uploaded));
+    const std::string kept = readFile(uploaded);
+    EXPECT_GE(kept.size(), 8192u);
+    EXPECT_TRUE(kept.substr(0, head.size()) == head.substr(0, kept.size()));
+}
+
 } // namespace

@@ -119,6 +119,18 @@ struct FtpLogin {
             int type = FTP_TYPE_BINARY) const {
         return ftpGet(host, user, password, account, localPath, remote, "w", type);
     }
+    // Goes on with the existing local file (open mode "a").
+    int resumeGet(const std::string& localPath, const std::string& remote,
+                  int type = FTP_TYPE_BINARY) const {
+        return ftpGet(host, user, password, account, localPath, remote, "a", type);
+    }
+    int resumePut(const std::string& localPath, const std::string& remote,
+                  int type = FTP_TYPE_BINARY) const {
+        return ftpPutResume(host, user, password, account, localPath, remote, type);
+    }
+    int facts(const std::string& remote, FtpRemoteFacts& facts) const {
+        return ftpRemoteFileFacts(host, user, password, account, remote, facts);
+    }
     int put(const std::string& localPath, const std::string& remote,
             int type = FTP_TYPE_BINARY) const {
         return ftpPut(host, user, password, account, localPath, remote, type);

@@ -1,10 +1,11 @@
 // The pieces that read what servers and users write: host texts, passive
-// replies, PWD and STOU answers, whole replies off a socket, and the SFTP
-// status answers to pipelined writes.
+// replies, PWD, STOU and MDTM answers, whole replies off a socket, and the
+// SFTP status answers to pipelined writes.
 
 #include "ftp/control_connection.h"
 #include "ftp/ftp_library.h"
 #include "ftp/host_address.h"
+#include "ftp/remote_facts.h"
 #include "ftp/reply_reader.h"
 #include "ftp/sftp_long_name.h"
 #include "ftp/sftp_pipelined_write.h"
@@ -100,6 +101,34 @@ TEST(ServerAnswers, PwdPathAndUniqueName) {
     EXPECT_EQ(parseUniqueName("FILE: report.txt.x8a1"), "report.txt.x8a1");
     EXPECT_EQ(parseUniqueName("Transfer starting\nFILE: a b "), "a b");
     EXPECT_EQ(parseUniqueName("Opening data connection"), "");
+}
+
+TEST(ServerAnswers, ModificationTimesAreUtc) {
+    const struct {
+        const char* text;
+        bool valid;
+        std::int64_t seconds;
+    } cases[] = {
+        {"20240501120000", true, 1714564800},
+        {"20240501120000.123", true, 1714564800}, // the fraction is dropped
+        {"19700101000000", true, 0},
+        {"20380119031408", true, 2147483648}, // past a signed 32-bit time
+        {"20240229235959", true, 1709251199},
+        {"2024050112000", false, 0},
+        {"202405011200001", false, 0},
+        {"20241301120000", false, 0},
+        {"20240501250000", false, 0},
+        {"2024050112000x", false, 0},
+        {"19691231235959", false, 0},
+        {"", false, 0},
+    };
+    for (const auto& c : cases) {
+        std::int64_t seconds = -1;
+        EXPECT_EQ(parseMdtmTime(c.text, seconds), c.valid) << c.text;
+        if (c.valid) {
+            EXPECT_EQ(seconds, c.seconds) << c.text;
+        }
+    }
 }
 
 TEST(CommandText, RefusesLineBreaksAndNul) {

@@ -117,6 +117,13 @@ int ScriptedSession::listenForData() {
     return port;
 }
 
+void ScriptedSession::passiveData() {
+    command(); // EPSV
+    const int port = listenForData();
+    reply("229 Entering Extended Passive Mode (|||" + std::to_string(port) + "|)");
+    acceptData();
+}
+
 bool ScriptedSession::acceptData() {
     m_data = acceptWithin(m_dataListener, 10000);
     return m_data >= 0;

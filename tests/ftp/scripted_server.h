@@ -29,6 +29,9 @@ class ScriptedSession {
     void logIn();
     // Listens for a data connection; returns the port.
     int listenForData();
+    // Takes the client's EPSV, answers it with a port of its own and accepts
+    // the data connection there.
+    void passiveData();
     // Accepts the data connection (waits at most 10 s).
     bool acceptData();
     bool sendData(const std::string& bytes);

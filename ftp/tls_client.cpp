@@ -241,10 +241,20 @@ std::uint32_t TlsClient::secureData(Socket& data, int timeoutMs) {
     }
     auto stream = std::make_unique<TlsStream>(ssl, data.fd(), data.registry());
     // The control connection's latest session: under TLS 1.3 the one of the
-    // last ticket the server sent, which the replies since the handshake have read.
+    // last ticket the server sent, which the replies since the handshake have
+    // read. The data connection gets a copy of it: OpenSSL marks the session a
+    // connection resumed as never to be resumed again when that connection is
+    // freed without a TLS shutdown (a cancelled transfer ends with a reset) or
+    // fails, and with the control connection's own session every later data
+    // connection would need a fresh handshake, which servers that check
+    // resumption refuse.
     if (SSL_SESSION* session = m_control ? SSL_get1_session(m_control) : nullptr) {
-        SSL_set_session(ssl, session);
+        SSL_SESSION* copy = SSL_SESSION_dup(session);
         SSL_SESSION_free(session);
+        if (copy != nullptr) {
+            SSL_set_session(ssl, copy);
+            SSL_SESSION_free(copy);
+        }
     }
     const IoStatus status = stream->handshake(timeoutMs);
     if (status != IoStatus::Ok) {

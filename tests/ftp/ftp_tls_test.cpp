@@ -1,9 +1,11 @@
-// Encrypted sessions against real TLS servers (pyftpdlib's TLS handler on
-// loopback) with certificates the tests make: explicit and implicit TLS, the
-// choice a bare host name leaves to the server, and certificates that are
-// verified, refused or put to the certificate callback.
+// Encrypted sessions against real TLS servers (pyftpdlib's TLS handler and
+// vsftpd on loopback) with certificates the tests make: explicit and implicit
+// TLS, the choice a bare host name leaves to the server, certificates that
+// are verified, refused or put to the certificate callback, and sessions that
+// stay resumable after a cancelled transfer.
 
 #include "fixtures/test_certificates.h"
+#include "fixtures/vsftpd_test_server.h"
 #include "ftp_test_support.h"
 
 #include <gtest/gtest.h>
@@ -65,10 +67,14 @@ int recordCertificate(const FtpCertificate& certificate) {
 }
 
 std::vector<std::string> g_notes;
+int g_logins = 0;
 
 void recordNote(const FtpLogLine& line) {
     if (line.kind == FtpLogKind::Note) {
         g_notes.emplace_back(line.text);
+    }
+    if (line.kind == FtpLogKind::Command && line.text.starts_with("USER ")) {
+        ++g_logins;
     }
 }
 
@@ -80,6 +86,7 @@ class FtpTls : public ::testing::Test {
         ftpSetLogSink(nullptr);
         g_callback = {};
         g_notes.clear();
+        g_logins = 0;
     }
 
     ScopedEnv m_authority{"SSL_CERT_FILE", certificates().authority().string()};
@@ -244,4 +251,66 @@ TEST_F(FtpTls, LogoffAbortsAnEncryptedUploadAndTheProgramGoesOn) {
     EXPECT_NE(login.put(local("big"), "big"), 0);
     EXPECT_EQ(ftpErrorCode(), FTP_ERR_ABORTED);
     logoff.join();
+}
+
+TEST_F(FtpTls, TheTransferAfterACancelledOneGoesOnOnTheSameSession) {
+    // Both servers refuse a data connection that does not resume the control
+    // connection's session: vsftpd by default, pyftpdlib as asked. A cancel
+    // that spoilt the session for resumption would fail the next transfer.
+    FtpTestServer::Options options = tlsServer(loopbackCertificate());
+    options.requireSessionReuse = true;
+    FtpTestServer pyftpd(options);
+    VsftpdTestServer vsftpd(&loopbackCertificate());
+    const struct {
+        const char* name;
+        FtpLogin login;
+        fs::path root;
+    } servers[] = {
+        {"pyftpdlib", loginAt(pyftpd, "ftpes://"), pyftpd.rootDir()},
+        {"vsftpd", {"ftpes://" + vsftpd.host(), vsftpd.user(), "", ""}, vsftpd.rootDir()},
+    };
+    // A random head, then a sparse rest: the cancel comes long before the end.
+    const std::string head = randomBytes(1024 * 1024, 14);
+    const auto makeBig = [&](const fs::path& path) {
+        writeFile(path, head);
+        fs::resize_file(path, 512ULL * 1024 * 1024);
+    };
+    makeBig(local("big.bin"));
+    ftpSetLogSink(&recordNote);
+    for (const auto& server : servers) {
+        SCOPED_TRACE(server.name);
+        writeFile(server.root / "small.txt", "after the cancel");
+        makeBig(server.root / "big.bin");
+        const fs::path uploaded = server.root / "up.bin";
+        const fs::path downloads = m_local.path() / server.name;
+        fs::create_directory(downloads);
+        const fs::path downloaded = downloads / "big.bin";
+        g_logins = 0;
+        const struct {
+            const char* what;
+            std::function<int()> transfer;
+            std::function<std::uintmax_t()> bytesMoved;
+        } transfers[] = {
+            {"upload", [&] { return server.login.put(local("big.bin"), "up.bin"); },
+             [&] { return sizeOf(uploaded); }},
+            {"download", [&] { return server.login.get(downloaded.string(), "big.bin"); },
+             [&] {
+                 const auto hidden = hiddenFiles(downloads);
+                 return hidden.empty() ? 0 : sizeOf(hidden.front());
+             }},
+        };
+        for (const auto& transfer : transfers) {
+            SCOPED_TRACE(transfer.what);
+            {
+                CancelWhenBytesArrive cancel(transfer.bytesMoved);
+                EXPECT_NE(transfer.transfer(), 0);
+            }
+            EXPECT_EQ(ftpErrorCode(), FTP_ERR_ABORTED);
+            ASSERT_EQ(server.login.get(local("small.txt"), "small.txt"), 0)
+                << ftpErrorCode() << " " << ftpLastReply();
+            EXPECT_EQ(readFile(local("small.txt")), "after the cancel");
+        }
+        EXPECT_EQ(g_logins, 1) << "every transfer ran on the first session";
+        ftpLogoff();
+    }
 }

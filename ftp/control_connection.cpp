@@ -37,6 +37,18 @@ std::uint32_t refusalOf(const Reply& reply) {
     return reply.code == 421 ? FTP_ERR_CLOSED : FTP_ERR_REFUSED;
 }
 
+bool saysTooManyConnections(std::string_view text) {
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (const std::string_view sign : {"too many", "maximum", "limit", "no more"}) {
+        if (lower.find(sign) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::uint16_t parseEpsvPort(std::string_view text) {
     const auto open = text.find('(');
     if (open == std::string_view::npos || open + 4 >= text.size()) {
@@ -226,7 +238,7 @@ std::uint32_t ControlConnection::readGreeting() {
         }
     } while (reply.kind() == 1); // 120: ready in a moment
     if (reply.code == 421) {
-        return FTP_ERR_CLOSED;
+        return FTP_ERR_TOO_MANY_CONNECTIONS; // a server says so instead of greeting one more
     }
     if (reply.kind() == 2) {
         return 0;
@@ -244,8 +256,8 @@ std::uint32_t ControlConnection::logIn(const Login& login) {
             return error;
         }
     }
-    if (reply.code == 421) {
-        return FTP_ERR_CLOSED;
+    if (reply.code == 421 || (reply.code == 530 && saysTooManyConnections(reply.text))) {
+        return FTP_ERR_TOO_MANY_CONNECTIONS;
     }
     if (reply.code == 332) {
         if (login.account.empty()) {

@@ -3,6 +3,7 @@
 // command, the protection the host text asks for, the login, the transfer
 // type and the passive data connection.
 
+#include "ftp/connection_count.h"
 #include "ftp/ftp_library.h"
 #include "ftp/host_address.h"
 #include "ftp/reply_reader.h"
@@ -35,6 +36,10 @@ bool isSafeCommandText(std::string_view text);
 // The error code for a 4xx/5xx answer to an ordinary command.
 std::uint32_t refusalOf(const Reply& reply);
 
+// True for a login refusal (530) whose text says the server is out of
+// connections rather than that the login is wrong.
+bool saysTooManyConnections(std::string_view text);
+
 class ControlConnection {
   public:
     ControlConnection(AbortRegistry& registry, const Timeouts& timeouts);
@@ -44,6 +49,8 @@ class ControlConnection {
     std::uint32_t open(const Login& login);
     // FTP_PROTECTION_TLS, FTP_PROTECTION_PLAIN or FTP_PROTECTION_TLS_REFUSED.
     int protection() const { return m_protection; }
+    // Counts this connection among the open ones of its login while it lives.
+    void countIn(OpenConnectionCount openOfLogin) { m_counted.countIn(std::move(openOfLogin)); }
 
     // Send step: "verb" or "verb argument". Text with CR, LF or NUL is refused
     // with FTP_ERR_NOT_SENT and nothing is sent.
@@ -104,6 +111,7 @@ class ControlConnection {
     int m_replies = 0;
     int m_mark = 0;
     int m_firstCode = 0;
+    CountedConnection m_counted;
 };
 
 // Parses the port of an EPSV answer "(|||port|)"; 0 when it has none.

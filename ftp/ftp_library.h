@@ -6,7 +6,9 @@
 // first use, keeps it and its current remote directory between calls and reuses
 // it until ftpLogoff(); file names without a directory are relative to that
 // directory. Calls with one login take turns on its connection; calls with
-// different logins run in parallel. A connection the server closed while idle
+// different logins run in parallel. A thread may choose another connection of
+// the same login with ftpUseConnection(): each keeps its own directory, and
+// calls on different connections run in parallel. A connection the server closed while idle
 // (421, end of stream, reset) is opened again on the next call, which first
 // returns to the directory the old connection was in.
 //
@@ -97,6 +99,11 @@ inline constexpr int FTP_TYPE_BINARY = 3; // TYPE I: byte for byte
 //       |        | where one is needed, or holding CR, LF or NUL, which would end
 //       |        | the command line early and start a second command), or a
 //       |        | transfer type other than 1 or 3
+//   15  | 0x7A0  | the server takes no more connections: it answered 421 instead
+//       |        | of the greeting or the login, refused the login with 530 and a
+//       |        | text about too many connections, or refused (530, a closed or
+//       |        | refused socket) a connection of a login while another
+//       |        | connection of that login is open (see ftpUseConnection())
 inline constexpr std::uint32_t FTP_ERR_REPLY = 1;
 inline constexpr std::uint32_t FTP_ERR_HOST_NOT_FOUND = 2;
 inline constexpr std::uint32_t FTP_ERR_SOCKET = 3;
@@ -110,6 +117,7 @@ inline constexpr std::uint32_t FTP_ERR_TIMEOUT = 10;
 inline constexpr std::uint32_t FTP_ERR_CLOSED = 11;
 inline constexpr std::uint32_t FTP_ERR_ENCRYPTION = 12;
 inline constexpr std::uint32_t FTP_ERR_NOT_SENT = 14;
+inline constexpr std::uint32_t FTP_ERR_TOO_MANY_CONNECTIONS = 15;
 
 // The error code of the calling thread's last failed call (0 before any failure).
 std::uint32_t ftpErrorCode();
@@ -373,3 +381,28 @@ using FtpPassphraseCallback = int (*)(const FtpKeyPassphraseQuestion& key, char*
 
 // Sets the callback for every SSH login afterwards. Always returns 0.
 int ftpSetPassphraseCallback(FtpPassphraseCallback callback);
+
+// Several connections to one login. The calls of a thread use the connection
+// it chose here, for every login: 0 (the default) is the connection the calls
+// of every other thread that chose 0 share, 1 to FTP_MAX_CONNECTIONS - 1 are
+// further connections of the same login, opened on first use, for the
+// threads of a batch that moves many files at once (one connection per
+// thread; two threads that choose one number take turns on it). Each
+// connection keeps its own current directory; a new one starts where the
+// server puts the login. A server that will not take one more connection of
+// a login fails the call that opens it with FTP_ERR_TOO_MANY_CONNECTIONS; a
+// batch goes on with the connections it has. ftpLogoff() and
+// ftpCancelTransfers() reach every connection. SFTP logins get one SSH
+// session per connection. A number out of range is refused with
+// FTP_ERR_NOT_SENT (the choice stays). Returns 0 or 1.
+inline constexpr int FTP_MAX_CONNECTIONS = 16;
+int ftpUseConnection(int connection);
+
+// The connection the calling thread's calls use (0 unless it chose another).
+int ftpConnectionInUse();
+
+// Closes the calling thread's connection to the login (QUIT with a short
+// timeout), e.g. when a batch is done with it; the next call on it opens it
+// again and returns to the directory it was in. Always returns 0.
+int ftpCloseConnection(std::string_view host, std::string_view userId, std::string_view password,
+                       std::string_view account);

@@ -36,3 +36,21 @@ int ftpLogoff() {
     ftp::detail::closeSftpSessions();
     return 0;
 }
+
+int ftpCloseConnection(std::string_view host, std::string_view userId, std::string_view password,
+                       std::string_view account) {
+    const ftp::detail::Login login{std::string(host), std::string(userId), std::string(password),
+                                   std::string(account)};
+    if (ftp::detail::isSftpHostText(host)) {
+        ftp::detail::closeSftpSession(login);
+        return 0;
+    }
+    const ftp::detail::SigpipeGuard sigpipeGuard;
+    const auto session = ftp::detail::sessionFor(login);
+    std::lock_guard turn(session->useMutex);
+    if (session->connection) {
+        session->connection->quit(static_cast<int>(quitBudget.count()));
+        session->connection.reset();
+    }
+    return 0;
+}

@@ -33,13 +33,16 @@ std::uint32_t OperationContext::connect(bool withDirectory) {
 std::uint32_t OperationContext::openConnection() {
     auto connection = std::make_unique<ControlConnection>(m_session.registry, m_timeouts);
     const std::uint32_t error = connection->open(m_session.login);
-    if (error == 0) {
-        m_session.connection = std::move(connection);
-        if (m_session.wantsLoginDirectory && m_session.loginDirectory.empty()) {
-            learnLoginDirectory();
-        }
+    if (error != 0) {
+        return outOfConnections(error, *m_session.openConnectionsOfLogin) ? FTP_ERR_TOO_MANY_CONNECTIONS
+                                                                         : error;
     }
-    return error;
+    connection->countIn(m_session.openConnectionsOfLogin);
+    m_session.connection = std::move(connection);
+    if (m_session.wantsLoginDirectory && m_session.loginDirectory.empty()) {
+        learnLoginDirectory();
+    }
+    return 0;
 }
 
 // Directories named relative to where the login starts need that place as an

@@ -1,8 +1,10 @@
 #pragma once
-// The connections of the library, one session per login. A session outlives
-// its connection: after a logoff or a dropped connection it still knows the
-// directory to return to when the next call opens a new connection.
+// The connections of the library: one session per login and connection
+// number (the calling thread's choice, see ftpUseConnection()). A session
+// outlives its connection: after a logoff or a dropped connection it still
+// knows the directory to return to when the next call opens a new connection.
 
+#include "ftp/connection_count.h"
 #include "ftp/control_connection.h"
 #include "ftp/socket.h"
 
@@ -14,9 +16,15 @@
 namespace ftp::detail {
 
 struct Session {
-    explicit Session(Login sessionLogin) : login(std::move(sessionLogin)) {}
+    Session(Login sessionLogin, int connectionNumber, OpenConnectionCount openOfLogin)
+        : login(std::move(sessionLogin)), number(connectionNumber),
+          openConnectionsOfLogin(std::move(openOfLogin)) {}
 
     const Login login;
+    // Which of the login's connections this is (0: the shared default).
+    const int number;
+    // The open connections of every session of this login.
+    const OpenConnectionCount openConnectionsOfLogin;
     // Held for a whole call: two calls with one login take turns.
     std::mutex useMutex;
     // Lets a logoff shut down the sockets of a running call.
@@ -34,7 +42,14 @@ struct Session {
     bool wantsLoginDirectory = false;
 };
 
-// The session of a login, created on first use.
+// The connection number the calling thread chose (ftpUseConnection()).
+int chosenConnection();
+
+// The open connections of a login, one count shared by all its sessions (FTP
+// and SFTP keep their sessions apart, a login names only one of them).
+OpenConnectionCount openConnectionsOf(const Login& login);
+
+// The session of a login on the calling thread's connection, created on first use.
 std::shared_ptr<Session> sessionFor(const Login& login);
 // Every session, for the logoff.
 std::vector<std::shared_ptr<Session>> allSessions();

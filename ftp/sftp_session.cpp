@@ -4,6 +4,7 @@
 #include "ftp/ftp_library.h"
 #include "ftp/host_address.h"
 #include "ftp/log_sink.h"
+#include "ftp/session_pool.h"
 #include "ftp/sftp_keys.h"
 #include "ftp/sftp_silence_watch.h"
 
@@ -22,18 +23,32 @@ std::atomic<FtpHostKeyCallback> g_hostKeyCallback{nullptr};
 
 std::mutex g_poolMutex;
 
-std::map<Login, std::shared_ptr<SftpSession>>& pool() {
-    static std::map<Login, std::shared_ptr<SftpSession>> sessions;
+std::map<std::pair<Login, int>, std::shared_ptr<SftpSession>>& pool() {
+    static std::map<std::pair<Login, int>, std::shared_ptr<SftpSession>> sessions;
     return sessions;
 }
 
 std::shared_ptr<SftpSession> sftpSessionFor(const Login& login) {
     std::lock_guard lock(g_poolMutex);
-    auto& entry = pool()[login];
+    auto& entry = pool()[{login, chosenConnection()}];
     if (!entry) {
-        entry = std::make_shared<SftpSession>(login);
+        entry = std::make_shared<SftpSession>(login, openConnectionsOf(login));
     }
     return entry;
+}
+
+// Closes the session's connection, breaking a call that runs on it.
+void closeSession(SftpSession& session) {
+    std::unique_lock turn(session.useMutex, std::try_to_lock);
+    if (!turn.owns_lock()) {
+        if (const int fd = session.socketFd.load(); fd >= 0) {
+            ::shutdown(fd, SHUT_RDWR);
+        }
+        turn.lock();
+    }
+    session.socketFd.store(-1);
+    session.connection.reset();
+    session.counted.countIn(nullptr);
 }
 
 // The user's ~/.ssh: $HOME first, as OpenSSH does, else the password entry.
@@ -271,8 +286,12 @@ int runSftpOperation(std::string_view host, std::string_view userId, std::string
         if (error == 0) {
             session->connection = std::move(connection);
             session->socketFd.store(session->connection->socketFd());
+            session->counted.countIn(session->openConnectionsOfLogin);
         } else {
             silence.stop(); // before the connection closes its socket
+            if (outOfConnections(error, *session->openConnectionsOfLogin)) {
+                error = FTP_ERR_TOO_MANY_CONNECTIONS;
+            }
         }
     } else {
         silence.watch(session->connection->socketFd());
@@ -304,6 +323,7 @@ int runSftpOperation(std::string_view host, std::string_view userId, std::string
     if (context.dropping() || (error != 0 && !inStep)) {
         session->socketFd.store(-1);
         session->connection.reset();
+        session->counted.countIn(nullptr);
     }
     return endCall(error, password);
 }
@@ -312,24 +332,19 @@ void closeSftpSessions() {
     std::vector<std::shared_ptr<SftpSession>> sessions;
     {
         std::lock_guard lock(g_poolMutex);
-        for (const auto& [login, session] : pool()) {
+        for (const auto& [key, session] : pool()) {
             sessions.push_back(session);
         }
     }
     for (const auto& session : sessions) {
-        std::unique_lock turn(session->useMutex, std::try_to_lock);
-        if (!turn.owns_lock()) {
-            // A call is running: break its socket so it ends now.
-            if (const int fd = session->socketFd.load(); fd >= 0) {
-                ::shutdown(fd, SHUT_RDWR);
-            }
-            turn.lock();
-        }
-        session->socketFd.store(-1);
-        session->connection.reset();
+        closeSession(*session);
     }
     // A key the user left out may be wanted after all on the next login.
     forgetSkippedKeys();
+}
+
+void closeSftpSession(const Login& login) {
+    closeSession(*sftpSessionFor(login));
 }
 
 } // namespace ftp::detail

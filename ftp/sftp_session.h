@@ -1,9 +1,10 @@
 #pragma once
-// SFTP sessions behind the library's calls: one SSH connection per login
-// (libssh), its host key checked against ~/.ssh/known_hosts, its login by
+// SFTP sessions behind the library's calls: one SSH connection per login and
+// connection number (libssh), its host key checked against ~/.ssh/known_hosts, its login by
 // agent, keys or password, and the current directory the library keeps for
 // it as an absolute path.
 
+#include "ftp/connection_count.h"
 #include "ftp/control_connection.h"
 
 #include <libssh/libssh.h>
@@ -49,9 +50,14 @@ class SftpConnection {
 };
 
 struct SftpSession {
-    explicit SftpSession(Login sessionLogin) : login(std::move(sessionLogin)) {}
+    SftpSession(Login sessionLogin, OpenConnectionCount openOfLogin)
+        : login(std::move(sessionLogin)), openConnectionsOfLogin(std::move(openOfLogin)) {}
 
     const Login login;
+    // The open connections of every session of this login.
+    const OpenConnectionCount openConnectionsOfLogin;
+    // Counts the open connection; guarded by useMutex.
+    CountedConnection counted;
     // Held for a whole call: two calls with one login take turns.
     std::mutex useMutex;
     // Guarded by useMutex; null while no connection is open.
@@ -107,5 +113,7 @@ int runSftpOperation(std::string_view host, std::string_view userId, std::string
 
 // Closes every SFTP session (for ftpLogoff), breaking running calls.
 void closeSftpSessions();
+// Closes the SFTP session of the login on the calling thread's connection.
+void closeSftpSession(const Login& login);
 
 } // namespace ftp::detail

@@ -16,7 +16,7 @@ struct ErrorRow {
 // Looked up from the first row down.
 constexpr ErrorRow ErrorTable[] = {
     {6, 0x442},  {9, 0x443},  {4, 0x444},  {8, 0x445}, {2, 0x44A}, {7, 0x44B},  {5, 0x44C},
-    {11, 0x44D}, {12, 0x44E}, {10, 0x44F}, {1, 0x450}, {3, 0x451}, {14, 0x5C1},
+    {11, 0x44D}, {12, 0x44E}, {10, 0x44F}, {1, 0x450}, {3, 0x451}, {14, 0x5C1}, {15, 0x7A0},
 };
 
 } // namespace

@@ -97,7 +97,7 @@ TEST_F(MisbehavingServer, BrokenRepliesEndInErrorCodes) {
         {"server closes in the greeting", [](ScriptedSession& s) { s.closeControl(); },
          FTP_ERR_CLOSED},
         {"421 instead of a greeting", [](ScriptedSession& s) { s.reply("421 too many users"); },
-         FTP_ERR_CLOSED},
+         FTP_ERR_TOO_MANY_CONNECTIONS},
     };
     for (const Case& c : cases) {
         ScriptedServer server(c.script);

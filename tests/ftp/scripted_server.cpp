@@ -161,6 +161,12 @@ void ScriptedSession::closeControl() {
     closeFd(m_control);
 }
 
+int ScriptedSession::takeControl() {
+    const int fd = m_control;
+    m_control = -1;
+    return fd;
+}
+
 ScriptedServer::ScriptedServer(Script script)
     : ScriptedServer(std::vector<Script>{std::move(script)}) {}
 

@@ -41,6 +41,9 @@ class ScriptedSession {
     void closeData();
     // Closes the control connection.
     void closeControl();
+    // Hands the control connection over to the caller, who closes it: the
+    // next script runs while this connection stays open.
+    int takeControl();
 
   private:
     int m_control;

@@ -106,9 +106,9 @@ TEST_F(Connections, EachConnectionOfALoginKeepsItsOwnDirectory) {
 
 TEST_F(Connections, WorkSideBySideAndACancelOrLogoffReachesEveryOne) {
     FtpTestServer::Options options;
-    options.bytesPerSecond = 64 * 1024; // each slow file takes a minute
+    options.bytesPerSecond = 64 * 1024; // each slow file takes half a minute
     FtpTestServer server(options);
-    const std::string slow = randomBytes(4 * 1024 * 1024, 7);
+    const std::string slow = randomBytes(2 * 1024 * 1024, 7);
     writeFile(server.rootDir() / "slow1", slow);
     writeFile(server.rootDir() / "slow2", slow);
     writeFile(server.rootDir() / "small", "small");

@@ -194,10 +194,20 @@ TEST_F(Connections, ALoginRefusalIsToldApartFromTooManyConnections) {
         s.reply("257 \"/\" is the current directory");
         heldOpen.push_back(s.takeControl());
     };
+    const auto firstLeaves = [](ScriptedSession& s) {
+        s.logIn();
+        s.command(); // CWD
+        s.reply("250 ok");
+        s.command(); // PWD
+        s.reply("257 \"/\" is the current directory");
+        s.command(); // QUIT
+        s.reply("221 bye");
+    };
     struct Case {
         const char* name;
         std::vector<ScriptedServer::Script> scripts;
         std::uint32_t code;
+        bool firstLogsOff = false;
     };
     const Case cases[] = {
         {"a wrong password", {refuseLogin("530 Login incorrect.")}, FTP_ERR_LOGIN},
@@ -212,6 +222,8 @@ TEST_F(Connections, ALoginRefusalIsToldApartFromTooManyConnections) {
         {"a close before the greeting while the login is in on another connection",
          {firstStaysIn, [](ScriptedSession& s) { s.closeControl(); }},
          FTP_ERR_TOO_MANY_CONNECTIONS},
+        {"a plain refusal once the other connection has gone",
+         {firstLeaves, refuseLogin("530 Login incorrect.")}, FTP_ERR_LOGIN, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -219,6 +231,9 @@ TEST_F(Connections, ALoginRefusalIsToldApartFromTooManyConnections) {
         const FtpLogin login{"ftp://" + server.host(), "user", "secret", ""};
         if (c.scripts.size() == 2) {
             ASSERT_EQ(onConnection(0, [&] { return login.changeDir("/"); }).get(), 0);
+        }
+        if (c.firstLogsOff) {
+            ftpLogoff();
         }
         const auto refused = onConnection(1, [&] {
             const int result = login.changeDir("/");

@@ -44,8 +44,8 @@ class CountedConnection {
 // want of connections: the same login is in on another connection, so a
 // refused login or socket means the server takes no more.
 inline bool outOfConnections(std::uint32_t openError, const std::atomic<int>& openOfLogin) {
-    const bool refused = openError == FTP_ERR_LOGIN || openError == FTP_ERR_CONNECT ||
-                         openError == FTP_ERR_CLOSED;
+    const bool refused =
+        openError == FTP_ERR_LOGIN || openError == FTP_ERR_CONNECT || openError == FTP_ERR_CLOSED;
     return refused && openOfLogin.load() > 0;
 }
 

@@ -34,8 +34,9 @@ std::uint32_t OperationContext::openConnection() {
     auto connection = std::make_unique<ControlConnection>(m_session.registry, m_timeouts);
     const std::uint32_t error = connection->open(m_session.login);
     if (error != 0) {
-        return outOfConnections(error, *m_session.openConnectionsOfLogin) ? FTP_ERR_TOO_MANY_CONNECTIONS
-                                                                         : error;
+        return outOfConnections(error, *m_session.openConnectionsOfLogin)
+                   ? FTP_ERR_TOO_MANY_CONNECTIONS
+                   : error;
     }
     connection->countIn(m_session.openConnectionsOfLogin);
     m_session.connection = std::move(connection);

@@ -18,8 +18,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Runs call on a thread of its own that uses connection `number`.
-template <typename Call>
-auto onConnection(int number, Call call) {
+template <typename Call> auto onConnection(int number, Call call) {
     return std::async(std::launch::async, [number, call] {
         ftpUseConnection(number);
         return call();
@@ -57,8 +56,9 @@ class Connections : public ::testing::Test {
 };
 
 std::size_t countOf(const std::vector<std::string>& lines, const std::string& prefix) {
-    return static_cast<std::size_t>(std::count_if(
-        lines.begin(), lines.end(), [&](const std::string& line) { return line.starts_with(prefix); }));
+    return static_cast<std::size_t>(
+        std::count_if(lines.begin(), lines.end(),
+                      [&](const std::string& line) { return line.starts_with(prefix); }));
 }
 
 } // namespace
@@ -157,18 +157,18 @@ TEST_F(Connections, AServerOutOfConnectionsSaysSoAndTheOthersGoOn) {
     EXPECT_EQ(onConnection(0, [&] { return login.changeDir("/"); }).get(), 0);
     EXPECT_EQ(onConnection(1, [&] { return login.changeDir("/"); }).get(), 0);
     const auto third = onConnection(2, [&] {
-        const int result = login.get(local("third"), "f");
-        return std::pair(result, ftpErrorCode());
-    }).get();
+                           const int result = login.get(local("third"), "f");
+                           return std::pair(result, ftpErrorCode());
+                       }).get();
     EXPECT_EQ(third, std::pair(1, FTP_ERR_TOO_MANY_CONNECTIONS));
     // The two open ones go on.
     EXPECT_EQ(onConnection(1, [&] { return login.get(local("second"), "f"); }).get(), 0);
     EXPECT_EQ(readFile(local("second")), "content");
 
     // Once one is closed, the third gets in.
-    EXPECT_EQ(onConnection(1, [&] {
-                  return ftpCloseConnection(login.host, login.user, login.password, "");
-              }).get(),
+    EXPECT_EQ(onConnection(
+                  1, [&] { return ftpCloseConnection(login.host, login.user, login.password, ""); })
+                  .get(),
               0);
     EXPECT_EQ(onConnection(2, [&] { return login.get(local("third"), "f"); }).get(), 0)
         << ftpErrorCode();
@@ -215,15 +215,19 @@ TEST_F(Connections, ALoginRefusalIsToldApartFromTooManyConnections) {
          {refuseLogin("530 Sorry, the maximum number of clients (1) for this user are already "
                       "connected.")},
          FTP_ERR_TOO_MANY_CONNECTIONS},
-        {"421 at the login", {refuseLogin("421 Too many users, try later")},
+        {"421 at the login",
+         {refuseLogin("421 Too many users, try later")},
          FTP_ERR_TOO_MANY_CONNECTIONS},
         {"a plain refusal while the login is in on another connection",
-         {firstStaysIn, refuseLogin("530 Login incorrect.")}, FTP_ERR_TOO_MANY_CONNECTIONS},
+         {firstStaysIn, refuseLogin("530 Login incorrect.")},
+         FTP_ERR_TOO_MANY_CONNECTIONS},
         {"a close before the greeting while the login is in on another connection",
          {firstStaysIn, [](ScriptedSession& s) { s.closeControl(); }},
          FTP_ERR_TOO_MANY_CONNECTIONS},
         {"a plain refusal once the other connection has gone",
-         {firstLeaves, refuseLogin("530 Login incorrect.")}, FTP_ERR_LOGIN, true},
+         {firstLeaves, refuseLogin("530 Login incorrect.")},
+         FTP_ERR_LOGIN,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -236,9 +240,9 @@ TEST_F(Connections, ALoginRefusalIsToldApartFromTooManyConnections) {
             ftpLogoff();
         }
         const auto refused = onConnection(1, [&] {
-            const int result = login.changeDir("/");
-            return std::pair(result, ftpErrorCode());
-        }).get();
+                                 const int result = login.changeDir("/");
+                                 return std::pair(result, ftpErrorCode());
+                             }).get();
         EXPECT_EQ(refused, std::pair(1, c.code));
         ftpLogoff();
         server.join();

@@ -290,21 +290,30 @@ std::uint32_t ControlConnection::logIn(const Login& login) {
 }
 
 std::uint32_t ControlConnection::send(std::string_view verb, std::string_view argument) {
-    if (!isSafeCommandText(verb) || !isSafeCommandText(argument) || verb.empty()) {
-        return FTP_ERR_NOT_SENT;
+    return sendTogether({{verb, argument}});
+}
+
+std::uint32_t ControlConnection::sendTogether(std::initializer_list<Line> lines) {
+    for (const Line& line : lines) {
+        if (!isSafeCommandText(line.verb) || !isSafeCommandText(line.argument) ||
+            line.verb.empty()) {
+            return FTP_ERR_NOT_SENT;
+        }
     }
-    std::string line;
-    line.reserve(verb.size() + argument.size() + 3);
-    line += verb;
-    if (!argument.empty()) {
-        line += ' ';
-        line += argument;
+    std::string bytes;
+    for (const Line& line : lines) {
+        const std::size_t start = bytes.size();
+        bytes += line.verb;
+        if (!line.argument.empty()) {
+            bytes += ' ';
+            bytes += line.argument;
+        }
+        if (logging()) {
+            logLine(FtpLogKind::Command, m_host, loggedCommand(bytes.substr(start)));
+        }
+        bytes += "\r\n";
     }
-    if (logging()) {
-        logLine(FtpLogKind::Command, m_host, loggedCommand(line));
-    }
-    line += "\r\n";
-    switch (m_socket.sendAll(line.data(), line.size(), m_timeouts.replyMs)) {
+    switch (m_socket.sendAll(bytes.data(), bytes.size(), m_timeouts.replyMs)) {
     case IoStatus::Ok:
         return 0;
     case IoStatus::Timeout:
@@ -380,41 +389,47 @@ std::uint32_t ControlConnection::setType(int transferType) {
     return 0;
 }
 
-std::uint32_t ControlConnection::openData(Socket& data) {
-    std::uint16_t port = 0;
-    Reply reply;
+std::uint32_t ControlConnection::takePassiveReply(const Reply& reply, std::uint16_t& port) {
+    port = 0;
+    if (reply.code == 421) {
+        return FTP_ERR_CLOSED;
+    }
     if (!m_noEpsv) {
-        if (const std::uint32_t error = command("EPSV", {}, reply)) {
-            return error;
-        }
-        if (reply.code == 229) {
-            port = parseEpsvPort(reply.text);
-            if (port == 0) {
-                return FTP_ERR_REPLY;
-            }
-        } else if (reply.code == 421) {
-            return FTP_ERR_CLOSED;
-        } else if (reply.code >= 500 && reply.code <= 522) {
+        if (reply.code >= 500 && reply.code <= 522) {
             m_noEpsv = true; // not understood, not implemented or wrong family
-        } else {
-            return FTP_ERR_DATA_CONNECTION;
+            m_passiveWorks = false;
+            return 0;
         }
+        port = reply.code == 229 ? parseEpsvPort(reply.text) : 0;
+    } else {
+        port = reply.code == 227 ? parsePasvPort(reply.text) : 0;
+    }
+    if (reply.code != 229 && reply.code != 227) {
+        return FTP_ERR_DATA_CONNECTION;
     }
     if (port == 0) {
-        if (const std::uint32_t error = command("PASV", {}, reply)) {
+        return FTP_ERR_REPLY;
+    }
+    m_passiveWorks = true;
+    return 0;
+}
+
+std::uint32_t ControlConnection::openData(Socket& data) {
+    std::uint16_t port = 0;
+    // EPSV first; PASV when the server does not know it.
+    for (int attempt = 0; attempt < 2 && port == 0; ++attempt) {
+        Reply reply;
+        if (const std::uint32_t error = command(passiveVerb(), {}, reply)) {
             return error;
         }
-        if (reply.code == 421) {
-            return FTP_ERR_CLOSED;
-        }
-        if (reply.code != 227) {
-            return FTP_ERR_DATA_CONNECTION;
-        }
-        port = parsePasvPort(reply.text);
-        if (port == 0) {
-            return FTP_ERR_REPLY;
+        if (const std::uint32_t error = takePassiveReply(reply, port)) {
+            return error;
         }
     }
+    return port != 0 ? connectData(port, data) : FTP_ERR_DATA_CONNECTION;
+}
+
+std::uint32_t ControlConnection::connectData(std::uint16_t port, Socket& data) {
     // Always the control peer: a server must not steer our connections elsewhere.
     const std::uint32_t error =
         connectToAddress(m_peer, m_peerLength, port, m_timeouts.connectMs, &m_registry, data);

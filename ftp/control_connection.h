@@ -11,6 +11,7 @@
 #include "ftp/tls_client.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -60,6 +61,13 @@ class ControlConnection {
     std::uint32_t receive(Reply& reply, int timeoutMs);
     // Both steps.
     std::uint32_t command(std::string_view verb, std::string_view argument, Reply& reply);
+    // Sends several command lines in one piece, without waiting for replies
+    // in between (each "verb" or "verb argument", refused as send() refuses).
+    struct Line {
+        std::string_view verb;
+        std::string_view argument;
+    };
+    std::uint32_t sendTogether(std::initializer_list<Line> lines);
 
     // Sends TYPE A or TYPE I unless the connection is in that type already.
     std::uint32_t setType(int transferType);
@@ -68,6 +76,17 @@ class ControlConnection {
 
     // EPSV, else PASV; connects to the control connection's peer.
     std::uint32_t openData(Socket& data);
+    // The command that asks for a passive port: EPSV, or PASV once the server
+    // did not know EPSV.
+    std::string_view passiveVerb() const { return m_noEpsv ? "PASV" : "EPSV"; }
+    // What the answer to passiveVerb() says: 0 with the port; 0 with port 0
+    // when the server does not know EPSV (PASV from now on); or an error.
+    std::uint32_t takePassiveReply(const Reply& reply, std::uint16_t& port);
+    // Connects data to the control connection's peer at port.
+    std::uint32_t connectData(std::uint16_t port, Socket& data);
+    // True once passiveVerb() has brought a port on this connection: the
+    // transfer command may follow it before the answer is back.
+    bool passiveWorks() const { return m_passiveWorks; }
     // On a TLS session: the data connection's handshake, once the server has
     // accepted the transfer command (servers start it only then). Else nothing.
     std::uint32_t secureData(Socket& data);
@@ -107,6 +126,7 @@ class ControlConnection {
     sockaddr_storage m_peer{};
     socklen_t m_peerLength = 0;
     bool m_noEpsv = false;
+    bool m_passiveWorks = false;
     char m_type = 0;
     int m_replies = 0;
     int m_mark = 0;

@@ -39,6 +39,11 @@ class OperationContext {
     // A cancelled transfer whose ABOR the server answered in time leaves it
     // in step too.
     void keepAfterCancel() { m_keepAfterCancel = true; }
+    // Whether commands may go out before the answers to the ones before
+    // are back; a server that seemed to lose such a command gets one at a
+    // time from then on.
+    bool pipelines() const { return !m_session.oneCommandAtATime; }
+    void stopPipelining() { m_session.oneCommandAtATime = true; }
 
     // Ends the call: closes the connection unless the failure left it in step.
     void finish(std::uint32_t error);

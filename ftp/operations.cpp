@@ -9,6 +9,7 @@
 #include "ftp/host_address.h"
 #include "ftp/local_file.h"
 #include "ftp/operation_context.h"
+#include "ftp/pipelined_start.h"
 #include "ftp/remote_facts.h"
 #include "ftp/resume_checks.h"
 #include "ftp/sftp_operations.h"
@@ -129,11 +130,26 @@ std::string partialRecord(OperationContext& context, std::string_view name,
 // to go on from an offset.
 enum class Restart { Optional, Required };
 
+// The transfer command's first answer: 1xx starts the transfer (and, on a
+// TLS session, the data connection's handshake).
+std::uint32_t judgePreliminary(ftp::detail::ControlConnection& connection,
+                               ftp::detail::Socket& data, const Reply& preliminary) {
+    if (preliminary.kind() == 1) {
+        return connection.secureData(data);
+    }
+    if (preliminary.code == 425) {
+        return FTP_ERR_DATA_CONNECTION;
+    }
+    return ftp::detail::refusalOf(preliminary);
+}
+
 // Opens the data connection and sends the transfer command; on success the
 // server has answered 1xx and preliminary holds that answer. restartAt > 0
 // asks the server to go on from there (REST); a server that will not sets it
 // to 0 and sends from the start, unless the restart is required: then the
 // call fails with the refusal before the transfer command goes out.
+// Where the connection has shown that its passive command works, the
+// commands go out together (not when the restart is required).
 std::uint32_t startTransfer(OperationContext& context, int transferType, std::string_view verb,
                             std::string_view argument, ftp::detail::Socket& data,
                             Reply& preliminary, std::uint64_t& restartAt,
@@ -144,6 +160,16 @@ std::uint32_t startTransfer(OperationContext& context, int transferType, std::st
     }
     if (const std::uint32_t error = connection.setType(transferType)) {
         return error;
+    }
+    if (context.pipelines() && connection.passiveWorks() &&
+        (restartAt == 0 || restart == Restart::Optional)) {
+        const std::uint32_t error =
+            ftp::detail::startPipelined(connection, verb, argument, data, preliminary, restartAt);
+        if (error == FTP_ERR_TIMEOUT) {
+            // Perhaps a server that drops what comes behind a command.
+            context.stopPipelining();
+        }
+        return error != 0 ? error : judgePreliminary(connection, data, preliminary);
     }
     if (const std::uint32_t error = connection.openData(data)) {
         return error;
@@ -164,13 +190,7 @@ std::uint32_t startTransfer(OperationContext& context, int transferType, std::st
     if (const std::uint32_t error = connection.command(verb, argument, preliminary)) {
         return error;
     }
-    if (preliminary.kind() == 1) {
-        return connection.secureData(data);
-    }
-    if (preliminary.code == 425) {
-        return FTP_ERR_DATA_CONNECTION;
-    }
-    return ftp::detail::refusalOf(preliminary);
+    return judgePreliminary(connection, data, preliminary);
 }
 
 // The reply after the data connection has closed: 2xx means complete.

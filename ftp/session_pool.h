@@ -40,6 +40,9 @@ struct Session {
     // Set once a caller asked for the login directory: from then on every new
     // connection learns it before it moves. Guarded by useMutex.
     bool wantsLoginDirectory = false;
+    // Set when a command sent behind another got no answer: the server gets
+    // one command at a time from then on. Guarded by useMutex.
+    bool oneCommandAtATime = false;
 };
 
 // The connection number the calling thread chose (ftpUseConnection()).

@@ -64,11 +64,19 @@ TEST(FtpLog, ShowsEachCommandAndReplyWithThePasswordMasked) {
                                                "PASS ****"};
     EXPECT_EQ(commands, expected) << "nothing comes after the sink was taken away";
 
-    // A reply reads as code and text; failures are marked as such.
+    // A reply reads as code and text; failures are marked as such. A
+    // transfer command may go out together with EPSV, whose answer then
+    // comes first.
     const auto replyTo = [&](const std::string& command) -> const LoggedLine* {
         for (std::size_t i = 0; i + 1 < g_lines.size(); ++i) {
-            if (g_lines[i].kind == FtpLogKind::Command && g_lines[i].text == command) {
-                return &g_lines[i + 1];
+            if (g_lines[i].kind != FtpLogKind::Command || g_lines[i].text != command) {
+                continue;
+            }
+            for (std::size_t j = i + 1; j < g_lines.size(); ++j) {
+                if (g_lines[j].kind != FtpLogKind::Command &&
+                    !g_lines[j].text.starts_with("229 ")) {
+                    return &g_lines[j];
+                }
             }
         }
         return nullptr;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <stdexcept>
 
 namespace qorftp::test {
@@ -100,6 +101,26 @@ std::string ScriptedSession::command() {
         }
         m_buffer.append(chunk, static_cast<std::size_t>(count));
     }
+}
+
+bool ScriptedSession::commandWaiting(int timeoutMs) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (m_buffer.find('\n') == std::string::npos) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              end - std::chrono::steady_clock::now())
+                              .count();
+        pollfd entry{m_control, POLLIN, 0};
+        if (left <= 0 || ::poll(&entry, 1, static_cast<int>(left)) <= 0) {
+            return false;
+        }
+        char chunk[1024];
+        const ssize_t count = ::recv(m_control, chunk, sizeof chunk, 0);
+        if (count <= 0) {
+            return false;
+        }
+        m_buffer.append(chunk, static_cast<std::size_t>(count));
+    }
+    return true;
 }
 
 void ScriptedSession::logIn() {

@@ -25,6 +25,9 @@ class ScriptedSession {
     bool sendRaw(const std::string& bytes);
     // The next command line without its LF or CR LF, recorded; empty at end of stream.
     std::string command();
+    // True when the next command line is here already or arrives within
+    // timeoutMs: the client sent it without waiting for an answer.
+    bool commandWaiting(int timeoutMs);
     // Greeting, USER -> 331, PASS -> 230.
     void logIn();
     // Listens for a data connection; returns the port.

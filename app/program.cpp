@@ -8,6 +8,8 @@
 #include "ui/client_window.h"
 #include "ui/shell_lifecycle.h"
 
+#include <sys/prctl.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,6 +39,10 @@ Program::Program(Backend& backend, std::string executableDir)
 Program::~Program() = default;
 
 bool Program::start(int argc, const char* const* argv) {
+    // Passwords, unlocked SSH keys and TLS sessions live in this process's
+    // memory for the whole run: no core dump may write them to disk, and no
+    // other process of the user may read them through ptrace or /proc.
+    ::prctl(PR_SET_DUMPABLE, 0);
     ProcessValues& values = processValues();
     if (const std::string complaint = parseOptions(argc, argv, values); !complaint.empty()) {
         std::fprintf(stderr, "%s\n", complaint.c_str());

@@ -3,6 +3,7 @@
 #include "ftp/error_state.h"
 #include "ftp/ftp_library.h"
 #include "ftp/log_sink.h"
+#include "ftp/plain_login.h"
 
 #include <algorithm>
 #include <cctype>
@@ -134,6 +135,7 @@ ControlConnection::ControlConnection(AbortRegistry& registry, const Timeouts& ti
 
 std::uint32_t ControlConnection::open(const Login& login) {
     m_host = login.host;
+    m_login = &login;
     if (!isSafeCommandText(login.userId) || !isSafeCommandText(login.password) ||
         !isSafeCommandText(login.account)) {
         return FTP_ERR_LOGIN;
@@ -170,18 +172,28 @@ std::uint32_t ControlConnection::open(const Login& login) {
 
 std::uint32_t ControlConnection::negotiateTls(const HostAddress& address) {
     Reply reply;
-    if (const std::uint32_t error = command("AUTH", "TLS", reply)) {
+    if (const std::uint32_t error = send("AUTH", "TLS")) {
+        return error;
+    }
+    // A server without TLS refuses AUTH as a matter of course: an ordinary
+    // line of the log, and its words ("530 Please login") are no reason to show.
+    if (const std::uint32_t error = receive(reply, m_timeouts.replyMs, false)) {
         return error;
     }
     if (reply.code == 421) {
         return FTP_ERR_CLOSED;
     }
     if (reply.code != 234) {
+        forgetRefusal();
         if (address.scheme == HostScheme::Explicit) {
             return encryptionFailed(FTP_TLS_NOT_OFFERED);
         }
+        // Before the user id and the password go out in the clear.
+        if (const std::uint32_t error =
+                allowPlainLogin(hostAndPort(address), !m_login->password.empty())) {
+            return error;
+        }
         m_protection = FTP_PROTECTION_TLS_REFUSED;
-        forgetRefusal(); // the refused AUTH is no failure of the call
         logLine(FtpLogKind::Note, m_host,
                 "The server offers no TLS: this session is not encrypted");
         return 0;
@@ -202,6 +214,7 @@ std::uint32_t ControlConnection::startTls(const HostAddress& address) {
     if (const std::uint32_t error = m_tls->secureControl(m_socket, m_timeouts.connectMs)) {
         return error;
     }
+    noteTlsServer(hostAndPort(address));
     m_protection = FTP_PROTECTION_TLS;
     if (logging()) {
         logLine(FtpLogKind::Note, m_host, "Encrypted: " + m_tls->description());
@@ -334,6 +347,10 @@ std::uint32_t ControlConnection::receive(Reply& reply) {
 }
 
 std::uint32_t ControlConnection::receive(Reply& reply, int timeoutMs) {
+    return receive(reply, timeoutMs, true);
+}
+
+std::uint32_t ControlConnection::receive(Reply& reply, int timeoutMs, bool refusalIsFailure) {
     const std::uint32_t error = errorOf(m_reader.read(reply, timeoutMs));
     if (error == 0) {
         noteReply(reply.code, reply.text);
@@ -342,20 +359,25 @@ std::uint32_t ControlConnection::receive(Reply& reply, int timeoutMs) {
         }
         ++m_replies;
         if (logging()) {
-            logReply(reply);
+            logReply(reply, refusalIsFailure);
         }
     }
     return error;
 }
 
-void ControlConnection::logReply(const Reply& reply) const {
-    const FtpLogKind kind = reply.kind() >= 4 ? FtpLogKind::FailureReply : FtpLogKind::Reply;
+void ControlConnection::logReply(const Reply& reply, bool refusalIsFailure) const {
+    const FtpLogKind kind =
+        refusalIsFailure && reply.kind() >= 4 ? FtpLogKind::FailureReply : FtpLogKind::Reply;
     // The first line with its code, the lines of a multi-line reply below it.
     std::string_view rest = reply.text;
     std::string line = std::to_string(reply.code) + ' ';
     for (;;) {
         const std::size_t end = rest.find('\n');
         line += rest.substr(0, end);
+        if (m_login != nullptr) {
+            maskSecret(line, m_login->password);
+            maskSecret(line, m_login->account);
+        }
         logLine(kind, m_host, line);
         if (end == std::string_view::npos) {
             break;

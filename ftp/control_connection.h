@@ -46,7 +46,8 @@ class ControlConnection {
     ControlConnection(AbortRegistry& registry, const Timeouts& timeouts);
 
     // Connects, reads the greeting, sets up TLS as the host text's scheme
-    // asks and logs in. Returns 0 or an error code.
+    // asks and logs in. Returns 0 or an error code. The login (its session's)
+    // outlives the connection: the log masks its secrets.
     std::uint32_t open(const Login& login);
     // FTP_PROTECTION_TLS, FTP_PROTECTION_PLAIN or FTP_PROTECTION_TLS_REFUSED.
     int protection() const { return m_protection; }
@@ -114,11 +115,14 @@ class ControlConnection {
     std::uint32_t startTls(const HostAddress& address);
     std::uint32_t protectData();
     std::uint32_t logIn(const Login& login);
-    void logReply(const Reply& reply) const;
+    // receive(), where a refusal is no failure (logged as an ordinary line).
+    std::uint32_t receive(Reply& reply, int timeoutMs, bool refusalIsFailure);
+    void logReply(const Reply& reply, bool refusalIsFailure) const;
 
     AbortRegistry& m_registry;
     Timeouts m_timeouts;
-    std::string m_host; // as the log names it
+    std::string m_host;             // as the log names it
+    const Login* m_login = nullptr; // its secrets are masked in the log
     Socket m_socket;
     ReplyReader m_reader{m_socket};
     std::unique_ptr<TlsClient> m_tls;

@@ -1,6 +1,7 @@
 #include "ftp/error_state.h"
 
 #include "ftp/ftp_library.h"
+#include "ftp/log_sink.h"
 
 #include <utility>
 
@@ -54,19 +55,10 @@ void noteRefusal(std::string_view text) {
     t_refusal = line.size() > 2 ? line.substr(2) : std::string(); // without the "0 "
 }
 
-void maskInRefusal(std::string_view secret) {
-    if (secret.empty()) {
-        return;
-    }
-    for (std::size_t at = t_refusal.find(secret); at != std::string::npos;
-         at = t_refusal.find(secret, at + 4)) {
-        t_refusal.replace(at, secret.size(), "****");
-    }
-}
-
-int endCall(std::uint32_t error, std::string_view password) {
+int endCall(std::uint32_t error, std::string_view password, std::string_view account) {
     if (error != 0) {
-        maskInRefusal(password);
+        maskSecret(t_refusal, password);
+        maskSecret(t_refusal, account);
         setErrorCode(error);
         return 1;
     }

@@ -17,14 +17,12 @@ void forgetRefusal();
 void noteReply(int code, std::string_view text);
 // Notes a refusal that came without a reply code (an SFTP status).
 void noteRefusal(std::string_view text);
-// Hides a secret of the login inside the noted reply: a server may repeat
-// what it was sent.
-void maskInRefusal(std::string_view secret);
 void setLastUniqueName(std::string name);
 // Ends a public call with `error`: on failure the error variable is set and the
-// password masked in the noted reply (1 is returned); on success a refusal the
-// call got past (EPSV refused, then PASV) is forgotten (0 is returned).
-int endCall(std::uint32_t error, std::string_view password);
+// password and the account masked in the noted reply (1 is returned); on
+// success a refusal the call got past (EPSV refused, then PASV) is forgotten
+// (0 is returned).
+int endCall(std::uint32_t error, std::string_view password, std::string_view account);
 
 // Notes why encryption failed; returns FTP_ERR_ENCRYPTION for the caller to pass on.
 std::uint32_t encryptionFailed(int problem);

@@ -27,15 +27,16 @@
 //                        a server without TLS is refused (code 12)
 //   ftps://host[:port]   implicit TLS from the first byte, port 990 by default
 //   ftp://host[:port]    plain FTP
-//   host[:port]          explicit TLS when the server offers it, else plain
-//                        FTP (see ftpLastCallProtection())
+//   host[:port]          explicit TLS when the server offers it; else plain
+//                        FTP only with the plain login callback's yes (see
+//                        ftpSetPlainLoginCallback() and ftpLastCallProtection())
 //   sftp://host[:port]   SFTP over SSH, port 22 by default (see below)
 // TLS is version 1.2 or newer, and every data connection is protected and
 // offers the control connection's TLS session for reuse. The server's
-// certificate must be valid for the host name and lead to a certificate
-// authority of the system's store (OpenSSL's; SSL_CERT_FILE and SSL_CERT_DIR
-// name others); one that does not is put to the certificate callback, and
-// refused without one.
+// certificate must be valid for the host name (a "*" only as a whole
+// leftmost label) and lead to a certificate authority of the system's store
+// (OpenSSL's; SSL_CERT_FILE and SSL_CERT_DIR name others); one that does not
+// is put to the certificate callback, and refused without one.
 //
 // An SFTP session goes behind the same calls: the library keeps its current
 // directory as an absolute path, lists the server's long names ("ls -l"
@@ -53,10 +54,11 @@
 // over FTP; time spent waiting for the user's answer to a callback does not
 // count.
 //
-// Timeouts, in milliseconds, can be set through the environment (read whenever
-// a connection or transfer starts):
+// Timeouts, in milliseconds, are read whenever a call starts. The reply
+// timeout is the caller's (ftpSetReplyTimeout()); the environment overrides
+// each of them, for tests and diagnosis:
 //   QORFTP_FTP_CONNECT_TIMEOUT_MS  connecting a control or data socket (default 20000)
-//   QORFTP_FTP_REPLY_TIMEOUT_MS    waiting for one complete server reply (default 60000)
+//   QORFTP_FTP_REPLY_TIMEOUT_MS    waiting for one complete server reply (default 30000)
 //   QORFTP_FTP_DATA_TIMEOUT_MS     a data connection that moves no byte (default 60000)
 
 #include <cstddef>
@@ -92,7 +94,8 @@ inline constexpr int FTP_TYPE_BINARY = 3; // TYPE I: byte for byte
 //       |        | file)
 //   10  | 0x44F  | timeout: connecting, waiting for a reply, or a stalled data connection
 //   11  | 0x44D  | connection closed by the server (421, end of stream, reset)
-//   12  | 0x44E  | encryption failed: the server offers no TLS (ftpes://), refuses
+//   12  | 0x44E  | encryption failed: the server offers no TLS (ftpes://, or a
+//       |        | bare host without the user's yes to a plain login), refuses
 //       |        | to protect the data connections, the TLS handshake failed, or
 //       |        | the certificate is not trusted; ftpEncryptionProblem() says which
 //   14  | 0x5C1  | not sent: the library refused a text before sending it (empty
@@ -141,6 +144,9 @@ inline constexpr int FTP_TLS_DATA_PEER = 8;         // a data connection showed 
 inline constexpr int FTP_SSH_HOST_KEY_UNKNOWN = 9;  // an unknown SSH host key was not trusted
 inline constexpr int FTP_SSH_HOST_KEY_CHANGED = 10; // the SSH host key differs from the known one
 inline constexpr int FTP_SSH_FAILED = 11;           // the SSH or SFTP session could not be set up
+inline constexpr int FTP_TLS_PLAIN_REFUSED = 12;    // a bare host's server offers no TLS, and
+                                                    // logging in without it was not allowed
+inline constexpr int FTP_TLS_DOWNGRADED = 13;       // a server that spoke TLS before refuses it now
 int ftpEncryptionProblem();
 
 // How the connection of the calling thread's last server call was protected
@@ -149,6 +155,7 @@ inline constexpr int FTP_PROTECTION_TLS = 1;
 inline constexpr int FTP_PROTECTION_PLAIN = 2;       // ftp:// asked for plain FTP
 inline constexpr int FTP_PROTECTION_TLS_REFUSED = 3; // a bare host whose server refused
                                                      // AUTH TLS: nothing is encrypted
+inline constexpr int FTP_PROTECTION_SSH = 4;         // sftp://: an SSH session
 int ftpLastCallProtection();
 
 // The name the server gave the calling thread's last successful ftpPutUnique()
@@ -205,6 +212,13 @@ int ftpListToFile(std::string_view host, std::string_view userId, std::string_vi
 int ftpGet(std::string_view host, std::string_view userId, std::string_view password,
            std::string_view account, std::string_view localPath, std::string_view remoteName,
            std::string_view openMode, int transferType);
+
+// Sets how long every call that starts afterwards waits for one complete
+// reply of the server (and an SFTP call for any answer), in milliseconds;
+// values below 1000 are taken as 1000. Always returns 0.
+int ftpSetReplyTimeout(int milliseconds);
+// The reply timeout a call that starts now uses.
+int ftpReplyTimeout();
 
 // Closes every connection (QUIT with a short timeout) and aborts running
 // transfers. Connections are opened again on the next call and go back to the
@@ -320,14 +334,26 @@ struct FtpCertificate {
     std::string_view validFrom;  // "2026-01-31 12:00 UTC"
     std::string_view validUntil; // "2027-01-31 12:00 UTC"
     std::string_view sha256;     // fingerprint, "AB:CD:..." (32 bytes in hexadecimal)
-    int problem = 0;             // FTP_TLS_UNTRUSTED, FTP_TLS_EXPIRED or FTP_TLS_NAME_MISMATCH
+    // The first problem found: FTP_TLS_UNTRUSTED, else FTP_TLS_EXPIRED, else
+    // FTP_TLS_NAME_MISMATCH; and every one found, as ftpProblemBit()s.
+    int problem = 0;
+    unsigned problems = 0;
 };
+
+// The bit of an encryption problem in FtpCertificate::problems.
+constexpr unsigned ftpProblemBit(int problem) {
+    return 1u << problem;
+}
 
 // What the certificate callback answers.
 inline constexpr int FTP_CERTIFICATE_REFUSED = 0;
 inline constexpr int FTP_CERTIFICATE_TRUSTED = 1;
 // Refused because another certificate was trusted for this server before.
 inline constexpr int FTP_CERTIFICATE_CHANGED = 2;
+// Trusted while the caller runs: for a certificate as FTP_CERTIFICATE_TRUSTED
+// (the library keeps no certificate), for an SSH host key not written to
+// known_hosts (the next session asks again).
+inline constexpr int FTP_CERTIFICATE_TRUSTED_FOR_SESSION = 3;
 
 // Called on the calling thread of the server call whose connection met the
 // certificate, after the handshake and before the login is sent; it may block
@@ -340,19 +366,55 @@ int ftpSetCertificateCallback(FtpCertificateCallback callback);
 // The SSH host key of an SFTP server that ~/.ssh/known_hosts does not know,
 // put to the host key callback. The texts stay valid during the call only.
 struct FtpHostKey {
-    std::string_view server;  // "host:port" ("[v6]:port"), the scheme left out
-    std::string_view keyType; // "ssh-ed25519", "ecdsa-sha2-nistp256", ...
-    std::string_view sha256;  // "SHA256:" and the base64 of the key's hash, as OpenSSH shows it
+    std::string_view server;     // "host:port" ("[v6]:port"), the scheme left out
+    std::string_view keyType;    // "ssh-ed25519", "ecdsa-sha2-nistp256", ...
+    std::string_view sha256;     // "SHA256:" and the base64 of the key's hash, as OpenSSH shows it
+    std::string_view knownHosts; // the file that does not know it (.../.ssh/known_hosts)
 };
 
 // What the host key callback answers: FTP_CERTIFICATE_TRUSTED writes the key
-// to ~/.ssh/known_hosts and goes on, FTP_CERTIFICATE_REFUSED ends the call
-// (code 12). Called on the calling thread before the login is sent; it may
-// block. nullptr: unknown host keys are refused.
+// to ~/.ssh/known_hosts and goes on, FTP_CERTIFICATE_TRUSTED_FOR_SESSION goes
+// on without writing it, FTP_CERTIFICATE_REFUSED ends the call (code 12).
+// Called on the calling thread before the login is sent; it may block.
+// nullptr: unknown host keys are refused.
 using FtpHostKeyCallback = int (*)(const FtpHostKey& hostKey);
 
 // Sets the callback for every SSH session opened afterwards. Always returns 0.
 int ftpSetHostKeyCallback(FtpHostKeyCallback callback);
+
+// The server of a bare host text ("host", no scheme) refused AUTH TLS: the
+// login would go out in the clear. Put to the plain login callback before
+// anything of the login is sent. The text stays valid during the call only.
+struct FtpPlainLogin {
+    std::string_view server; // "host:port" ("[v6]:port")
+    // The login sends a password; without one, nothing secret would be read.
+    bool passwordGoesOut = true;
+};
+
+// What the plain login callback answers.
+inline constexpr int FTP_PLAIN_LOGIN_REFUSED = 0; // the call fails (FTP_TLS_PLAIN_REFUSED)
+inline constexpr int FTP_PLAIN_LOGIN_ALLOWED = 1; // the login goes on in the clear
+// Refused because the server is known to speak TLS (FTP_TLS_DOWNGRADED).
+inline constexpr int FTP_PLAIN_LOGIN_DOWNGRADED = 2;
+
+// Called on the calling thread; it may block. A server that spoke TLS to this
+// process before is refused (FTP_TLS_DOWNGRADED) without a call: its refusal
+// may be forged by anyone on the path. nullptr: a login with a password is
+// refused (FTP_TLS_PLAIN_REFUSED), one without goes on in the clear.
+using FtpPlainLoginCallback = int (*)(const FtpPlainLogin& login);
+
+// Sets the callback for every connection opened afterwards. Always returns 0.
+int ftpSetPlainLoginCallback(FtpPlainLoginCallback callback);
+
+// Called on the calling thread each time a control connection's TLS came
+// about and its certificate was verified or trusted, with "host:port": a
+// caller that remembers it beyond this process can answer a later plain
+// login question for that server with FTP_PLAIN_LOGIN_DOWNGRADED. It must not
+// block for long; nullptr: not called.
+using FtpTlsServerCallback = void (*)(std::string_view server);
+
+// Sets the callback. Always returns 0.
+int ftpSetTlsServerCallback(FtpTlsServerCallback callback);
 
 // An encrypted private key in ~/.ssh that an SFTP login would use, put to the
 // passphrase callback. The texts stay valid during the call only.

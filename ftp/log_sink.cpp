@@ -8,23 +8,23 @@ namespace {
 
 std::atomic<FtpLogSink> g_sink{nullptr};
 
-bool isPassVerb(std::string_view line) {
+// The verb of a command line in upper case, when it has four letters (the
+// verbs whose argument is a secret all have), else empty.
+std::string verbOf(std::string_view line) {
     const std::size_t start = line.find_first_not_of(" \t");
     if (start == std::string_view::npos) {
-        return false;
+        return {};
     }
     line.remove_prefix(start);
     const std::string_view verb = line.substr(0, line.find_first_of(" \t"));
     if (verb.size() != 4) {
-        return false;
+        return {};
     }
-    const char pass[] = "PASS";
-    for (std::size_t i = 0; i < 4; ++i) {
-        if (std::toupper(static_cast<unsigned char>(verb[i])) != pass[i]) {
-            return false;
-        }
+    std::string upper;
+    for (const char c : verb) {
+        upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     }
-    return true;
+    return upper;
 }
 
 } // namespace
@@ -40,10 +40,22 @@ void logLine(FtpLogKind kind, std::string_view host, std::string_view text) {
 }
 
 std::string loggedCommand(std::string_view line) {
-    if (isPassVerb(line)) {
-        return "PASS ****";
+    const std::string verb = verbOf(line);
+    if (verb == "PASS" || verb == "ACCT") {
+        return verb + " ****";
     }
     return std::string(line);
+}
+
+void maskSecret(std::string& text, std::string_view secret) {
+    if (secret.empty()) {
+        return;
+    }
+    constexpr std::string_view mask = "****";
+    for (std::size_t at = text.find(secret); at != std::string::npos;
+         at = text.find(secret, at + mask.size())) {
+        text.replace(at, secret.size(), mask);
+    }
 }
 
 } // namespace ftp::detail

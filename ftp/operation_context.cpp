@@ -1,5 +1,6 @@
 #include "ftp/operation_context.h"
 
+#include "ftp/cancel.h"
 #include "ftp/error_state.h"
 #include "ftp/ftp_library.h"
 
@@ -137,6 +138,10 @@ int runOperation(std::string_view host, std::string_view userId, std::string_vie
         Login{std::string(host), std::string(userId), std::string(password), std::string(account)});
     std::lock_guard turn(session->useMutex);
     const SigpipeGuard sigpipeGuard;
+    // The user's cancel ends the call in any wait, not only in a transfer's:
+    // a server that accepts the connection and never answers included.
+    const CancelToken cancel;
+    const CancelScope cancelScope(session->registry, cancel);
     startCall();
     std::uint32_t error = 0;
     forgetRefusal();
@@ -163,7 +168,7 @@ int runOperation(std::string_view host, std::string_view userId, std::string_vie
             break;
         }
     }
-    return endCall(error, password);
+    return endCall(error, password, account);
 }
 
 } // namespace ftp::detail

@@ -23,6 +23,7 @@
 #include <charconv>
 #include <chrono>
 
+using ftp::detail::CancelScope;
 using ftp::detail::CancelToken;
 using ftp::detail::OperationContext;
 using ftp::detail::Reply;
@@ -56,21 +57,6 @@ std::uint32_t simpleCommand(OperationContext& context, std::string_view verb,
 std::uint32_t transferError(std::uint32_t error) {
     return error == FTP_ERR_TIMEOUT || error == FTP_ERR_LOCAL_FILE ? error : FTP_ERR_ABORTED;
 }
-
-// While a transfer step runs, a cancel reaches every wait of its connection.
-class CancelScope {
-  public:
-    CancelScope(OperationContext& context, const CancelToken& token)
-        : m_registry(context.registry()) {
-        m_registry.setCancelToken(&token);
-    }
-    ~CancelScope() { m_registry.setCancelToken(nullptr); }
-    CancelScope(const CancelScope&) = delete;
-    CancelScope& operator=(const CancelScope&) = delete;
-
-  private:
-    ftp::detail::AbortRegistry& m_registry;
-};
 
 // How long a server gets to answer the ABOR of a cancelled transfer before
 // its connection is given up; the whole cancel stays within a second.
@@ -211,7 +197,7 @@ std::uint32_t receiveIntoFile(OperationContext& context, std::string_view localP
                               int transferType, std::string_view verb, std::string_view argument,
                               const CancelToken& cancel, LocalTarget target,
                               const ListingTextSink* onText = nullptr) {
-    CancelScope scope(context, cancel);
+    const CancelScope scope(context.registry(), cancel);
     ftp::detail::Socket data;
     const auto fail = [&](std::uint32_t error) {
         return cancel.cancelled() ? abandonTransfer(context, data) : error;
@@ -301,7 +287,7 @@ std::uint32_t remoteSizeForResume(OperationContext& context, std::string_view na
 std::uint32_t sendFile(OperationContext& context, std::string_view localPath,
                        std::string_view remoteName, int transferType, RemoteTarget target,
                        const CancelToken& cancel) {
-    CancelScope scope(context, cancel);
+    const CancelScope scope(context.registry(), cancel);
     const std::string path(localPath);
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat info {};

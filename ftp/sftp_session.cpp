@@ -8,13 +8,18 @@
 #include "ftp/sftp_keys.h"
 #include "ftp/sftp_silence_watch.h"
 
+#include "ftp/cancel.h"
+
 #include <netdb.h>
+#include <poll.h>
 #include <pwd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <map>
+#include <thread>
 
 namespace ftp::detail {
 namespace {
@@ -150,18 +155,17 @@ std::uint32_t SftpConnection::open(const Login& login, const Timeouts& timeouts,
     if (!login.userId.empty()) {
         ssh_options_set(m_ssh, SSH_OPTIONS_USER, login.userId.c_str());
     }
-    setTimeout(m_ssh, timeouts.connectMs);
-    if (ssh_connect(m_ssh) != SSH_OK) {
-        const std::string why = ssh_get_error(m_ssh);
-        if (logging()) {
-            logLine(FtpLogKind::Note, login.host, "SSH connection failed: " + why);
+    if (const std::uint32_t error = connectSession(timeouts.connectMs, silence.cancelToken())) {
+        if (error != FTP_ERR_ABORTED && logging()) {
+            logLine(FtpLogKind::Note, login.host,
+                    "SSH connection failed: " + std::string(ssh_get_error(m_ssh)));
         }
-        return why.find("imeout") != std::string::npos ? FTP_ERR_TIMEOUT : FTP_ERR_CONNECT;
+        return error;
     }
     setTimeout(m_ssh, timeouts.replyMs);
     silence.watch(ssh_get_fd(m_ssh));
     const std::string server = hostAndPort(address);
-    if (const std::uint32_t error = checkHostKey(server)) {
+    if (const std::uint32_t error = checkHostKey(server, knownHosts)) {
         return error;
     }
     if (const std::uint32_t error = logIn(login, sshDirectory, server)) {
@@ -177,7 +181,40 @@ std::uint32_t SftpConnection::open(const Login& login, const Timeouts& timeouts,
     return 0;
 }
 
-std::uint32_t SftpConnection::checkHostKey(const std::string& server) {
+// libssh connects in steps here rather than in one blocking call, so that the
+// user's cancel reaches a server that takes the connection and says nothing.
+std::uint32_t SftpConnection::connectSession(int timeoutMs, const CancelToken* cancel) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    setTimeout(m_ssh, timeoutMs);
+    ssh_set_blocking(m_ssh, 0);
+    int result = SSH_AGAIN;
+    while ((result = ssh_connect(m_ssh)) == SSH_AGAIN) {
+        if (cancel != nullptr && cancel->cancelled()) {
+            return FTP_ERR_ABORTED;
+        }
+        if (Clock::now() >= deadline) {
+            return FTP_ERR_TIMEOUT;
+        }
+        // Each step waits for the server's bytes; one that must send first
+        // (after the TCP connect) goes on after a short look.
+        if (const int fd = ssh_get_fd(m_ssh); fd >= 0) {
+            pollfd entry{fd, POLLIN, 0};
+            ::poll(&entry, 1, 20);
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    ssh_set_blocking(m_ssh, 1);
+    if (result == SSH_OK) {
+        return 0;
+    }
+    const std::string why = ssh_get_error(m_ssh);
+    return why.find("imeout") != std::string::npos ? FTP_ERR_TIMEOUT : FTP_ERR_CONNECT;
+}
+
+std::uint32_t SftpConnection::checkHostKey(const std::string& server,
+                                           const std::string& knownHosts) {
     const ssh_known_hosts_e known = ssh_session_is_known_server(m_ssh);
     if (known == SSH_KNOWN_HOSTS_OK) {
         return 0;
@@ -202,11 +239,14 @@ std::uint32_t SftpConnection::checkHostKey(const std::string& server) {
     const std::string sha256 = fingerprint != nullptr ? fingerprint : "";
     ssh_string_free_char(fingerprint);
     const FtpHostKeyCallback callback = g_hostKeyCallback.load();
-    const FtpHostKey shown{server, ssh_key_type_to_char(ssh_key_type(key.key)), sha256};
+    const FtpHostKey shown{server, ssh_key_type_to_char(ssh_key_type(key.key)), sha256, knownHosts};
     int answer = FTP_CERTIFICATE_REFUSED;
     if (!sha256.empty() && callback != nullptr) {
         const SilenceWatch::Pause userAsked;
         answer = callback(shown);
+    }
+    if (answer == FTP_CERTIFICATE_TRUSTED_FOR_SESSION) {
+        return 0; // the user's trust lasts while the program runs: not written down
     }
     if (answer != FTP_CERTIFICATE_TRUSTED) {
         return encryptionFailed(FTP_SSH_HOST_KEY_UNKNOWN);
@@ -277,8 +317,10 @@ int runSftpOperation(std::string_view host, std::string_view userId, std::string
     startCall();
     forgetRefusal();
     SftpContext context(*session);
-    // libssh's SFTP requests wait for ever on a server that stopped answering.
-    SilenceWatch silence(context.timeouts().replyMs);
+    // libssh's SFTP requests wait for ever on a server that stopped answering,
+    // and hear nothing of the user's cancel.
+    const CancelToken cancel;
+    SilenceWatch silence(context.timeouts().replyMs, &cancel);
     std::uint32_t error = 0;
     if (!session->connection) {
         auto connection = std::make_unique<SftpConnection>();
@@ -295,6 +337,9 @@ int runSftpOperation(std::string_view host, std::string_view userId, std::string
         }
     } else {
         silence.watch(session->connection->socketFd());
+    }
+    if (error == 0) {
+        setLastProtection(FTP_PROTECTION_SSH);
     }
     if (error == 0 && session->loginDirectory.empty()) {
         // Where the server puts the login; the session starts there.
@@ -315,6 +360,8 @@ int runSftpOperation(std::string_view host, std::string_view userId, std::string
     silence.stop();
     if (silence.tripped()) {
         error = FTP_ERR_TIMEOUT;
+    } else if (silence.cancelled() || (error != 0 && cancel.cancelled())) {
+        error = FTP_ERR_ABORTED;
     }
     // A refused request leaves the session in step, and so does a cancel that
     // collected the answers still on their way; anything else drops it.
@@ -325,7 +372,7 @@ int runSftpOperation(std::string_view host, std::string_view userId, std::string
         session->connection.reset();
         session->counted.countIn(nullptr);
     }
-    return endCall(error, password);
+    return endCall(error, password, account);
 }
 
 void closeSftpSessions() {

@@ -41,7 +41,8 @@ class SftpConnection {
     std::uint32_t failure(std::string_view name) const;
 
   private:
-    std::uint32_t checkHostKey(const std::string& server);
+    std::uint32_t connectSession(int timeoutMs, const CancelToken* cancel);
+    std::uint32_t checkHostKey(const std::string& server, const std::string& knownHosts);
     std::uint32_t logIn(const Login& login, const std::string& sshDirectory,
                         const std::string& server);
 

@@ -1,15 +1,21 @@
 #include "ftp/sftp_silence_watch.h"
 
+#include "ftp/cancel.h"
+
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace ftp::detail {
 namespace {
 
 thread_local SilenceWatch* t_watch = nullptr;
+
+// How long a cancelled call has to end by itself before its socket is shut.
+constexpr std::chrono::milliseconds cancelGrace(500);
 
 // How long the socket has received no data, by the kernel's count.
 std::chrono::milliseconds sinceLastData(int fd) {
@@ -23,9 +29,9 @@ std::chrono::milliseconds sinceLastData(int fd) {
 
 } // namespace
 
-SilenceWatch::SilenceWatch(int timeoutMs)
+SilenceWatch::SilenceWatch(int timeoutMs, const CancelToken* cancel)
     : m_timeout(std::max(timeoutMs, 1)), m_since(std::chrono::steady_clock::now()),
-      m_outer(t_watch) {
+      m_cancel(cancel), m_outer(t_watch) {
     t_watch = this;
     m_thread = std::thread([this] { run(); });
 }
@@ -59,12 +65,27 @@ void SilenceWatch::setPaused(bool paused) {
 }
 
 void SilenceWatch::run() {
-    // A few looks per timeout, so that it trips soon after it ran out.
+    // A few looks per timeout, so that it trips soon after it ran out; and
+    // several a second, so that a cancel ends the call within one.
     const auto tick =
-        std::clamp(m_timeout / 4, std::chrono::milliseconds(10), std::chrono::milliseconds(250));
+        std::clamp(m_timeout / 4, std::chrono::milliseconds(10), std::chrono::milliseconds(100));
+    std::optional<std::chrono::steady_clock::time_point> cancelSeen;
     std::unique_lock lock(m_mutex);
     while (!m_wake.wait_for(lock, tick, [this] { return m_stop; })) {
-        if (m_paused || m_fd < 0) {
+        if (m_fd < 0) {
+            continue;
+        }
+        if (m_cancel != nullptr && m_cancel->cancelled()) {
+            const auto now = std::chrono::steady_clock::now();
+            if (!cancelSeen) {
+                cancelSeen = now;
+            } else if (now - *cancelSeen >= cancelGrace) {
+                m_cancelled.store(true);
+                ::shutdown(m_fd, SHUT_RDWR);
+                return;
+            }
+        }
+        if (m_paused) {
             continue;
         }
         // The kernel counts from the last data of the session, which may be

@@ -35,6 +35,9 @@ int timeoutFromEnvironment(const char* name, int fallback) {
     return static_cast<int>(value);
 }
 
+// The caller's reply timeout (ftpSetReplyTimeout()).
+std::atomic<int> g_replyTimeoutMs{Timeouts{}.replyMs};
+
 // How often a wait of a cancellable transfer looks at its token.
 constexpr long long cancelSliceMs = 100;
 
@@ -152,7 +155,8 @@ Timeouts Timeouts::fromEnvironment() {
     Timeouts timeouts;
     timeouts.connectMs =
         timeoutFromEnvironment("QORFTP_FTP_CONNECT_TIMEOUT_MS", timeouts.connectMs);
-    timeouts.replyMs = timeoutFromEnvironment("QORFTP_FTP_REPLY_TIMEOUT_MS", timeouts.replyMs);
+    timeouts.replyMs =
+        timeoutFromEnvironment("QORFTP_FTP_REPLY_TIMEOUT_MS", g_replyTimeoutMs.load());
     timeouts.dataMs = timeoutFromEnvironment("QORFTP_FTP_DATA_TIMEOUT_MS", timeouts.dataMs);
     return timeouts;
 }
@@ -351,7 +355,8 @@ std::uint32_t connectToHost(const HostAddress& parsed, int timeoutMs, AbortRegis
     std::uint32_t error = FTP_ERR_CONNECT;
     for (const addrinfo* entry = list; entry != nullptr; entry = entry->ai_next) {
         error = connectOne(entry->ai_addr, entry->ai_addrlen, timeoutMs, registry, out);
-        if (error == 0 || (registry != nullptr && registry->aborted())) {
+        if (error == 0 || error == FTP_ERR_ABORTED ||
+            (registry != nullptr && registry->aborted())) {
             break;
         }
     }
@@ -373,3 +378,12 @@ std::uint32_t connectToAddress(const sockaddr_storage& address, socklen_t length
 }
 
 } // namespace ftp::detail
+
+int ftpSetReplyTimeout(int milliseconds) {
+    ftp::detail::g_replyTimeoutMs.store(std::max(milliseconds, 1000));
+    return 0;
+}
+
+int ftpReplyTimeout() {
+    return ftp::detail::Timeouts::fromEnvironment().replyMs;
+}

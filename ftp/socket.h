@@ -19,11 +19,12 @@ namespace ftp::detail {
 
 struct Timeouts {
     int connectMs = 20000;
-    int replyMs = 60000;
+    int replyMs = 30000;
     int dataMs = 60000;
 
-    // The defaults, overridden by QORFTP_FTP_CONNECT_TIMEOUT_MS,
-    // QORFTP_FTP_REPLY_TIMEOUT_MS and QORFTP_FTP_DATA_TIMEOUT_MS.
+    // The defaults (the reply timeout as ftpSetReplyTimeout() set it),
+    // overridden by QORFTP_FTP_CONNECT_TIMEOUT_MS, QORFTP_FTP_REPLY_TIMEOUT_MS
+    // and QORFTP_FTP_DATA_TIMEOUT_MS.
     static Timeouts fromEnvironment();
 };
 
@@ -69,9 +70,10 @@ class AbortRegistry {
     bool aborted() const;
     void clear();
 
-    // While a transfer runs, its token: every wait of these sockets then looks
+    // While a call runs, its token: every wait of these sockets then looks
     // at it several times a second and gives up once it is cancelled.
     void setCancelToken(const CancelToken* token) { m_cancelToken.store(token); }
+    const CancelToken* cancelToken() const { return m_cancelToken.load(); }
     bool cancelRequested() const;
     bool cancellable() const { return m_cancelToken.load() != nullptr; }
 
@@ -80,6 +82,24 @@ class AbortRegistry {
     std::vector<int> m_fds;
     bool m_aborted = false;
     std::atomic<const CancelToken*> m_cancelToken{nullptr};
+};
+
+// While it lives, a cancel of the token reaches every wait of the registry's
+// sockets: the connect, the greeting, each reply, the data. The token that
+// was there before comes back at its end.
+class CancelScope {
+  public:
+    CancelScope(AbortRegistry& registry, const CancelToken& token)
+        : m_registry(registry), m_previous(registry.cancelToken()) {
+        m_registry.setCancelToken(&token);
+    }
+    ~CancelScope() { m_registry.setCancelToken(m_previous); }
+    CancelScope(const CancelScope&) = delete;
+    CancelScope& operator=(const CancelScope&) = delete;
+
+  private:
+    AbortRegistry& m_registry;
+    const CancelToken* m_previous;
 };
 
 class Socket {

@@ -36,6 +36,12 @@ struct VerifyFindings {
         }
         return expired ? FTP_TLS_EXPIRED : FTP_TLS_NAME_MISMATCH;
     }
+    // All of them: the user decides on the whole.
+    unsigned problems() const {
+        return (untrusted ? ftpProblemBit(FTP_TLS_UNTRUSTED) : 0) |
+               (expired ? ftpProblemBit(FTP_TLS_EXPIRED) : 0) |
+               (nameMismatch ? ftpProblemBit(FTP_TLS_NAME_MISMATCH) : 0);
+    }
 };
 
 // Notes every failure and lets the handshake go on: whether the certificate
@@ -115,7 +121,10 @@ std::string timeText(const ASN1_TIME* time) {
 }
 
 std::uint32_t handshakeError(IoStatus status) {
-    return status == IoStatus::Timeout ? FTP_ERR_TIMEOUT : encryptionFailed(FTP_TLS_HANDSHAKE);
+    if (status == IoStatus::Timeout) {
+        return FTP_ERR_TIMEOUT;
+    }
+    return status == IoStatus::Cancelled ? FTP_ERR_ABORTED : encryptionFailed(FTP_TLS_HANDSHAKE);
 }
 
 bool isIpLiteral(const std::string& host) {
@@ -169,6 +178,8 @@ SSL* TlsClient::newConnection(int fd) {
         const std::string plain = m_hostName.substr(0, m_hostName.find('%'));
         ok = ok && X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), plain.c_str()) == 1;
     } else {
+        // "f*.example.com" names no host: only a whole leftmost label may be "*".
+        SSL_set_hostflags(ssl, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
         ok = ok && SSL_set_tlsext_host_name(ssl, m_hostName.c_str()) == 1 &&
              SSL_set1_host(ssl, m_hostName.c_str()) == 1;
     }
@@ -223,8 +234,10 @@ std::uint32_t TlsClient::secureControl(Socket& control, int timeoutMs) {
     question.validUntil = validUntil;
     question.sha256 = fingerprint;
     question.problem = findings.problem();
+    question.problems = findings.problems();
     switch (callback(question)) {
     case FTP_CERTIFICATE_TRUSTED:
+    case FTP_CERTIFICATE_TRUSTED_FOR_SESSION:
         return 0;
     case FTP_CERTIFICATE_CHANGED:
         return encryptionFailed(FTP_TLS_CHANGED);

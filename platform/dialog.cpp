@@ -45,6 +45,18 @@ void Dialog::setControlText(std::uint32_t id, std::string_view text) {
     controlChanged(id);
 }
 
+void Dialog::setControlLimit(std::uint32_t id, std::size_t maxLength) {
+    Control* c = control(id);
+    if (!c || c->kind != ControlKind::Entry) {
+        return;
+    }
+    c->maxLength = maxLength;
+    if (c->text.size() > maxLength) {
+        c->text.resize(maxLength);
+    }
+    controlChanged(id);
+}
+
 bool Dialog::isChecked(std::uint32_t id) const {
     const Control* c = control(id);
     return c && c->checked;

@@ -65,6 +65,8 @@ class Dialog : public Window {
     // The dialog procedure's side.
     std::string controlText(std::uint32_t id) const;
     void setControlText(std::uint32_t id, std::string_view text); // entry: cut at maxLength
+    // An entry field takes at most maxLength bytes from now on (its text is cut to them).
+    void setControlLimit(std::uint32_t id, std::size_t maxLength);
     bool isChecked(std::uint32_t id) const;
     void setChecked(std::uint32_t id, bool checked); // a radio button unchecks its group
     void enableControl(std::uint32_t id, bool enabled);

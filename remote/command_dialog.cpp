@@ -75,6 +75,7 @@ void sendText(MainWindowData* data, std::uint32_t statusId, SendFunction send) {
     // The text itself is never shown: it may hold a secret (PASS, SITE commands).
     scope.begin({});
     const FtpLogin login = loginOf(*host);
+    scope.setLogHost(login.host);
     const int result = send(login.host, login.userId, login.password, login.account, text);
     const std::uint32_t error = result != 0 ? ftpErrorCode() : 0;
     forgetRemoteDirectory(login.host, login.userId, login.password, login.account, data);

@@ -83,6 +83,7 @@ void deleteRemoteFiles(MainWindowData* data) {
         return;
     }
     const FtpLogin login = loginOf(*host);
+    scope.setLogHost(login.host);
     for (const TakenFile& file : files) {
         scope.begin(file.name);
         if (ftpDeleteFile(login.host, login.userId, login.password, login.account, file.name) !=
@@ -114,6 +115,7 @@ void removeRemoteDirectory(MainWindowData* data) {
     }
     scope.begin({});
     const FtpLogin login = loginOf(*fields);
+    scope.setLogHost(login.host);
     if (ftpRemoveDir(login.host, login.userId, login.password, login.account, fields->remoteDir) !=
         0) {
         scope.failFtp(ftpErrorCode());

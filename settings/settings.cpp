@@ -1,5 +1,6 @@
 #include "settings/settings.h"
 
+#include "settings/connection_settings.h"
 #include "settings/protected_password.h"
 #include "shell/process_values.h"
 #include "shell/text_limit.h"
@@ -68,6 +69,7 @@ void readSettings(MainWindowData* data) {
     readText(data, "Account", data->Account);
     readPassword(data);
     readText(data, "UserId", data->UserId);
+    readConnectionSettings(data);
 }
 
 void writeSettings(MainWindowData* data) {
@@ -83,6 +85,7 @@ void writeSettings(MainWindowData* data) {
     data->Profile->writeString(AppName, "Account", data->Account);
     data->Profile->writeString(AppName, "Password", protectPassword(data->Password));
     data->Profile->writeString(AppName, "UserId", data->UserId);
+    writeConnectionSettings(data);
     // On disk now, not only when the profile is closed at the very end.
     data->Profile->flush();
 }

@@ -56,6 +56,7 @@ inline constexpr std::uint32_t CMD_GET_UNIQUE_ON = 0x489;
 inline constexpr std::uint32_t CMD_AUTOMATIC_LOGOFF_ON = 0x4AC;
 inline constexpr std::uint32_t CMD_AUTOMATIC_LOGOFF_OFF = 0x4AD;
 inline constexpr std::uint32_t CMD_DEFAULTS_DIALOG = 0x478;
+inline constexpr std::uint32_t CMD_CONNECTION_DIALOG = 0x722;
 inline constexpr std::uint32_t CMD_LOG_OFF = 0x483;
 
 // Running transfers and the message log

@@ -6,6 +6,7 @@
 #include "platform/window_system.h"
 #include "shell/dialog_header.h"
 #include "shell/process_values.h"
+#include "shell/status_texts.h"
 
 #include <string.h> // explicit_bzero
 
@@ -26,16 +27,6 @@ struct PassphraseDialogData {
     platform::DialogHeader header;
     PassphraseRequest* request = nullptr;
 };
-
-std::string fillIn(std::string text, const std::string& first, const std::string& second) {
-    if (const auto at = text.find("%1"); at != std::string::npos) {
-        text.replace(at, 2, first);
-    }
-    if (const auto at = text.find("%2"); at != std::string::npos) {
-        text.replace(at, 2, second);
-    }
-    return text;
-}
 
 // Moves the typed passphrase into the caller's buffer and wipes the field's
 // copy, so that it does not linger in freed memory.
@@ -67,8 +58,14 @@ platform::MsgParam passphraseDialogProc(platform::WindowHandle window, platform:
         dialog->setControlText(ID_PASSPHRASE_HEADLINE,
                                fillIn(loadString(question.attempt > 1 ? STR_PASSPHRASE_WRONG
                                                                       : STR_PASSPHRASE_QUESTION),
-                                      question.keyFile, question.server));
-        dialog->setControlText(ID_PASSPHRASE_ADVICE, loadString(STR_PASSPHRASE_ADVICE));
+                                      {question.keyFile, question.server}));
+        // The key's format takes this much (an OpenSSH-format key 127 bytes):
+        // more would be cut off and then called wrong, so the field takes no more.
+        const std::size_t limit = own->request->capacity > 0 ? own->request->capacity - 1 : 0;
+        dialog->setControlLimit(ID_PASSPHRASE_ENTRY, limit);
+        dialog->setControlText(ID_PASSPHRASE_ADVICE,
+                               fillIn(loadString(STR_PASSPHRASE_LIMIT), {std::to_string(limit)}) +
+                                   " " + loadString(STR_PASSPHRASE_ADVICE));
         return result;
     }
     if (id == platform::WM_COMMAND && (mp1 & 0xFFFF) == platform::DID_OK) {

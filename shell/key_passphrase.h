@@ -35,3 +35,4 @@ inline constexpr std::uint32_t ID_PASSPHRASE_ADVICE = 0x63B;
 inline constexpr std::uint32_t STR_PASSPHRASE_QUESTION = 0x621; // "%1 ... %2"
 inline constexpr std::uint32_t STR_PASSPHRASE_WRONG = 0x622;    // "%1 ... %2"
 inline constexpr std::uint32_t STR_PASSPHRASE_ADVICE = 0x623;
+inline constexpr std::uint32_t STR_PASSPHRASE_LIMIT = 0x739; // "... %1 ..."

@@ -55,6 +55,9 @@ struct MainWindowData {
     std::uint32_t HostDialogMode = 0;
     // Set once the user was told that passwords cannot be kept (no key for them).
     bool PasswordNoticeShown = false;
+
+    // The Connection dialog's numbers (settings/connection_settings.h).
+    std::atomic<std::uint32_t> ReplyTimeout{30}; // seconds
 };
 
 // Container and frame window ids.

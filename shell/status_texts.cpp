@@ -1,5 +1,6 @@
 #include "shell/status_texts.h"
 
+#include "ftp/ftp_library.h"
 #include "platform/toolkit.h"
 #include "shell/process_values.h"
 
@@ -31,12 +32,31 @@ std::uint32_t ftpErrorStringId(std::uint64_t errorCode) {
 }
 
 std::uint32_t encryptionReasonId(std::uint64_t problem) {
-    // The library's problem codes 1 to 11, in the same order from 0x641 on.
-    constexpr std::uint32_t FirstReason = 0x641;
-    constexpr std::uint64_t Reasons = 11;
-    return problem >= 1 && problem <= Reasons
-               ? FirstReason + static_cast<std::uint32_t>(problem - 1)
-               : 0;
+    // The library's problem codes 1 to 11, in the same order from 0x641 on;
+    // 12 and on from 0x724.
+    constexpr std::uint32_t FirstReasons[] = {0x641, 0x724};
+    constexpr std::uint64_t FirstProblems[] = {1, 12};
+    constexpr std::uint64_t Counts[] = {11, 2};
+    for (std::size_t run = 0; run < std::size(FirstReasons); ++run) {
+        if (problem >= FirstProblems[run] && problem < FirstProblems[run] + Counts[run]) {
+            return FirstReasons[run] + static_cast<std::uint32_t>(problem - FirstProblems[run]);
+        }
+    }
+    return 0;
+}
+
+std::string protectionText(int protection) {
+    switch (protection) {
+    case FTP_PROTECTION_TLS:
+    case FTP_PROTECTION_SSH:
+        return loadString(STR_ENCRYPTED);
+    case FTP_PROTECTION_PLAIN:
+        return loadString(STR_PLAIN);
+    case FTP_PROTECTION_TLS_REFUSED:
+        return loadString(STR_NOT_ENCRYPTED);
+    default:
+        return {};
+    }
 }
 
 std::string ftpErrorText(std::uint64_t errorCode, std::uint64_t problem) {

@@ -19,9 +19,16 @@ std::string ftpErrorText(std::uint64_t errorCode, std::uint64_t problem);
 // The string id of why encryption failed, or 0 for an unknown problem code.
 std::uint32_t encryptionReasonId(std::uint64_t problem);
 
-// Follows a worker's success text when its session runs unencrypted because
-// the server of a bare host name offers no TLS.
+// Follow a worker's success text in the FTP field, after the session's
+// protection: TLS or SSH; plain FTP as ftp:// asked; plain because the server
+// of a bare host name offers no TLS (and the user allowed it).
+inline constexpr std::uint32_t STR_ENCRYPTED = 0x72C;
+inline constexpr std::uint32_t STR_PLAIN = 0x72D;
 inline constexpr std::uint32_t STR_NOT_ENCRYPTED = 0x629;
+
+// The text after a success of the calling thread's last FTP call (empty when
+// it reached no server).
+std::string protectionText(int protection);
 
 // A byte count as people read it: "512 B", "3.0 KiB", "1.5 GiB".
 std::string sizeText(std::uint64_t bytes);

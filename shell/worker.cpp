@@ -7,6 +7,7 @@
 #include "shell/status_texts.h"
 #include "shell/user_messages.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -16,6 +17,9 @@ namespace {
 std::mutex g_mutex;
 std::condition_variable g_idle;
 int g_running = 0;
+std::atomic<int> g_serverWorkers{0};
+
+constexpr std::uint32_t STR_FAILED_AT_HOST = 0x723; // " (%1)"
 
 } // namespace
 
@@ -44,6 +48,10 @@ int runningWorkers() {
     return g_running;
 }
 
+int serverWorkersRunning() {
+    return g_serverWorkers.load();
+}
+
 void setStatusText(int field, std::string_view text) {
     if (platform::Frame* frame = processValues().FrameWindow) {
         frame->setStatusText(field, text);
@@ -54,9 +62,17 @@ WorkerScope::WorkerScope(MainWindowData* data, int field, std::uint32_t prefixId
     : m_data(data), m_field(field), m_prefix(loadString(prefixId)),
       m_success(loadString(STR_SUCCESS)), m_failure(loadString(STR_FAILURE)) {
     sendToClient(platform::TKM_SETBUSY, 1, 0);
+    if (m_field == STATUS_FTP) {
+        ++g_serverWorkers;
+        postToClient(FTPM_PROGRESS);
+    }
 }
 
 WorkerScope::~WorkerScope() {
+    if (m_field == STATUS_FTP) {
+        --g_serverWorkers;
+        postToClient(FTPM_PROGRESS);
+    }
     sendToClient(platform::TKM_SETBUSY, 0, 0);
 }
 
@@ -68,10 +84,9 @@ void WorkerScope::begin(std::string_view name) {
 
 void WorkerScope::succeed() {
     m_text += m_success;
-    // The user asked for a session that may be encrypted and got a plain one:
-    // every FTP success says so.
-    if (m_field == STATUS_FTP && ftpLastCallProtection() == FTP_PROTECTION_TLS_REFUSED) {
-        m_text += loadString(STR_NOT_ENCRYPTED);
+    // Every FTP success says whether its session was encrypted.
+    if (m_field == STATUS_FTP) {
+        m_text += protectionText(ftpLastCallProtection());
     }
     setStatusText(m_field, m_text);
 }
@@ -99,6 +114,10 @@ void WorkerScope::failFtp(std::uint32_t errorCode) {
     if (!reason.empty()) {
         m_text += ": ";
         m_text += reason;
+    }
+    // The field may have shown another host's listing a moment ago.
+    if (!m_logHost.empty()) {
+        m_text += fillIn(loadString(STR_FAILED_AT_HOST), {m_logHost});
     }
     setStatusText(m_field, m_text);
     logMessage(platform::LogLineKind::Error, m_logHost, m_text);

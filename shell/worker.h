@@ -20,6 +20,11 @@ void startWorker(WorkerFunction worker, MainWindowData* data);
 bool waitForWorkers(std::chrono::milliseconds timeout);
 int runningWorkers();
 
+// Workers of the FTP field (they talk to servers) running now: while there
+// are any, the user's cancel has something to stop. Each start and end posts
+// FTPM_PROGRESS, so that the window shows its Cancel.
+int serverWorkersRunning();
+
 // Busy on at construction, off at destruction; status texts in one field.
 class WorkerScope {
   public:
@@ -37,10 +42,11 @@ class WorkerScope {
     void succeed();
     void fail();
     // Like fail(), with the reason after the failure suffix: the server's reply
-    // line, else the error code's text ("Downloading a.txt - failed: 550 No such
-    // file"); for a failed encryption, why it failed. Then posts UM_FTPERROR with the library's
-    // error code. Call it right after the failed call, while the library still holds its reply.
-    // The text goes into the log as an error.
+    // line, else the error code's text; for a failed encryption, why it failed;
+    // then the host, when setLogHost() named one ("Downloading a.txt - failed:
+    // 550 No such file (ftp.example.org)"). Then posts UM_FTPERROR with the
+    // library's error code. Call it right after the failed call, while the
+    // library still holds its reply. The text goes into the log as an error.
     void failFtp(std::uint32_t errorCode);
     // Shows an arbitrary text in the worker's field.
     void show(std::string_view text);

@@ -47,6 +47,7 @@ void recordResult(MainWindowData* data, std::uint32_t sequence, std::uint32_t re
 
 void runItem(WorkerScope& scope, MainWindowData* data, const TransferItem& item) {
     const FtpLogin login{item.Host, item.UserId, item.Password, item.Account};
+    scope.setLogHost(login.host);
     scope.begin({});
     if (enterRemoteDirectory(login.host, login.userId, login.password, login.account,
                              item.RemoteDirectory, data) != 0) {

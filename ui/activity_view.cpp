@@ -7,6 +7,7 @@
 #include "shell/status_texts.h"
 #include "shell/transfer_activity.h"
 #include "shell/user_messages.h"
+#include "shell/worker.h"
 
 #include <cmath>
 
@@ -93,24 +94,27 @@ void showTransferProgress(MainWindowData*) {
         return;
     }
     const TransferTotals totals = transferTotals();
+    TransferBar bar;
+    bar.cancelCommand = CMD_CANCEL_TRANSFERS;
+    bar.cancelText = loadString(STR_CANCEL);
+    bar.cancelHint = loadString(STR_CANCEL_HINT);
     if (totals.running == 0) {
         runProgressTimer(false);
         g_rate.reset();
-        frame->setTransferBar({});
+        // No byte moves, but a worker may wait for a server (a connection, a
+        // reply): the bar shows it busy, and Cancel or Esc ends the wait.
+        bar.shown = serverWorkersRunning() > 0;
+        frame->setTransferBar(bar.shown ? bar : TransferBar{});
         return;
     }
     runProgressTimer(true);
     const double rate = g_rate.update(std::chrono::steady_clock::now(), totals.moved);
     const bool totalKnown = totals.total > 0 && totals.done <= totals.total;
-    TransferBar bar;
     bar.shown = true;
     bar.permille = totalKnown ? static_cast<int>(static_cast<double>(totals.done) * 1000 /
                                                  static_cast<double>(totals.total))
                               : -1;
     bar.text = barText(totals, totalKnown, rate);
-    bar.cancelCommand = CMD_CANCEL_TRANSFERS;
-    bar.cancelText = loadString(STR_CANCEL);
-    bar.cancelHint = loadString(STR_CANCEL_HINT);
     frame->setTransferBar(bar);
 }
 

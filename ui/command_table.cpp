@@ -12,6 +12,7 @@
 #include "remote/editor.h"
 #include "remote/remote_commands.h"
 #include "remote/upload.h"
+#include "settings/connection_settings.h"
 #include "settings/settings_commands.h"
 #include "transfer/transfer_list_dialog.h"
 #include "transfer/transfer_queue.h"
@@ -51,6 +52,7 @@ constexpr CommandRow CommandTable[] = {
     {CMD_AUTOMATIC_LOGOFF_ON, automaticLogoffOn},
     {CMD_AUTOMATIC_LOGOFF_OFF, automaticLogoffOff},
     {CMD_DEFAULTS_DIALOG, openDefaultsDialog},
+    {CMD_CONNECTION_DIALOG, openConnectionDialog},
     {CMD_LOG_OFF, logOff},
     // Help and About
     {CMD_ABOUT, showAbout},

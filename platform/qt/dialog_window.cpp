@@ -151,7 +151,8 @@ void DialogWindow::showControl(const Control& control) {
             static_cast<QLabel*>(widget)->setPixmap(
                 m_backend.themedIcon(control.icon).pixmap(side, side));
         } else {
-            static_cast<QLabel*>(widget)->setText(plainText(control.text));
+            // Labels are plain text: a "~" is the text's own ("~/.ssh"), no mnemonic.
+            static_cast<QLabel*>(widget)->setText(toQString(control.text));
         }
         break;
     case ControlKind::Entry: {

@@ -97,7 +97,7 @@ class DesktopWindow : public ::testing::Test {
         }
         std::ofstream(m_dir / "QORFTPG.ASC") << "1;0;Servers\n\n";
         std::ofstream(m_dir / "QORFTPP.ASC")
-            << "2;1;Test server;" << m_server.host() << ";/; ;" << m_local.string() << ";1;"
+            << "2;1;Test server;ftp://" << m_server.host() << ";/; ;" << m_local.string() << ";1;"
             << m_server.user() << ";" << m_server.password() << "; \n\n";
         g_commands.clear();
     }

@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
         writeSample(local / "photo.jpg", 1830000);
         std::ofstream(dir / "QORFTPG.ASC") << "1;0;Demo\n\n";
         std::ofstream(dir / "QORFTPP.ASC")
-            << "2;1;Demo server;" << server.host() << ";/; ;" << local.string() << ";1;"
+            << "2;1;Demo server;ftp://" << server.host() << ";/; ;" << local.string() << ";1;"
             << server.user() << ";" << server.password() << "; \n\n";
 
         processValues() = ProcessValues{};

@@ -16,6 +16,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sys/prctl.h>
 #include <thread>
 #include <unistd.h>
 
@@ -39,6 +40,20 @@ TEST(Startup, MissingResourceModuleEndsQuietlyWithoutTouchingTheProfile) {
 
     ::setenv("QORFTP_RESOURCES", savedResources.c_str(), 1);
     std::filesystem::remove_all(dir);
+}
+
+TEST(Startup, SecretsOfTheRunStayOutOfCoreDumps) {
+    ensureTestApplication();
+    processValues() = ProcessValues{};
+    ASSERT_EQ(::prctl(PR_SET_DUMPABLE, 1), 0);
+    const std::string savedResources =
+        std::getenv("QORFTP_RESOURCES") ? std::getenv("QORFTP_RESOURCES") : "";
+    ::setenv("QORFTP_RESOURCES", "/nonexistent/QORFtp.rcc", 1);
+    platform::TestBackend backend;
+    const char* argv[] = {"qorftp", nullptr};
+    runProgram(1, argv, backend, "/nonexistent");
+    EXPECT_EQ(::prctl(PR_GET_DUMPABLE), 0);
+    ::setenv("QORFTP_RESOURCES", savedResources.c_str(), 1);
 }
 
 TEST(Startup, AnOverlongOptionPathEndsWithStatusTwoBeforeAnythingStarts) {

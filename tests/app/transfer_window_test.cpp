@@ -67,8 +67,8 @@ class TransferWindow : public ::testing::Test {
         // server tells no size of its own: the bar's total is the listing's.
         std::ofstream("QORFTPG.ASC") << "1;0;Tests\n\n";
         std::ofstream("QORFTPP.ASC")
-            << "2;1;Slow server;" << m_server.host() << ";/pub; ;" << m_local.string() << ";0;"
-            << m_server.user() << ";" << m_server.password() << "; \n\n";
+            << "2;1;Slow server;ftp://" << m_server.host() << ";/pub; ;" << m_local.string()
+            << ";0;" << m_server.user() << ";" << m_server.password() << "; \n\n";
     }
     void TearDown() override {
         fs::current_path(m_previous);
@@ -163,8 +163,9 @@ class TransferWindow : public ::testing::Test {
     // Waits for the worker's failure with code 6, as the log tells it (field 2
     // goes on to the next worker's text).
     void expectStopped(const std::string& what) {
-        const std::string failure =
-            what + loadString(STR_FAILURE) + ": " + loadString(ftpErrorStringId(FTP_ERR_ABORTED));
+        const std::string failure = what + loadString(STR_FAILURE) + ": " +
+                                    loadString(ftpErrorStringId(FTP_ERR_ABORTED)) + " (ftp://" +
+                                    m_server.host() + ")";
         ASSERT_TRUE(windowSystem().processUntil([&] {
             for (const platform::LogLine& line : processValues().FrameWindow->logPane().lines()) {
                 if (line.text.ends_with(failure)) {

@@ -1,7 +1,8 @@
 // The log sink sees every command and reply of a login, with its host, and
-// never a password.
+// never a password or an account, not even where a server repeats them.
 
 #include "ftp_test_support.h"
+#include "scripted_server.h"
 
 #include <gtest/gtest.h>
 
@@ -43,14 +44,13 @@ TEST(FtpLog, ShowsEachCommandAndReplyWithThePasswordMasked) {
 
     std::vector<std::string> commands;
     for (const LoggedLine& line : g_lines) {
-        EXPECT_EQ(line.host, server.host()) << line.text;
+        EXPECT_EQ(line.host, login.host) << line.text;
         EXPECT_EQ(line.text.find(server.password()), std::string::npos) << line.text;
         if (line.kind == FtpLogKind::Command) {
             commands.push_back(line.text);
         }
     }
-    const std::vector<std::string> expected = {"AUTH TLS", // refused: this server has no TLS
-                                               "USER " + server.user(),
+    const std::vector<std::string> expected = {"USER " + server.user(),
                                                "PASS ****",
                                                "TYPE I",
                                                "SIZE a.txt",
@@ -89,4 +89,59 @@ TEST(FtpLog, ShowsEachCommandAndReplyWithThePasswordMasked) {
     ASSERT_NE(missing, nullptr);
     EXPECT_EQ(missing->kind, FtpLogKind::FailureReply);
     EXPECT_TRUE(missing->text.starts_with("550 ")) << missing->text;
+}
+
+TEST(FtpLog, SecretsTheServerRepeatsAndTheAccountNeverShow) {
+    // A server that repeats the password and the account in its replies.
+    ScriptedServer server([](ScriptedSession& s) {
+        s.reply("220 ready");
+        s.command(); // USER
+        s.reply("331 password for user, not pass-9Q");
+        s.command(); // PASS
+        s.reply("332-got pass-9Q\r\n332 account please");
+        s.command(); // ACCT
+        s.reply("530 account acct-7Z unknown; password pass-9Q kept");
+    });
+    g_lines.clear();
+    ftpSetLogSink(&recordLine);
+    const FtpLogin login{"ftp://" + server.host(), "user", "pass-9Q", "acct-7Z"};
+    EXPECT_NE(login.quote("NOOP"), 0);
+    ftpSetLogSink(nullptr);
+    server.join();
+    EXPECT_EQ(ftpErrorCode(), FTP_ERR_LOGIN);
+    EXPECT_EQ(ftpLastReply(), "530 account **** unknown; password **** kept");
+
+    std::vector<std::string> texts;
+    for (const LoggedLine& line : g_lines) {
+        texts.push_back(line.text);
+    }
+    const std::vector<std::string> expected = {"220 ready",
+                                               "USER user",
+                                               "331 password for user, not ****",
+                                               "PASS ****",
+                                               "332 got ****",
+                                               "    account please",
+                                               "ACCT ****",
+                                               "530 account **** unknown; password **** kept"};
+    EXPECT_EQ(texts, expected);
+}
+
+TEST(FtpLog, AServerWithoutTlsRefusingAuthIsNoFailureLineAndNoReason) {
+    ScriptedServer server([](ScriptedSession& s) {
+        s.reply("220 ready");
+        s.command(); // AUTH TLS
+        s.reply("530 Please login with USER and PASS.");
+    });
+    g_lines.clear();
+    ftpSetLogSink(&recordLine);
+    const FtpLogin login{"ftpes://" + server.host(), "user", "secret", ""};
+    EXPECT_NE(login.quote("NOOP"), 0);
+    ftpSetLogSink(nullptr);
+    server.join();
+    EXPECT_EQ(ftpErrorCode(), FTP_ERR_ENCRYPTION);
+    EXPECT_EQ(ftpEncryptionProblem(), FTP_TLS_NOT_OFFERED);
+    EXPECT_EQ(ftpLastReply(), "") << "the reason is that TLS is not offered, not the 530";
+    ASSERT_EQ(g_lines.size(), 3u);
+    EXPECT_EQ(g_lines[2].text, "530 Please login with USER and PASS.");
+    EXPECT_EQ(g_lines[2].kind, FtpLogKind::Reply);
 }

@@ -108,23 +108,82 @@ TEST_F(MisbehavingServer, BrokenRepliesEndInErrorCodes) {
     }
 }
 
-TEST_F(MisbehavingServer, NoLoginGoesOutInTheClearWhereTlsWasAskedFor) {
+namespace {
+
+// What the plain login callback was asked, and what it answers.
+struct PlainLoginRecord {
+    int calls = 0;
+    int answer = FTP_PLAIN_LOGIN_REFUSED;
+    std::string server;
+    bool passwordGoesOut = false;
+};
+PlainLoginRecord g_plainLogin;
+
+int recordPlainLogin(const FtpPlainLogin& login) {
+    ++g_plainLogin.calls;
+    g_plainLogin.server = login.server;
+    g_plainLogin.passwordGoesOut = login.passwordGoesOut;
+    return g_plainLogin.answer;
+}
+
+} // namespace
+
+TEST_F(MisbehavingServer, NoLoginGoesOutInTheClearWithoutTheUsersYes) {
+    constexpr int NoCallback = -1;
+    const char* const refused = "500 AUTH not understood\r\n";
+    const std::vector<std::string> loggedIn = {"AUTH TLS", "USER user", "PASS secret", "NOOP",
+                                               "QUIT"};
     struct Case {
         const char* scheme;
+        const char* password;
         const char* answer; // to AUTH TLS, CR LF included
+        int plainAnswer;    // of the plain login callback
         std::uint32_t code;
+        int problem;
         std::vector<std::string> transcript;
     };
     const Case cases[] = {
-        // A bare host whose server knows no TLS logs in as before.
+        // A bare host whose server knows no TLS asks before the login goes out.
         {"",
-         "500 AUTH not understood\r\n",
-         0,
-         {"AUTH TLS", "USER user", "PASS secret", "NOOP", "QUIT"}},
-        {"ftpes://", "500 AUTH not understood\r\n", FTP_ERR_ENCRYPTION, {"AUTH TLS"}},
+         "secret",
+         refused,
+         NoCallback,
+         FTP_ERR_ENCRYPTION,
+         FTP_TLS_PLAIN_REFUSED,
+         {"AUTH TLS"}},
+        {"",
+         "secret",
+         refused,
+         FTP_PLAIN_LOGIN_REFUSED,
+         FTP_ERR_ENCRYPTION,
+         FTP_TLS_PLAIN_REFUSED,
+         {"AUTH TLS"}},
+        {"",
+         "secret",
+         refused,
+         FTP_PLAIN_LOGIN_DOWNGRADED,
+         FTP_ERR_ENCRYPTION,
+         FTP_TLS_DOWNGRADED,
+         {"AUTH TLS"}},
+        {"", "secret", refused, FTP_PLAIN_LOGIN_ALLOWED, 0, 0, loggedIn},
+        // Without a password nothing secret goes out: no question needed.
+        {"", "", refused, NoCallback, 0, 0, {"AUTH TLS", "USER user", "PASS", "NOOP", "QUIT"}},
+        {"ftpes://",
+         "secret",
+         refused,
+         FTP_PLAIN_LOGIN_ALLOWED,
+         FTP_ERR_ENCRYPTION,
+         FTP_TLS_NOT_OFFERED,
+         {"AUTH TLS"}},
         // Bytes behind the 234 come before the handshake, from anyone on the
         // path: never a reply of the session.
-        {"ftpes://", "234 go ahead\r\n230 in without a password\r\n", FTP_ERR_REPLY, {"AUTH TLS"}},
+        {"ftpes://",
+         "secret",
+         "234 go ahead\r\n230 in without a password\r\n",
+         NoCallback,
+         FTP_ERR_REPLY,
+         0,
+         {"AUTH TLS"}},
     };
     for (const Case& c : cases) {
         ScriptedServer server([&c](ScriptedSession& s) {
@@ -144,11 +203,25 @@ TEST_F(MisbehavingServer, NoLoginGoesOutInTheClearWhereTlsWasAskedFor) {
         });
         FtpLogin login = loginAt(server);
         login.host = c.scheme + server.host();
+        login.password = c.password;
+        SCOPED_TRACE(login.host + " " + c.answer + " " + std::to_string(c.plainAnswer));
+        g_plainLogin = {};
+        g_plainLogin.answer = c.plainAnswer;
+        ftpSetPlainLoginCallback(c.plainAnswer == NoCallback ? nullptr : &recordPlainLogin);
         const int result = login.quote("NOOP");
-        EXPECT_EQ(result != 0 ? ftpErrorCode() : 0, c.code) << login.host << " " << c.answer;
+        ftpSetPlainLoginCallback(nullptr);
+        EXPECT_EQ(result != 0 ? ftpErrorCode() : 0, c.code);
+        EXPECT_EQ(ftpEncryptionProblem(), c.problem);
         ftpLogoff();
         server.join();
-        EXPECT_EQ(server.transcript(), c.transcript) << login.host << " " << c.answer;
+        EXPECT_EQ(server.transcript(), c.transcript);
+        if (c.plainAnswer != NoCallback && c.scheme[0] == '\0') {
+            EXPECT_EQ(g_plainLogin.calls, 1);
+            EXPECT_EQ(g_plainLogin.server, server.host());
+            EXPECT_TRUE(g_plainLogin.passwordGoesOut);
+        } else {
+            EXPECT_EQ(g_plainLogin.calls, 0);
+        }
     }
 }
 

@@ -161,6 +161,7 @@ TEST_F(Sftp, DownloadAndUploadKeepEveryByteInTheCurrentDirectory) {
     const fs::path copy = local.path() / "copy.bin";
     ASSERT_EQ(login.get(copy.string(), "data.bin"), 0) << ftpLastReply();
     EXPECT_TRUE(readFile(copy) == bytes);
+    EXPECT_EQ(ftpLastCallProtection(), FTP_PROTECTION_SSH);
 
     const std::string other = randomBytes(300 * 1024 + 3, 8);
     writeFile(copy, other);

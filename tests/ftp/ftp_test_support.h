@@ -4,6 +4,10 @@
 #include "fixtures/ftp_test_server.h"
 #include "ftp/ftp_library.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -96,6 +100,21 @@ class CancelWhenBytesArrive {
     std::thread m_thread;
 };
 
+// A listening socket on 127.0.0.1 at a free port (written to port), with the
+// backlog given; the caller closes it.
+inline int listenOnLoopback(int backlog, int& port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), length);
+    ::listen(fd, backlog);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    port = ntohs(address.sin_port);
+    return fd;
+}
+
 // One login's calls, so that tests read like the worker code that uses them.
 struct FtpLogin {
     std::string host;
@@ -103,8 +122,10 @@ struct FtpLogin {
     std::string password;
     std::string account;
 
+    // The test server's login, plain FTP as asked (ftp://): tests of
+    // encryption name their own scheme.
     static FtpLogin of(const FtpTestServer& server) {
-        return {server.host(), server.user(), server.password(), ""};
+        return {"ftp://" + server.host(), server.user(), server.password(), ""};
     }
     int changeDir(const std::string& dir) const {
         return ftpChangeDir(host, user, password, account, dir);

@@ -6,10 +6,19 @@
 
 #include "fixtures/test_certificates.h"
 #include "fixtures/vsftpd_test_server.h"
+#include "ftp/error_state.h"
+#include "ftp/host_address.h"
+#include "ftp/socket.h"
+#include "ftp/tls_client.h"
 #include "ftp_test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -41,7 +50,7 @@ FtpTestServer::Options tlsServer(const CertificateFiles& files, Tls tls = Tls::E
 
 FtpLogin loginAt(const FtpTestServer& server, const std::string& scheme) {
     FtpLogin login = FtpLogin::of(server);
-    login.host = scheme + login.host;
+    login.host = scheme + server.host();
     return login;
 }
 
@@ -51,6 +60,7 @@ struct CallbackRecord {
     int answer = FTP_CERTIFICATE_REFUSED;
     std::string server, subject, issuer, validFrom, validUntil, sha256;
     int problem = 0;
+    unsigned problems = 0;
 };
 CallbackRecord g_callback;
 
@@ -63,6 +73,7 @@ int recordCertificate(const FtpCertificate& certificate) {
     g_callback.validUntil = certificate.validUntil;
     g_callback.sha256 = certificate.sha256;
     g_callback.problem = certificate.problem;
+    g_callback.problems = certificate.problems;
     return g_callback.answer;
 }
 
@@ -135,7 +146,7 @@ TEST_F(FtpTls, ImplicitTlsSpeaksTlsFromTheFirstByte) {
     EXPECT_EQ(ftpErrorCode(), FTP_ERR_TIMEOUT);
 }
 
-TEST_F(FtpTls, TheSchemeDecidesAndABareHostFallsBackOnlyWhenTlsIsRefused) {
+TEST_F(FtpTls, TheSchemeDecidesAndABareHostNeverFallsBackUnasked) {
     FtpTestServer plain;
     FtpTestServer tls(tlsServer(loopbackCertificate()));
     writeFile(plain.rootDir() / "f", "plain");
@@ -149,7 +160,8 @@ TEST_F(FtpTls, TheSchemeDecidesAndABareHostFallsBackOnlyWhenTlsIsRefused) {
         const char* note; // what the log says of the session
     };
     const Case cases[] = {
-        {plain, "", 0, 0, FTP_PROTECTION_TLS_REFUSED, "this session is not encrypted"},
+        // Without a yes to a login in the clear (no callback here), nothing is sent.
+        {plain, "", FTP_ERR_ENCRYPTION, FTP_TLS_PLAIN_REFUSED, 0, nullptr},
         {plain, "ftp://", 0, 0, FTP_PROTECTION_PLAIN, nullptr},
         {plain, "FTPES://", FTP_ERR_ENCRYPTION, FTP_TLS_NOT_OFFERED, 0, nullptr},
         {tls, "", 0, 0, FTP_PROTECTION_TLS, "Encrypted: TLSv1.3"},
@@ -313,4 +325,209 @@ TEST_F(FtpTls, TheTransferAfterACancelledOneGoesOnOnTheSameSession) {
         EXPECT_EQ(g_logins, 1) << "every transfer ran on the first session";
         ftpLogoff();
     }
+}
+
+namespace {
+
+int g_plainLoginCalls = 0;
+int allowPlainLogin(const FtpPlainLogin&) {
+    ++g_plainLoginCalls;
+    return FTP_PLAIN_LOGIN_ALLOWED;
+}
+
+std::vector<std::string> g_tlsServers;
+void recordTlsServer(std::string_view server) {
+    g_tlsServers.emplace_back(server);
+}
+
+} // namespace
+
+TEST_F(FtpTls, AServerThatSpokeTlsIsNeverTakenPlainLater) {
+    ftpSetTlsServerCallback(&recordTlsServer);
+    int port = 0;
+    {
+        FtpTestServer tls(tlsServer(loopbackCertificate()));
+        port = tls.port();
+        ASSERT_EQ(loginAt(tls, "").quote("NOOP"), 0) << ftpErrorCode();
+        EXPECT_EQ(ftpLastCallProtection(), FTP_PROTECTION_TLS);
+        ftpLogoff();
+    }
+    ftpSetTlsServerCallback(nullptr);
+    EXPECT_EQ(g_tlsServers, std::vector<std::string>{"127.0.0.1:" + std::to_string(port)});
+
+    // The same host and port, now without TLS: the refusal may be anyone's.
+    FtpTestServer::Options options;
+    options.port = port;
+    FtpTestServer plain(options);
+    ftpSetPlainLoginCallback(&allowPlainLogin);
+    EXPECT_NE(loginAt(plain, "").quote("NOOP"), 0);
+    EXPECT_EQ(ftpErrorCode(), FTP_ERR_ENCRYPTION);
+    EXPECT_EQ(ftpEncryptionProblem(), FTP_TLS_DOWNGRADED);
+    EXPECT_EQ(g_plainLoginCalls, 0) << "not even asked";
+    // ftp:// asks for plain FTP, and gets it.
+    EXPECT_EQ(loginAt(plain, "ftp://").quote("NOOP"), 0) << ftpErrorCode();
+    ftpSetPlainLoginCallback(nullptr);
+}
+
+TEST_F(FtpTls, TheCallbackHearsEveryProblemOfACertificate) {
+    // No authority the client knows signed it; besides, it expired and names another host.
+    const ScopedEnv noAuthority("SSL_CERT_FILE", local("no-authorities.pem"));
+    FtpTestServer server(
+        tlsServer(certificates().expiredFor("other.example", "DNS:other.example")));
+    ftpSetCertificateCallback(&recordCertificate);
+    EXPECT_NE(loginAt(server, "ftpes://").quote("NOOP"), 0);
+    EXPECT_EQ(g_callback.calls, 1);
+    EXPECT_EQ(g_callback.problem, FTP_TLS_UNTRUSTED);
+    EXPECT_EQ(g_callback.problems, ftpProblemBit(FTP_TLS_UNTRUSTED) |
+                                       ftpProblemBit(FTP_TLS_EXPIRED) |
+                                       ftpProblemBit(FTP_TLS_NAME_MISMATCH));
+}
+
+// The names are checked on a connection to loopback that the client takes
+// for one to foo.example.com, which no resolver here knows.
+TEST_F(FtpTls, OnlyAWholeLeftmostLabelOfACertificateNameIsAWildcard) {
+    using namespace ftp::detail;
+    const struct {
+        const char* altNames;
+        std::uint32_t error;
+    } cases[] = {
+        {"DNS:*.example.com", 0},
+        {"DNS:f*.example.com", FTP_ERR_ENCRYPTION},
+        {"DNS:*o.example.com", FTP_ERR_ENCRYPTION},
+        {"DNS:*.com", FTP_ERR_ENCRYPTION},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.altNames);
+        FtpTestServer server(
+            tlsServer(certificates().signedFor("wildcard", c.altNames), Tls::Implicit));
+        HostAddress loopback;
+        ASSERT_TRUE(parseHostText(server.host(), loopback));
+        AbortRegistry registry;
+        Socket control;
+        ASSERT_EQ(connectToHost(loopback, 10000, &registry, control), 0u);
+        HostAddress named = loopback;
+        named.host = "foo.example.com";
+        const auto tls = TlsClient::create(named);
+        ASSERT_NE(tls, nullptr);
+        const std::uint32_t error = tls->secureControl(control, 10000);
+        EXPECT_EQ(error, c.error);
+        setErrorCode(error);
+        EXPECT_EQ(ftpEncryptionProblem(), error != 0 ? FTP_TLS_NAME_MISMATCH : 0);
+    }
+}
+
+namespace {
+
+// The protocol versions a TLS client hello offers: its supported_versions
+// extension, else its legacy version. Empty when the bytes are no client hello.
+std::vector<int> offeredVersions(const std::string& record) {
+    const auto byte = [&](std::size_t at) {
+        return at < record.size() ? static_cast<unsigned char>(record[at]) : 0;
+    };
+    const auto word = [&](std::size_t at) { return byte(at) << 8 | byte(at + 1); };
+    // Record header (5), handshake header (4), version (2), random (32).
+    if (byte(0) != 0x16 || byte(5) != 0x01) {
+        return {};
+    }
+    std::size_t at = 5 + 4 + 2 + 32;
+    at += 1 + byte(at); // session id
+    at += 2 + word(at); // cipher suites
+    at += 1 + byte(at); // compression methods
+    const std::size_t end = at + 2 + word(at);
+    for (at += 2; at + 4 <= end && at + 4 <= record.size(); at += 4 + word(at + 2)) {
+        if (word(at) == 0x002b) { // supported_versions
+            std::vector<int> versions;
+            for (std::size_t v = at + 5; v + 1 < at + 5 + byte(at + 4); v += 2) {
+                versions.push_back(word(v));
+            }
+            return versions;
+        }
+    }
+    return {word(9)};
+}
+
+// Listens on loopback, takes one connection and keeps its first TLS record.
+class FirstRecordListener {
+  public:
+    FirstRecordListener() : m_fd(listenOnLoopback(1, m_port)) {
+        m_record = std::async(std::launch::async, [this] { return readFirstRecord(); });
+    }
+    ~FirstRecordListener() { ::close(m_fd); }
+    int port() const { return m_port; }
+    std::string record() { return m_record.get(); }
+
+  private:
+    std::string readFirstRecord() const {
+        pollfd entry{m_fd, POLLIN, 0};
+        if (::poll(&entry, 1, 30000) <= 0) {
+            return {};
+        }
+        const int client = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
+        std::string bytes;
+        char buffer[4096];
+        // The header tells the record's length; then the client is left alone.
+        const auto recordLength = [&bytes] {
+            return std::size_t{5} +
+                   (static_cast<std::size_t>(static_cast<unsigned char>(bytes[3])) << 8 |
+                    static_cast<unsigned char>(bytes[4]));
+        };
+        while (bytes.size() < 5 || bytes.size() < recordLength()) {
+            const ssize_t got = ::recv(client, buffer, sizeof buffer, 0);
+            if (got <= 0) {
+                break;
+            }
+            bytes.append(buffer, static_cast<std::size_t>(got));
+        }
+        ::close(client);
+        return bytes;
+    }
+
+    int m_port = 0; // before m_fd, which sets it
+    int m_fd = -1;
+    std::future<std::string> m_record;
+};
+
+} // namespace
+
+TEST_F(FtpTls, NoProtocolOlderThanTls12IsEverOffered) {
+    FirstRecordListener listener;
+    const FtpLogin login{"ftps://127.0.0.1:" + std::to_string(listener.port()), "u", "p", ""};
+    EXPECT_NE(login.quote("NOOP"), 0);
+    const std::vector<int> versions = offeredVersions(listener.record());
+    ASSERT_FALSE(versions.empty());
+    EXPECT_NE(std::find(versions.begin(), versions.end(), 0x0303), versions.end()) << "TLS 1.2";
+    for (const int version : versions) {
+        EXPECT_GE(version, 0x0303) << std::hex << version;
+    }
+}
+
+TEST_F(FtpTls, ADataConnectionThatShowsAnotherCertificateIsRefused) {
+    // Valid for the name and signed by the same authority: but not the
+    // control connection's, and no session of it is resumed.
+    const CertificateFiles other =
+        certificates().signedFor("localhost", "DNS:localhost,IP:127.0.0.1");
+    FtpTestServer::Options options = tlsServer(loopbackCertificate());
+    options.dataCertificate = other.certificate;
+    options.dataKey = other.key;
+    FtpTestServer server(options);
+    writeFile(server.rootDir() / "f", "for the server's own peer only");
+    EXPECT_NE(loginAt(server, "ftpes://").get(local("f"), "f"), 0);
+    EXPECT_EQ(ftpErrorCode(), FTP_ERR_ENCRYPTION);
+    EXPECT_EQ(ftpEncryptionProblem(), FTP_TLS_DATA_PEER);
+    EXPECT_FALSE(fs::exists(local("f")));
+}
+
+TEST_F(FtpTls, AServerThatWillNotProtectTheDataConnectionsIsNotUsed) {
+    FtpTestServer::Options options = tlsServer(loopbackCertificate());
+    options.refuseProtP = true;
+    options.transcript = true;
+    FtpTestServer server(options);
+    writeFile(server.rootDir() / "f", "would cross in the clear");
+    EXPECT_NE(loginAt(server, "ftpes://").get(local("f"), "f"), 0);
+    EXPECT_EQ(ftpErrorCode(), FTP_ERR_ENCRYPTION);
+    EXPECT_EQ(ftpEncryptionProblem(), FTP_TLS_DATA_UNPROTECTED);
+    const std::vector<std::string> transcript = server.transcript();
+    ASSERT_FALSE(transcript.empty());
+    EXPECT_EQ(transcript.back(), "PROT P") << "nothing after the refusal";
+    EXPECT_FALSE(fs::exists(local("f")));
 }

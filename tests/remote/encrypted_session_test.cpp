@@ -2,7 +2,8 @@
 // cannot verify, the user is asked in the dialog on the window thread while the
 // worker waits, the answer is remembered in the trust store, and a changed
 // certificate is refused with a warning. A bare host name on a server without
-// TLS says in the status line that the session is not encrypted.
+// TLS asks before the login goes out in the clear, and the status line says
+// whether the session is encrypted.
 
 #include "remote/remote_fixture.h"
 
@@ -10,6 +11,7 @@
 #include "ftp/ftp_library.h"
 #include "platform/dialog.h"
 #include "remote/remote_strings.h"
+#include "shell/plain_login.h"
 #include "shell/process_values.h"
 #include "shell/server_trust.h"
 #include "shell/status_texts.h"
@@ -53,16 +55,20 @@ class EncryptedSessions : public RemoteFixture {
         return tls;
     }
 
+    static std::string tlsHostText(const FtpTestServer& tls) {
+        return "ftpes://127.0.0.1:" + std::to_string(tls.port());
+    }
     HostRecord* addTlsHost(const FtpTestServer& tls) {
-        HostRecord* host = addHost("/", 3, "ftpes://127.0.0.1:" + std::to_string(tls.port()));
+        HostRecord* host = addHost("/", 3, tlsHostText(tls));
         host->password = tls.password();
         return host;
     }
 
     // The listing's status text when encryption failed for the reason.
-    std::string encryptionFailure(std::uint32_t reasonId) const {
+    std::string encryptionFailure(std::uint32_t reasonId, const std::string& hostText) const {
         return loadString(STR_REMOTE_LISTING) + loadString(STR_FAILURE) + ": " +
-               loadString(STR_ENCRYPTION_FAILED) + ": " + loadString(reasonId);
+               loadString(STR_ENCRYPTION_FAILED) + ": " + loadString(reasonId) + " (" + hostText +
+               ")";
     }
 };
 
@@ -93,8 +99,11 @@ TEST_F(EncryptedSessions, AnUnverifiedCertificateIsTrustedOnceAndRefusedWhenItCh
     listRemote();
     EXPECT_EQ(backend.dialogsShown, std::vector<std::uint32_t>{DLG_SERVER_TRUST});
     EXPECT_EQ(remoteFileNames(), std::vector<std::string>{"report.txt"});
-    EXPECT_EQ(statusText(STATUS_FTP), doneText(STR_REMOTE_LISTING));
-    EXPECT_EQ(readFile(trustStorePath()), "tls " + peer + " " + firstPrint + "\n");
+    EXPECT_EQ(statusText(STATUS_FTP), doneText(STR_REMOTE_LISTING, {}, STR_ENCRYPTED));
+    // The server speaks TLS: a plain offer from it later would be refused.
+    const std::string trusted =
+        "tls " + peer + " " + firstPrint + "\nencryption " + peer + " tls\n";
+    EXPECT_EQ(readFile(trustStorePath()), trusted);
     struct stat info {};
     ASSERT_EQ(::stat(trustStorePath().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
@@ -123,8 +132,9 @@ TEST_F(EncryptedSessions, AnUnverifiedCertificateIsTrustedOnceAndRefusedWhenItCh
     EXPECT_EQ(backend.dialogsShown.size(), 2u);
     EXPECT_TRUE(remoteFileNames().empty());
     EXPECT_EQ(ftpErrors.back(), FTP_ERR_ENCRYPTION);
-    EXPECT_EQ(statusText(STATUS_FTP), encryptionFailure(0x647)); // changed since trusted
-    EXPECT_EQ(readFile(trustStorePath()), "tls " + peer + " " + firstPrint + "\n");
+    // changed since trusted
+    EXPECT_EQ(statusText(STATUS_FTP), encryptionFailure(0x647, tlsHostText(*tls)));
+    EXPECT_EQ(readFile(trustStorePath()), trusted);
 }
 
 TEST_F(EncryptedSessions, ARefusedCertificateIsNeitherUsedNorRemembered) {
@@ -132,23 +142,65 @@ TEST_F(EncryptedSessions, ARefusedCertificateIsNeitherUsedNorRemembered) {
     addTlsHost(*tls);
     listRemote(); // the dialog has no script: it is cancelled
     EXPECT_TRUE(remoteFileNames().empty());
-    EXPECT_EQ(statusText(STATUS_FTP), encryptionFailure(0x644));
+    EXPECT_EQ(statusText(STATUS_FTP), encryptionFailure(0x644, tlsHostText(*tls)));
     EXPECT_FALSE(fs::exists(trustStorePath()));
     listRemote();
     EXPECT_EQ(backend.dialogsShown.size(), 2u); // asked again
 }
 
-TEST_F(EncryptedSessions, ABareHostWithoutTlsSaysTheSessionIsNotEncrypted) {
+TEST_F(EncryptedSessions, ABareHostWithoutTlsAsksBeforeTheLoginGoesOutInTheClear) {
     writeFile(server.rootDir() / "open.txt", "anyone can read this");
     HostRecord* host = addHost("/", 3, server.host());
+    const auto answer = [&](bool logIn, bool remember) {
+        backend.queueDialogScript([=, this](platform::Dialog& dialog) {
+            const std::string question = dialog.controlText(ID_PLAIN_HEADLINE);
+            EXPECT_EQ(question, fillIn(loadString(STR_PLAIN_QUESTION), {server.host()}));
+            EXPECT_TRUE(contains(question, "The password will cross the network readable"));
+            EXPECT_FALSE(dialog.isChecked(ID_PLAIN_REMEMBER));
+            if (remember) {
+                dialog.click(ID_PLAIN_REMEMBER);
+            }
+            dialog.click(logIn ? platform::DID_OK : platform::DID_CANCEL);
+        });
+    };
+    answer(false, false);
+    listRemote();
+    EXPECT_EQ(backend.dialogsShown, std::vector<std::uint32_t>{DLG_PLAIN_LOGIN});
+    EXPECT_TRUE(remoteFileNames().empty());
+    EXPECT_EQ(statusText(STATUS_FTP), encryptionFailure(0x724, server.host()));
+
+    // Log in, once: the status line says the session is not encrypted.
+    answer(true, false);
     listRemote();
     EXPECT_EQ(remoteFileNames(), std::vector<std::string>{"open.txt"});
-    EXPECT_EQ(statusText(STATUS_FTP), doneText(STR_REMOTE_LISTING) + loadString(STR_NOT_ENCRYPTED));
+    EXPECT_EQ(statusText(STATUS_FTP), doneText(STR_REMOTE_LISTING, {}, STR_NOT_ENCRYPTED));
+    EXPECT_FALSE(fs::exists(trustStorePath()));
+
+    // A new connection asks again, until the answer is remembered.
+    ftpLogoff();
+    answer(true, true);
+    listRemote();
+    EXPECT_EQ(backend.dialogsShown.size(), 3u);
+    EXPECT_EQ(readFile(trustStorePath()), "encryption " + server.host() + " plain\n");
+    ftpLogoff();
+    listRemote();
+    EXPECT_EQ(backend.dialogsShown.size(), 3u);
+    EXPECT_EQ(remoteFileNames(), std::vector<std::string>{"open.txt"});
 
     // Where TLS is asked for, the same server is refused, and says why.
     host->hostName = "ftpes://" + server.host();
     listRemote();
     EXPECT_TRUE(remoteFileNames().empty());
-    EXPECT_EQ(statusText(STATUS_FTP), encryptionFailure(0x641));
+    EXPECT_EQ(statusText(STATUS_FTP), encryptionFailure(0x641, host->hostName));
+    EXPECT_EQ(backend.dialogsShown.size(), 3u);
+}
+
+TEST_F(EncryptedSessions, AServerKnownToSpeakTlsIsRefusedWhenItOffersNoneWithoutAQuestion) {
+    // An earlier run saw TLS on this host and port.
+    rememberTlsServer(server.host());
+    addHost("/", 3, server.host());
+    listRemote();
     EXPECT_TRUE(backend.dialogsShown.empty());
+    EXPECT_TRUE(remoteFileNames().empty());
+    EXPECT_EQ(statusText(STATUS_FTP), encryptionFailure(0x725, server.host()));
 }

@@ -117,7 +117,7 @@ TEST_F(RemoteCommands, DeletingStopsAtTheFirstFailureAndRemovesOnlyTheDeletedRec
     const std::string deleting = loadString(STR_DELETING_REMOTE_FILE);
     ASSERT_GE(status.texts.size(), 4u);
     EXPECT_EQ(status.texts[0], deleting + "1.txt");
-    EXPECT_EQ(status.texts[1], deleting + "1.txt" + loadString(STR_SUCCESS));
+    EXPECT_EQ(status.texts[1], doneText(STR_DELETING_REMOTE_FILE, "1.txt"));
     EXPECT_EQ(status.texts[2], deleting + "2.txt");
     EXPECT_TRUE(status.texts[3].starts_with(deleting + "2.txt" + loadString(STR_FAILURE)))
         << status.texts[3];
@@ -196,8 +196,7 @@ TEST_F(RemoteCommands, RemovingADirectoryTakesOnlyItsEntriesOutOfTheTree) {
     EXPECT_EQ(data->HostTree->recordCount(), entries - 2);
     EXPECT_EQ(children(host), std::vector<HostRecord*>{full});
     EXPECT_EQ(host->name, "renamed, not saved");
-    EXPECT_EQ(statusText(STATUS_FTP),
-              loadString(STR_REMOVING_REMOTE_DIRECTORY) + loadString(STR_SUCCESS));
+    EXPECT_EQ(statusText(STATUS_FTP), doneText(STR_REMOVING_REMOTE_DIRECTORY));
 
     // A host profile is the user's own entry: it stays, and only the entries the
     // listing added below it go.

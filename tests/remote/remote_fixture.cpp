@@ -103,8 +103,10 @@ std::vector<HostRecord*> RemoteFixture::children(HostRecord* parent) const {
     return result;
 }
 
-std::string RemoteFixture::doneText(std::uint32_t prefixId, const std::string& name) const {
-    return loadString(prefixId) + name + loadString(STR_SUCCESS);
+std::string RemoteFixture::doneText(std::uint32_t prefixId, const std::string& name,
+                                    std::uint32_t protectionId) const {
+    return loadString(prefixId) + name + loadString(STR_SUCCESS) +
+           (protectionId != 0 ? loadString(protectionId) : std::string());
 }
 
 RecordingEditor::RecordingEditor(const std::filesystem::path& directory)

@@ -7,6 +7,7 @@
 #include "fixtures/ftp_test_server.h"
 #include "hostdir/host_record.h"
 #include "local/records.h"
+#include "shell/status_texts.h"
 #include "support/shell_fixture.h"
 
 #include <filesystem>
@@ -40,7 +41,10 @@ class RemoteFixture : public ShellFixture {
     std::vector<std::string> remoteFileNames() const;
     std::vector<HostRecord*> children(HostRecord* parent) const;
 
-    std::string doneText(std::uint32_t prefixId, const std::string& name = {}) const;
+    // A worker's success text in the FTP field: prefix, name, "done", and the
+    // session's protection (the string after it; 0: none named).
+    std::string doneText(std::uint32_t prefixId, const std::string& name = {},
+                         std::uint32_t protectionId = STR_PLAIN) const;
 
     qorftp::test::FtpTestServer server;
     std::vector<platform::MsgParam> refreshes; // UM_REFRESH view codes, in order

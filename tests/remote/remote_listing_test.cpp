@@ -245,7 +245,7 @@ TEST_F(RemoteListing, EveryLoginChangesDirectoryOnItsOwn) {
         std::string hostName;
         std::string userId;
     } logins[] = {
-        {"localhost:" + std::to_string(server.port()), server.user()},
+        {"ftp://localhost:" + std::to_string(server.port()), server.user()},
         {hostText(), "second"},
     };
     for (const auto& login : logins) {

@@ -60,7 +60,8 @@ class SftpSessions : public RemoteFixture {
 
     std::string encryptionFailure(std::uint32_t reasonId) const {
         return loadString(STR_REMOTE_LISTING) + loadString(STR_FAILURE) + ": " +
-               loadString(STR_ENCRYPTION_FAILED) + ": " + loadString(reasonId);
+               loadString(STR_ENCRYPTION_FAILED) + ": " + loadString(reasonId) + " (" +
+               ssh->host() + ")";
     }
 
     HostRecord* addSshHost() {
@@ -79,12 +80,10 @@ class SftpSessions : public RemoteFixture {
 
 } // namespace
 
-TEST_F(SftpSessions, AnUnknownHostKeyIsAskedUntilTrustedAndAChangedOneIsRefusedWithAWarning) {
+TEST_F(SftpSessions, AnUnknownHostKeyIsAskedInSshWordsUntilTrustedAndAChangedOneIsRefused) {
     writeFile(ssh->rootDir() / "report.txt", "quarterly");
-    const int port = ssh->port();
-    const std::string peer = "127.0.0.1:" + std::to_string(port);
-    addSshHost();
     const fs::path knownHosts = home.path() / ".ssh" / "known_hosts";
+    HostRecord* host = addSshHost();
 
     // Refused: no listing, and nothing remembered.
     backend.queueDialogScript([](platform::Dialog& dialog) { dialog.click(platform::DID_CANCEL); });
@@ -93,37 +92,57 @@ TEST_F(SftpSessions, AnUnknownHostKeyIsAskedUntilTrustedAndAChangedOneIsRefusedW
     EXPECT_EQ(statusText(STATUS_FTP), encryptionFailure(0x649));
     EXPECT_FALSE(fs::exists(knownHosts));
 
-    backend.queueDialogScript([&](platform::Dialog& dialog) {
-        const std::string headline = dialog.controlText(ID_TRUST_HEADLINE);
-        EXPECT_TRUE(contains(headline, peer)) << headline;
-        EXPECT_TRUE(contains(headline, loadString(0x649))) << headline; // not known
-        EXPECT_TRUE(contains(dialog.controlText(ID_TRUST_SUBJECT), "ssh-ed25519"));
-        EXPECT_TRUE(contains(dialog.controlText(ID_TRUST_FINGERPRINT), ssh->hostKeySha256()));
-        EXPECT_EQ(dialog.controlText(ID_TRUST_ADVICE), loadString(STR_TRUST_SSH_ADVICE));
-        dialog.click(platform::DID_OK);
-    });
+    // Trusted for this run: known_hosts stays as it was, and no new session asks.
+    const auto trust = [&](std::uint32_t button) {
+        const std::string peer = "127.0.0.1:" + std::to_string(ssh->port());
+        backend.queueDialogScript([=, this](platform::Dialog& dialog) {
+            EXPECT_EQ(dialog.controlText(ID_HOST_KEY_HEADLINE),
+                      fillIn(loadString(STR_HOST_KEY_QUESTION), {peer, knownHosts.string()}));
+            EXPECT_EQ(dialog.controlText(ID_HOST_KEY_TYPE), "Key type: ssh-ed25519");
+            EXPECT_EQ(dialog.controlText(ID_HOST_KEY_FINGERPRINT),
+                      "Fingerprint: " + ssh->hostKeySha256());
+            EXPECT_TRUE(contains(dialog.controlText(ID_HOST_KEY_ADVICE), knownHosts.string()));
+            // No certificate lines: a host key has no issuer and no validity.
+            EXPECT_EQ(dialog.control(ID_TRUST_ISSUER), nullptr);
+            EXPECT_EQ(dialog.control(ID_TRUST_VALIDITY), nullptr);
+            dialog.click(button);
+        });
+    };
+    trust(ID_TRUST_FOR_SESSION);
     listRemote();
-    EXPECT_EQ(backend.dialogsShown,
-              (std::vector<std::uint32_t>{DLG_SERVER_TRUST, DLG_SERVER_TRUST}));
+    EXPECT_EQ(backend.dialogsShown, (std::vector<std::uint32_t>{DLG_HOST_KEY, DLG_HOST_KEY}));
     EXPECT_EQ(remoteFileNames(), std::vector<std::string>{"report.txt"});
-    EXPECT_EQ(statusText(STATUS_FTP), doneText(STR_REMOTE_LISTING));
-    EXPECT_TRUE(contains(readFile(knownHosts), "[" + std::string("127.0.0.1]:") +
-                                                   std::to_string(port) + " ssh-ed25519 "));
-    EXPECT_FALSE(fs::exists(trustStorePath())) << "host keys live in known_hosts only";
-
-    // A new session finds the key known: no question.
+    EXPECT_EQ(statusText(STATUS_FTP), doneText(STR_REMOTE_LISTING, {}, STR_ENCRYPTED));
     ftpLogoff();
     listRemote();
     EXPECT_EQ(backend.dialogsShown.size(), 2u);
     EXPECT_EQ(remoteFileNames(), std::vector<std::string>{"report.txt"});
+    EXPECT_FALSE(fs::exists(knownHosts));
 
-    // Another server with another host key on the same port: refused, and
-    // the status line says why.
+    // Another server, trusted and remembered: written the way OpenSSH writes it.
+    ftpLogoff();
+    ssh = std::make_unique<SshTestServer>();
+    writeFile(ssh->rootDir() / "report.txt", "quarterly");
+    host->hostName = ssh->host();
+    host->remoteDir = ssh->rootDir().string();
+    const int port = ssh->port();
+    trust(platform::DID_OK);
+    listRemote();
+    EXPECT_EQ(backend.dialogsShown.size(), 3u);
+    EXPECT_EQ(remoteFileNames(), std::vector<std::string>{"report.txt"});
+    EXPECT_TRUE(contains(readFile(knownHosts), "[" + std::string("127.0.0.1]:") +
+                                                   std::to_string(port) + " ssh-ed25519 "));
+    EXPECT_FALSE(fs::exists(trustStorePath())) << "host keys live in known_hosts only";
+    ftpLogoff();
+    listRemote();
+    EXPECT_EQ(backend.dialogsShown.size(), 3u);
+
+    // Another host key on the same port: refused, and the status line says why.
     ftpLogoff();
     ssh.reset();
     ssh = std::make_unique<SshTestServer>(SshTestServer::Options{port});
     listRemote();
-    EXPECT_EQ(backend.dialogsShown.size(), 2u);
+    EXPECT_EQ(backend.dialogsShown.size(), 3u);
     EXPECT_TRUE(remoteFileNames().empty());
     EXPECT_EQ(ftpErrors.back(), FTP_ERR_ENCRYPTION);
     EXPECT_EQ(statusText(STATUS_FTP), encryptionFailure(0x64A));
@@ -149,6 +168,12 @@ TEST_F(SftpSessions, AnEncryptedKeyAsksItsPassphraseOnceForTheRunInAFieldThatDoe
             EXPECT_EQ(dialog.templateId(), DLG_KEY_PASSPHRASE);
             EXPECT_EQ(dialog.controlText(ID_PASSPHRASE_HEADLINE), headline(headlineId));
             EXPECT_TRUE(dialog.control(ID_PASSPHRASE_ENTRY)->masked);
+            // An OpenSSH-format key takes 127 bytes: the field takes no more, and says so.
+            EXPECT_EQ(dialog.control(ID_PASSPHRASE_ENTRY)->maxLength, 127u);
+            EXPECT_TRUE(contains(dialog.controlText(ID_PASSPHRASE_ADVICE),
+                                 fillIn(loadString(STR_PASSPHRASE_LIMIT), {"127"})));
+            dialog.typeText(ID_PASSPHRASE_ENTRY, std::string(200, 'x'));
+            EXPECT_EQ(dialog.controlText(ID_PASSPHRASE_ENTRY).size(), 127u);
             dialog.typeText(ID_PASSPHRASE_ENTRY, typed);
             dialog.click(ok ? platform::DID_OK : platform::DID_CANCEL);
         });
@@ -161,7 +186,8 @@ TEST_F(SftpSessions, AnEncryptedKeyAsksItsPassphraseOnceForTheRunInAFieldThatDoe
     EXPECT_TRUE(remoteFileNames().empty());
     EXPECT_EQ(ftpErrors.back(), FTP_ERR_LOGIN);
     EXPECT_EQ(statusText(STATUS_FTP), loadString(STR_REMOTE_LISTING) + loadString(STR_FAILURE) +
-                                          ": " + loadString(STR_LOGIN_REFUSED));
+                                          ": " + loadString(STR_LOGIN_REFUSED) + " (" +
+                                          ssh->host() + ")");
 
     // After a logoff it is asked again: a wrong passphrase, then the right one.
     ftpLogoff();
@@ -170,7 +196,7 @@ TEST_F(SftpSessions, AnEncryptedKeyAsksItsPassphraseOnceForTheRunInAFieldThatDoe
     listRemote();
     EXPECT_EQ(remoteFileNames(), std::vector<std::string>{"report.txt"});
     EXPECT_EQ(backend.dialogsShown,
-              (std::vector<std::uint32_t>{DLG_SERVER_TRUST, DLG_KEY_PASSPHRASE, DLG_KEY_PASSPHRASE,
+              (std::vector<std::uint32_t>{DLG_HOST_KEY, DLG_KEY_PASSPHRASE, DLG_KEY_PASSPHRASE,
                                           DLG_KEY_PASSPHRASE}));
 
     // A new connection of the same login needs no question.

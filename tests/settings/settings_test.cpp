@@ -1,4 +1,6 @@
+#include "ftp/ftp_library.h"
 #include "platform/profile.h"
+#include "settings/connection_settings.h"
 #include "settings/password_notice.h"
 #include "settings/protected_password.h"
 #include "settings/settings_commands.h"
@@ -161,6 +163,42 @@ TEST_F(FreshSettings, APasswordThatCannotBeKeptIsToldOnceAndNothingElseIsLost) {
     EXPECT_EQ(profile->queryString("QORFtp", "Password").value_or("?"), "");
 }
 
+TEST_F(FreshSettings, TheConnectionDialogTakesOnlyWholeSecondsInRangeAndTheLibraryFollows) {
+    EXPECT_EQ(data->ReplyTimeout, DEFAULT_REPLY_TIMEOUT_SECONDS);
+    EXPECT_EQ(ftpReplyTimeout(), 30000);
+    backend.queueDialogScript([](platform::Dialog& dialog) {
+        EXPECT_EQ(dialog.controlText(ID_REPLY_TIMEOUT), "30");
+        EXPECT_TRUE(dialog.isEnabled(platform::DID_OK));
+        for (const char* refused : {"", "4", "3601", "12s", "-5", "99999999999"}) {
+            dialog.typeText(ID_REPLY_TIMEOUT, refused);
+            EXPECT_FALSE(dialog.isEnabled(platform::DID_OK)) << refused;
+        }
+        dialog.typeText(ID_REPLY_TIMEOUT, "90");
+        EXPECT_TRUE(dialog.isEnabled(platform::DID_OK));
+        dialog.click(platform::DID_OK);
+    });
+    command(CMD_CONNECTION_DIALOG);
+    ASSERT_EQ(backend.dialogsShown.back(), DLG_CONNECTION);
+    EXPECT_EQ(data->ReplyTimeout, 90u);
+    EXPECT_EQ(ftpReplyTimeout(), 90000);
+
+    backend.queueDialogScript([](platform::Dialog& dialog) {
+        EXPECT_EQ(dialog.controlText(ID_REPLY_TIMEOUT), "90");
+        dialog.typeText(ID_REPLY_TIMEOUT, "600");
+        dialog.click(platform::DID_CANCEL);
+    });
+    command(CMD_CONNECTION_DIALOG);
+    EXPECT_EQ(data->ReplyTimeout, 90u) << "Cancel keeps the value";
+    EXPECT_EQ(ftpReplyTimeout(), 90000);
+
+    closeWindow();
+    auto profile = platform::Profile::open(profilePath());
+    std::uint32_t stored = 0;
+    ASSERT_EQ(profile->queryData("QORFtp", "ReplyTimeout", &stored, 4), 4u);
+    EXPECT_EQ(stored, 90u);
+    ftpSetReplyTimeout(30000);
+}
+
 // A profile from an earlier run: its values and marks come back.
 class StoredSettings : public ShellFixture {
   protected:
@@ -173,7 +211,13 @@ class StoredSettings : public ShellFixture {
         profile->writeData("QORFtp", "GetUnique", &one, 4);
         profile->writeString("QORFtp", "Account", "team");
         profile->writeString("QORFtp", "Password", "plain-old"); // an older, unprotected value
+        const std::uint32_t replyTimeout = 120;
+        profile->writeData("QORFtp", "ReplyTimeout", &replyTimeout, 4);
         ASSERT_TRUE(profile->close());
+    }
+    void TearDown() override {
+        ShellFixture::TearDown();
+        ftpSetReplyTimeout(30000);
     }
 };
 
@@ -188,6 +232,24 @@ TEST_F(StoredSettings, ValuesAndCheckMarksComeFromTheProfile) {
     EXPECT_EQ(data->SecurityOn, 1u) << "a missing key keeps its default";
     EXPECT_STREQ(data->Account, "team");
     EXPECT_STREQ(data->Password, "plain-old");
+    EXPECT_EQ(data->ReplyTimeout, 120u);
+    EXPECT_EQ(ftpReplyTimeout(), 120000) << "the library waits as long as the profile says";
+}
+
+// A reply timeout out of the dialog's range (an edited profile) is not taken.
+class OutOfRangeReplyTimeout : public ShellFixture {
+  protected:
+    void configure() override {
+        auto profile = platform::Profile::open(profilePath());
+        const std::uint32_t never = 0;
+        profile->writeData("QORFtp", "ReplyTimeout", &never, 4);
+        ASSERT_TRUE(profile->close());
+    }
+};
+
+TEST_F(OutOfRangeReplyTimeout, KeepsTheDefault) {
+    EXPECT_EQ(data->ReplyTimeout, DEFAULT_REPLY_TIMEOUT_SECONDS);
+    EXPECT_EQ(ftpReplyTimeout(), 30000);
 }
 
 // A default password as long as the dialog takes it, stored protected by an

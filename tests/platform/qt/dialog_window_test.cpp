@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -30,6 +31,7 @@ constexpr std::uint32_t PasswordId = 0x11;
 constexpr std::uint32_t AsciiId = 0x20;
 constexpr std::uint32_t BinaryId = 0x21;
 constexpr std::uint32_t DeleteId = 0x30;
+constexpr std::uint32_t NoteId = 0x40;
 
 Control control(std::uint32_t id, ControlKind kind, std::string text, std::string label = {}) {
     Control c;
@@ -54,10 +56,12 @@ DialogTemplate defaultsTemplate() {
     Control binary = control(BinaryId, ControlKind::Radio, "~Binary");
     binary.group = 1;
     Control remove = control(DeleteId, ControlKind::CheckBox, "~Delete contents");
+    // A label has no mnemonic: its "~" and "&" are the text's own.
+    Control note = control(NoteId, ControlKind::Label, "Keys in ~/.ssh/known_hosts & more");
     Control ok = control(DID_OK, ControlKind::Button, "OK");
     ok.isDefault = true;
     Control cancel = control(DID_CANCEL, ControlKind::Button, "Cancel");
-    t.controls = {user, password, ascii, binary, remove, ok, cancel};
+    t.controls = {user, password, ascii, binary, remove, note, ok, cancel};
     return t;
 }
 
@@ -94,6 +98,7 @@ TEST_F(QtFixture, DialogShowsItsControlsAndTheUsersTypingReachesTheProcedure) {
         EXPECT_EQ(password->echoMode(), QLineEdit::Password);
         EXPECT_TRUE(ok->isDefault());
         EXPECT_FALSE(ok->isEnabled());
+        EXPECT_EQ(controlOf<QLabel>(dialog, NoteId)->text(), "Keys in ~/.ssh/known_hosts & more");
 
         QTest::keyClicks(password, "pass");
         EXPECT_TRUE(ok->isEnabled());

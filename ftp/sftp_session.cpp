@@ -360,7 +360,7 @@ int runSftpOperation(std::string_view host, std::string_view userId, std::string
     silence.stop();
     if (silence.tripped()) {
         error = FTP_ERR_TIMEOUT;
-    } else if (silence.cancelled() || (error != 0 && cancel.cancelled())) {
+    } else if (silence.cancelled()) {
         error = FTP_ERR_ABORTED;
     }
     // A refused request leaves the session in step, and so does a cancel that

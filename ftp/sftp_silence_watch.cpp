@@ -14,7 +14,9 @@ namespace {
 
 thread_local SilenceWatch* t_watch = nullptr;
 
-// How long a cancelled call has to end by itself before its socket is shut.
+// How long a cancelled call may go without a byte from the server before its
+// socket is shut: one that still hears answers (a transfer collecting those of
+// its requests) ends by itself and keeps the session.
 constexpr std::chrono::milliseconds cancelGrace(500);
 
 // How long the socket has received no data, by the kernel's count.
@@ -79,7 +81,11 @@ void SilenceWatch::run() {
             const auto now = std::chrono::steady_clock::now();
             if (!cancelSeen) {
                 cancelSeen = now;
-            } else if (now - *cancelSeen >= cancelGrace) {
+            }
+            const auto quiet =
+                std::min(std::chrono::duration_cast<std::chrono::milliseconds>(now - *cancelSeen),
+                         sinceLastData(m_fd));
+            if (quiet >= cancelGrace) {
                 m_cancelled.store(true);
                 ::shutdown(m_fd, SHUT_RDWR);
                 return;

@@ -3,8 +3,8 @@
 // answer without end when the server stops answering; the watch shuts the
 // call's socket once nothing has come in on it for the reply timeout, so that
 // the call ends and fails with the timeout error instead. It shuts it too when
-// the user cancels the call and the call has not ended itself a moment later
-// (a transfer that hears the cancel collects its answers and keeps the session).
+// the user cancels the call and the server then stays silent a moment (a
+// transfer that hears the cancel collects its answers and keeps the session).
 
 #include <atomic>
 #include <chrono>

@@ -9,7 +9,16 @@
 #include "shell/status_texts.h"
 #include "shell/trust_store.h"
 
+#include <set>
+
 namespace {
+
+// Servers the user let in without encryption until the program ends, with
+// "Log in" and without "remember". Window thread only.
+std::set<std::string>& allowedThisRun() {
+    static std::set<std::string> servers;
+    return servers;
+}
 
 struct PlainLoginRequest {
     const std::string* server = nullptr;
@@ -72,7 +81,7 @@ PlainLoginAnswer askPlainLogin(const std::string& server, bool passwordGoesOut) 
     if (kept == SpokeTls) {
         return PlainLoginAnswer::Downgraded;
     }
-    if (!passwordGoesOut || kept == PlainAllowed) {
+    if (!passwordGoesOut || kept == PlainAllowed || allowedThisRun().count(server) != 0) {
         return PlainLoginAnswer::Allowed;
     }
     PlainLoginRequest request{&server};
@@ -82,8 +91,10 @@ PlainLoginAnswer askPlainLogin(const std::string& server, bool passwordGoesOut) 
     if (result != 1) {
         return PlainLoginAnswer::Refused;
     }
+    // Until the program ends in any case: the connections of one transfer ask once.
+    allowedThisRun().insert(server);
     if (request.remember) {
-        // Not remembered (a full disk): allowed this time, and asked again next time.
+        // Not remembered (a full disk): allowed this run, and asked again next time.
         rememberTrust(ProtectionKind, server, PlainAllowed);
     }
     return PlainLoginAnswer::Allowed;
@@ -91,6 +102,7 @@ PlainLoginAnswer askPlainLogin(const std::string& server, bool passwordGoesOut) 
 
 void rememberTlsServer(const std::string& server) {
     // Also over a plain allowance: a server that speaks TLS now may not fall back.
+    allowedThisRun().erase(server);
     if (trustedFingerprint(ProtectionKind, server) != SpokeTls) {
         rememberTrust(ProtectionKind, server, SpokeTls);
     }

@@ -1,9 +1,10 @@
 #pragma once
 // A login that would go out in the clear: the server of a host named without
 // a scheme refuses TLS. The user is asked first, in a dialog on the window
-// thread; "remember for this host" keeps the yes in the trust store, beside
-// the certificate decisions. A server once seen speaking TLS is refused
-// without a question, with the reason: its refusal may be forged.
+// thread; a yes holds until the program ends, and "remember for this host"
+// keeps it in the trust store, beside the certificate decisions. A server once
+// seen speaking TLS is refused without a question, with the reason: its
+// refusal may be forged.
 
 #include <cstdint>
 #include <string>

@@ -131,11 +131,12 @@ TEST_F(CancelAWait, ForTheGreetingTheHandshakeOrAReplyAndTheNextCallConnectsAfre
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::promise<void> clientGone;
-        std::vector<ScriptedServer::Script> scripts{[&](ScriptedSession& s) {
+        // The stalled session holds until the cancelled call is over.
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        std::vector<ScriptedServer::Script> scripts{[&c, released](ScriptedSession& s) {
             c.stall(s);
-            s.command(); // the end of stream of the cancelled call
-            clientGone.set_value();
+            released.wait();
         }};
         const bool plain = std::string(c.scheme) == "ftp://";
         if (plain) {
@@ -152,7 +153,7 @@ TEST_F(CancelAWait, ForTheGreetingTheHandshakeOrAReplyAndTheNextCallConnectsAfre
         ScriptedServer server(std::move(scripts));
         const FtpLogin login{c.scheme + server.host(), "user", "secret", ""};
         EXPECT_EQ(cancelWhileItWaits([&] { return login.changeDir("/pub"); }), FTP_ERR_ABORTED);
-        clientGone.get_future().wait(); // the connection of the cancelled call is closed
+        release.set_value();
         if (plain) {
             EXPECT_EQ(login.changeDir("/pub"), 0) << ftpErrorCode();
         }

@@ -148,13 +148,36 @@ TEST_F(EncryptedSessions, ARefusedCertificateIsNeitherUsedNorRemembered) {
     EXPECT_EQ(backend.dialogsShown.size(), 2u); // asked again
 }
 
+TEST_F(EncryptedSessions, EveryProblemOfACertificateIsNamedAndItMayBeTrustedForThisRunOnly) {
+    // Signed by an authority nobody here knows, expired, and made out for another name.
+    auto tls = startTlsServer(certificates().expiredFor("other.example", "DNS:other.example"));
+    const std::string peer = "127.0.0.1:" + std::to_string(tls->port());
+    addTlsHost(*tls);
+    backend.queueDialogScript([&](platform::Dialog& dialog) {
+        const std::string separator = loadString(STR_REASONS_SEPARATOR);
+        const std::string reasons =
+            loadString(0x644) + separator + loadString(0x645) + separator + loadString(0x646);
+        EXPECT_EQ(dialog.controlText(ID_TRUST_HEADLINE),
+                  fillIn(loadString(STR_TRUST_QUESTION), {peer, reasons}));
+        dialog.click(ID_TRUST_FOR_SESSION);
+    });
+    listRemote();
+    EXPECT_EQ(remoteFileNames(), std::vector<std::string>{"report.txt"});
+    // Nothing of the certificate is kept; that the server speaks TLS is.
+    EXPECT_EQ(readFile(trustStorePath()), "encryption " + peer + " tls\n");
+    ftpLogoff();
+    listRemote();
+    EXPECT_EQ(backend.dialogsShown, std::vector<std::uint32_t>{DLG_SERVER_TRUST});
+    EXPECT_EQ(remoteFileNames(), std::vector<std::string>{"report.txt"});
+}
+
 TEST_F(EncryptedSessions, ABareHostWithoutTlsAsksBeforeTheLoginGoesOutInTheClear) {
     writeFile(server.rootDir() / "open.txt", "anyone can read this");
     HostRecord* host = addHost("/", 3, server.host());
-    const auto answer = [&](bool logIn, bool remember) {
-        backend.queueDialogScript([=, this](platform::Dialog& dialog) {
+    const auto answer = [&](const std::string& peer, bool logIn, bool remember) {
+        backend.queueDialogScript([=](platform::Dialog& dialog) {
             const std::string question = dialog.controlText(ID_PLAIN_HEADLINE);
-            EXPECT_EQ(question, fillIn(loadString(STR_PLAIN_QUESTION), {server.host()}));
+            EXPECT_EQ(question, fillIn(loadString(STR_PLAIN_QUESTION), {peer}));
             EXPECT_TRUE(contains(question, "The password will cross the network readable"));
             EXPECT_FALSE(dialog.isChecked(ID_PLAIN_REMEMBER));
             if (remember) {
@@ -163,31 +186,37 @@ TEST_F(EncryptedSessions, ABareHostWithoutTlsAsksBeforeTheLoginGoesOutInTheClear
             dialog.click(logIn ? platform::DID_OK : platform::DID_CANCEL);
         });
     };
-    answer(false, false);
+    answer(server.host(), false, false);
     listRemote();
     EXPECT_EQ(backend.dialogsShown, std::vector<std::uint32_t>{DLG_PLAIN_LOGIN});
     EXPECT_TRUE(remoteFileNames().empty());
     EXPECT_EQ(statusText(STATUS_FTP), encryptionFailure(0x724, server.host()));
 
-    // Log in, once: the status line says the session is not encrypted.
-    answer(true, false);
+    // Log in: the status line says the session is not encrypted, and the yes
+    // holds for the run, not beyond it.
+    answer(server.host(), true, false);
     listRemote();
     EXPECT_EQ(remoteFileNames(), std::vector<std::string>{"open.txt"});
     EXPECT_EQ(statusText(STATUS_FTP), doneText(STR_REMOTE_LISTING, {}, STR_NOT_ENCRYPTED));
+    ftpLogoff();
+    listRemote();
+    EXPECT_EQ(backend.dialogsShown.size(), 2u);
+    EXPECT_EQ(remoteFileNames(), std::vector<std::string>{"open.txt"});
     EXPECT_FALSE(fs::exists(trustStorePath()));
 
-    // A new connection asks again, until the answer is remembered.
-    ftpLogoff();
-    answer(true, true);
-    listRemote();
-    EXPECT_EQ(backend.dialogsShown.size(), 3u);
-    EXPECT_EQ(readFile(trustStorePath()), "encryption " + server.host() + " plain\n");
-    ftpLogoff();
+    // Remembered for another server: kept for its host and port.
+    FtpTestServer other;
+    writeFile(other.rootDir() / "open.txt", "anyone can read this too");
+    HostRecord* second = addHost("/", 3, other.host());
+    second->password = other.password();
+    answer(other.host(), true, true);
     listRemote();
     EXPECT_EQ(backend.dialogsShown.size(), 3u);
     EXPECT_EQ(remoteFileNames(), std::vector<std::string>{"open.txt"});
+    EXPECT_EQ(readFile(trustStorePath()), "encryption " + other.host() + " plain\n");
 
     // Where TLS is asked for, the same server is refused, and says why.
+    selectHost(host);
     host->hostName = "ftpes://" + server.host();
     listRemote();
     EXPECT_TRUE(remoteFileNames().empty());

@@ -90,7 +90,8 @@ TEST_F(FollowedTransfers, CancelDuringA100MbDownloadEndsWithinASecondAndKeepsThe
 
     // The user stopped it: no reply of the server is the reason.
     const std::string stopped = loadString(STR_DOWNLOADING) + "big.bin" + loadString(STR_FAILURE) +
-                                ": " + loadString(ftpErrorStringId(FTP_ERR_ABORTED));
+                                ": " + loadString(ftpErrorStringId(FTP_ERR_ABORTED)) + " (" +
+                                hostText() + ")";
     // With unique names on, the download goes to a made-up name: what it
     // leaves after a cancel goes with that name.
     for (const bool unique : {false, true}) {

@@ -2,6 +2,7 @@
 
 #include "ftp/ftp_library.h"
 #include "remote/remote_strings.h"
+#include "shell/command_ids.h"
 #include "shell/process_values.h"
 #include "shell/user_messages.h"
 
@@ -292,7 +293,7 @@ TEST_F(RemoteListing, WithoutASelectedEntryTheListIsEmptiedAndTheTitleKept) {
     listRemote();
     EXPECT_TRUE(remoteFileNames().empty());
     EXPECT_EQ(data->RemoteFiles->title(), title);
-    EXPECT_EQ(statusText(STATUS_FTP), doneText(STR_REMOTE_LISTING));
+    EXPECT_EQ(statusText(STATUS_FTP), doneText(STR_REMOTE_LISTING, {}, 0));
 }
 
 TEST_F(RemoteListing, TheListingFileIsRemovedUnlessItIsKept) {
@@ -372,6 +373,52 @@ TEST_F(BrokenRemoteListing, AListingThatBreaksHalfwayLeavesTheListEmptyAndTheTre
     const std::string failed = loadString(STR_REMOTE_LISTING) + loadString(STR_FAILURE);
     EXPECT_EQ(statusText(STATUS_FTP).substr(0, failed.size()), failed);
     EXPECT_EQ(ftpErrors.size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+qorftp::test::FtpTestServer::Options silentServer() {
+    qorftp::test::FtpTestServer::Options options;
+    options.silent = true;
+    return options;
+}
+
+// A server that takes the connection and never says a word.
+class SilentRemoteServer : public RemoteFixture {
+  protected:
+    SilentRemoteServer() : RemoteFixture(silentServer()) {
+        // Long enough that only the user's cancel ends the wait.
+        ::setenv("QORFTP_FTP_REPLY_TIMEOUT_MS", "120000", 1);
+    }
+    ~SilentRemoteServer() override { ::unsetenv("QORFTP_FTP_REPLY_TIMEOUT_MS"); }
+    const platform::TransferBar& bar() const { return processValues().FrameWindow->transferBar(); }
+};
+
+TEST_F(SilentRemoteServer, CancelEndsTheWaitAndTheFailureNamesItsHostOverAnotherHostsListing) {
+    qorftp::test::FtpTestServer good;
+    writeFile(good.rootDir() / "a.txt", "listed");
+    HostRecord* other = addHost("/", 1, "ftp://" + good.host());
+    other->password = good.password();
+    listRemote();
+    ASSERT_EQ(remoteFileNames(), std::vector<std::string>{"a.txt"});
+
+    addHost("/");
+    post(UM_REFRESH, VIEW_REMOTE_FILES);
+    // While the listing waits for the server, the bar offers Cancel (and Esc).
+    ASSERT_TRUE(waitFor([&] { return bar().shown; }));
+    EXPECT_EQ(bar().cancelCommand, CMD_CANCEL_TRANSFERS);
+    EXPECT_EQ(bar().permille, -1);
+    // A cancel reaches the calls running when it comes: until this one runs, again.
+    while (!settle(std::chrono::milliseconds(200))) {
+        command(CMD_CANCEL_TRANSFERS);
+    }
+    EXPECT_EQ(ftpErrors, std::vector<platform::MsgParam>{FTP_ERR_ABORTED});
+    EXPECT_EQ(statusText(STATUS_FTP), loadString(STR_REMOTE_LISTING) + loadString(STR_FAILURE) +
+                                          ": " + loadString(ftpErrorStringId(FTP_ERR_ABORTED)) +
+                                          " (" + hostText() + ")");
+    EXPECT_FALSE(bar().shown);
 }
 
 } // namespace

@@ -122,6 +122,8 @@ TEST_F(SftpSessions, AnUnknownHostKeyIsAskedInSshWordsUntilTrustedAndAChangedOne
     // Another server, trusted and remembered: written the way OpenSSH writes it.
     ftpLogoff();
     ssh = std::make_unique<SshTestServer>();
+    fs::copy_file(ssh->clientHome() / ".ssh" / "id_ed25519", home.path() / ".ssh" / "id_ed25519",
+                  fs::copy_options::overwrite_existing);
     writeFile(ssh->rootDir() / "report.txt", "quarterly");
     host->hostName = ssh->host();
     host->remoteDir = ssh->rootDir().string();

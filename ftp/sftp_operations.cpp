@@ -87,18 +87,43 @@ bool writeAll(int fd, const char* data, std::size_t size) {
     return true;
 }
 
-std::string lineOf(const sftp_attributes entry, std::time_t now) {
+std::string factsLine(std::string_view name, const sftp_attributes facts, std::time_t now) {
+    ftp::detail::SftpEntryFacts line;
+    line.name = name;
+    line.permissions = facts->permissions;
+    // Servers that send the kind apart from the permission bits still have it shown.
+    if ((line.permissions & S_IFMT) == 0 && facts->type == SSH_FILEXFER_TYPE_DIRECTORY) {
+        line.permissions |= S_IFDIR;
+    }
+    line.size = facts->size;
+    line.uid = facts->uid;
+    line.gid = facts->gid;
+    line.modified = facts->mtime;
+    return ftp::detail::sftpLongName(line, now);
+}
+
+bool isLink(const sftp_attributes entry) {
+    return entry->type == SSH_FILEXFER_TYPE_SYMLINK || (entry->permissions & S_IFMT) == S_IFLNK;
+}
+
+std::string lineOf(SftpContext& context, const std::string& directory,
+                   const sftp_attributes entry, std::time_t now) {
+    if (isLink(entry)) {
+        // A link's own line tells neither what it leads to nor where; the line of
+        // what it leads to (under the link's name) lists a link to a directory as
+        // a directory and one to a file as that file. A link that leads nowhere
+        // keeps its own line.
+        const std::string target = directory.empty() || directory.ends_with('/')
+                                       ? directory + entry->name
+                                       : directory + '/' + entry->name;
+        if (Attributes facts{sftp_stat(context.sftp(), target.c_str())}; facts.value != nullptr) {
+            return factsLine(entry->name, facts.value, now);
+        }
+    }
     if (entry->longname != nullptr && entry->longname[0] != '\0') {
         return entry->longname;
     }
-    ftp::detail::SftpEntryFacts facts;
-    facts.name = entry->name;
-    facts.permissions = entry->permissions;
-    facts.size = entry->size;
-    facts.uid = entry->uid;
-    facts.gid = entry->gid;
-    facts.modified = entry->mtime;
-    return ftp::detail::sftpLongName(facts, now);
+    return factsLine(entry->name, entry, now);
 }
 
 std::uint32_t listDirectory(SftpContext& context, std::string_view localFile,
@@ -139,7 +164,7 @@ std::uint32_t listDirectory(SftpContext& context, std::string_view localFile,
             (!glob.empty() && ::fnmatch(glob.c_str(), entry.value->name, 0) != 0)) {
             continue;
         }
-        piece += lineOf(entry.value, now);
+        piece += lineOf(context, directory, entry.value, now);
         piece += '\n';
         if (piece.size() >= listingPiece && !flush()) {
             return FTP_ERR_LOCAL_FILE;

@@ -3,11 +3,14 @@
 
 #include "hostdir/host_dialogs.h"
 #include "hostdir/host_lookup.h"
+#include "local/local_navigation.h"
+#include "local/local_strings.h"
 #include "platform/dialog.h"
 #include "platform/toolkit.h"
 #include "shell/confirm.h"
 #include "shell/process_values.h"
 #include "shell/user_messages.h"
+#include "shell/worker.h"
 
 namespace {
 
@@ -66,15 +69,14 @@ void deleteHostEntry(MainWindowData* data) {
 
 void openHost(MainWindowData* data) {
     const HostRecord* entry = selectedHostRecord(data->HostTree);
-    if (!entry || entry->localDir.empty()) {
+    if (!entry || entry->kind != HOST_ENTRY) {
         return;
     }
-    LocalDirRecord* dir = findLocalDirRecord(data->LocalTree, nullptr, entry->localDir);
-    if (!dir) {
-        return;
+    // A host without a local directory, or one whose directory is not there,
+    // still opens on the server's side.
+    if (!entry->localDir.empty() && !goToLocalDirectory(data, entry->localDir)) {
+        setStatusText(STATUS_LOCAL, loadString(STR_LOCAL_DIRECTORY_MISSING) + entry->localDir);
     }
-    data->LocalTree->setSelected(dir, true);
-    postToClient(UM_REFRESH, VIEW_LOCAL_FILES);
     postToClient(UM_REFRESH, VIEW_REMOTE_FILES);
 }
 

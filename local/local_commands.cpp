@@ -7,6 +7,7 @@
 #include "shell/user_messages.h"
 #include "shell/worker.h"
 
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -16,6 +17,25 @@ void refreshLocalFilesCommand(MainWindowData* data) {
     }
 }
 
+DirectoryContents countLocalContents(const std::string& path) {
+    namespace fs = std::filesystem;
+    DirectoryContents contents;
+    std::error_code error;
+    // Links are counted as the files they are, never followed, as the deletion
+    // takes them.
+    for (fs::recursive_directory_iterator it(path, fs::directory_options::skip_permission_denied,
+                                             error),
+         end;
+         !error && it != end; it.increment(error)) {
+        if (it->is_directory(error) && !it->is_symlink(error)) {
+            ++contents.folders;
+        } else {
+            ++contents.files;
+        }
+    }
+    return contents;
+}
+
 void deleteDirectoryCommand(MainWindowData* data) {
     auto* selected = dynamic_cast<LocalDirRecord*>(data->LocalTree->firstSelected());
     // Volumes and the root are never deleted.
@@ -23,7 +43,14 @@ void deleteDirectoryCommand(MainWindowData* data) {
         return;
     }
     const std::string path = selected->path();
-    if (!confirmed(data, processValues().FrameWindow, STR_CONFIRM_DELETE_DIRECTORY)) {
+    // The question names what goes with the directory; without the contents
+    // setting nothing but an empty directory can go.
+    DirectoryContents contents;
+    if (data->SecurityOn.load() != 0 && data->DeleteContents.load() != 0) {
+        contents = countLocalContents(path);
+    }
+    if (!confirmedDirectoryDeletion(data, processValues().FrameWindow,
+                                    STR_CONFIRM_DELETE_DIRECTORY, path, contents)) {
         return;
     }
     std::string status = loadString(STR_DELETE_DIRECTORY);
@@ -41,7 +68,7 @@ void deleteDirectoryCommand(MainWindowData* data) {
 }
 
 void deleteLocalFilesCommand(MainWindowData* data) {
-    if (!data->LocalTree->firstSelected() || !data->LocalFiles->firstSelected()) {
+    if (!data->LocalTree->firstSelected() || !hasSelectedFileRow(data->LocalFiles)) {
         return;
     }
     if (!confirmed(data, processValues().FrameWindow, STR_CONFIRM_DELETE_FILES)) {
@@ -58,7 +85,7 @@ void deleteLocalFilesCommand(MainWindowData* data) {
     }
     platform::Container* files = data->LocalFiles;
     for (platform::ContainerRecord* record = files->firstSelected(); record;) {
-        const auto* file = dynamic_cast<const FileRecord*>(record);
+        const FileRecord* file = asFileRow(record);
         if (!file) {
             record = files->nextSelected(record);
             continue;

@@ -3,13 +3,19 @@
 // delete directory (0x4AF), delete files (0x3EA) and refresh (0x402).
 
 #include "platform/messages.h"
+#include "shell/confirm.h"
 #include "shell/main_window_data.h"
 
 #include <cstdint>
+#include <string>
 
 // The new-directory dialog and its name field.
 inline constexpr std::uint32_t DLG_NEW_DIRECTORY = 0x46D;
 inline constexpr std::uint32_t ID_NEW_DIRECTORY_NAME = 0x46E;
+
+// What a directory holds below it, every level (hidden entries too); links are
+// counted as files and never followed.
+DirectoryContents countLocalContents(const std::string& path);
 
 void newDirectoryCommand(MainWindowData* data);
 void deleteDirectoryCommand(MainWindowData* data);

@@ -3,6 +3,7 @@
 #include "ftp/ftp_library.h"
 #include "local/local_strings.h"
 #include "platform/window_system.h"
+#include "shell/directory_path.h"
 #include "shell/user_messages.h"
 #include "shell/worker.h"
 
@@ -12,6 +13,15 @@
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+// The listing that emptied LocalFiles last: it alone fills it, so a listing
+// started while another runs supersedes it instead of adding its rows twice.
+// Window thread only.
+std::uint64_t g_newestLocalListing = 0;
+
+} // namespace
 
 void toRecordDateTime(std::time_t when, platform::CDate& date, platform::CTime& time) {
     std::tm local{};
@@ -29,27 +39,27 @@ void toRecordDateTime(std::time_t when, platform::CDate& date, platform::CTime& 
     time.reserved = 0;
 }
 
-bool appendDirectoryFiles(const std::string& directory, RecordBatch& batch,
-                          const std::atomic<std::uint32_t>* stop) {
+bool appendDirectoryEntries(const std::string& directory, RecordBatch& batch,
+                            const std::atomic<std::uint32_t>* stop) {
     DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
     if (!dir) {
         return false;
     }
     const int dirFd = ::dirfd(dir);
     while (const dirent* entry = ::readdir(dir)) {
-        if (stop && stop->load(std::memory_order_relaxed) != 0) {
+        if ((stop && stop->load(std::memory_order_relaxed) != 0) || batch.refused()) {
             break;
         }
         if (entry->d_name[0] == '.') {
             continue;
         }
         const unsigned char type = entry->d_type;
-        if (type != DT_REG && type != DT_LNK && type != DT_UNKNOWN) {
+        if (type != DT_REG && type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN) {
             continue;
         }
         struct stat info {};
         const bool known = ::fstatat(dirFd, entry->d_name, &info, 0) == 0;
-        if (known && !S_ISREG(info.st_mode)) {
+        if (known && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
             continue;
         }
         if (!known) {
@@ -66,8 +76,9 @@ bool appendDirectoryFiles(const std::string& directory, RecordBatch& batch,
         record->name = entry->d_name;
         record->link = type == DT_LNK;
         if (known) {
+            record->directory = S_ISDIR(info.st_mode);
             toRecordDateTime(info.st_mtim.tv_sec, record->date, record->time);
-            record->size = static_cast<std::uint64_t>(info.st_size);
+            record->size = record->directory ? 0 : static_cast<std::uint64_t>(info.st_size);
         }
         batch.add(std::move(record), nullptr);
     }
@@ -78,13 +89,15 @@ bool appendDirectoryFiles(const std::string& directory, RecordBatch& batch,
 void listLocalDirectory(MainWindowData* data) {
     WorkerScope scope(data, STATUS_LOCAL, STR_LOCAL_LISTING);
     scope.begin("");
-    data->LocalFiles->removeAll();
 
     // The tree's selection and LocalTitle belong to the window thread: the title is
     // written there, so a paint never sees it half copied.
+    std::uint64_t listing = 0;
     std::optional<std::string> directory;
     bool fits = true;
     platform::onWindowThread([&] {
+        listing = ++g_newestLocalListing;
+        data->LocalFiles->removeAll();
         const auto* selected =
             dynamic_cast<const LocalDirRecord*>(data->LocalTree->firstSelected());
         if (!selected) {
@@ -103,7 +116,11 @@ void listLocalDirectory(MainWindowData* data) {
         // Downloads that were never resumed leave their partial files here.
         ftpRemoveStalePartialFiles(*directory, StalePartialSeconds);
         RecordBatch batch(data->LocalFiles);
-        appendDirectoryFiles(*directory, batch, &data->Closing);
+        batch.setAdmission([listing] { return listing == g_newestLocalListing; });
+        if (!parentDirectory(*directory).empty()) {
+            batch.add(makeParentRow(), nullptr);
+        }
+        appendDirectoryEntries(*directory, batch, &data->Closing);
         batch.flush();
     }
     data->LocalFiles->invalidate();

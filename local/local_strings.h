@@ -11,3 +11,5 @@ inline constexpr std::uint32_t STR_CONFIRM_DELETE_FILES = 0x462;
 inline constexpr std::uint32_t STR_DIRECTORY_NOT_CREATED = 0x470;
 inline constexpr std::uint32_t STR_DELETE_DIRECTORY = 0x4B0; // status of a directory deletion
 inline constexpr std::uint32_t STR_CONFIRM_DELETE_DIRECTORY = 0x4B1;
+// Before the path of a host's local directory that is not there.
+inline constexpr std::uint32_t STR_LOCAL_DIRECTORY_MISSING = 0x811;

@@ -1,5 +1,7 @@
 #include "local/record_batch.h"
 
+#include "platform/window_system.h"
+
 RecordBatch::RecordBatch(platform::Container* container, std::size_t size)
     : m_container(container), m_size(size == 0 ? 1 : size) {
     m_pending.reserve(m_size);
@@ -25,7 +27,18 @@ void RecordBatch::flush() {
     if (m_pending.empty()) {
         return;
     }
-    m_dropped += m_container->insertRecords(std::move(m_pending), false, m_afterFlush);
+    if (m_admit) {
+        // The admission and the hand-over share one trip, so no other fill can
+        // take the container over between them.
+        platform::onWindowThread([&] {
+            m_refused = m_refused || !m_admit();
+            if (!m_refused) {
+                m_dropped += m_container->insertRecords(std::move(m_pending), false, m_afterFlush);
+            }
+        });
+    } else {
+        m_dropped += m_container->insertRecords(std::move(m_pending), false, m_afterFlush);
+    }
     m_pending.clear();
     m_pending.reserve(m_size);
 }

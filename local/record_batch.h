@@ -33,6 +33,12 @@ class RecordBatch {
     // nothing runs).
     void setAfterFlush(std::function<void()> check) { m_afterFlush = std::move(check); }
 
+    // Asked on the window thread before each hand-over: once it says no (a newer
+    // fill has taken the container over), this batch hands over nothing more.
+    void setAdmission(std::function<bool()> admit) { m_admit = std::move(admit); }
+    // True once the admission said no.
+    bool refused() const { return m_refused; }
+
     platform::Container* container() const { return m_container; }
     // Records the container dropped so far.
     std::size_t dropped() const { return m_dropped; }
@@ -42,5 +48,7 @@ class RecordBatch {
     std::size_t m_size;
     std::vector<platform::PendingInsert> m_pending;
     std::function<void()> m_afterFlush;
+    std::function<bool()> m_admit;
+    bool m_refused = false;
     std::size_t m_dropped = 0;
 };

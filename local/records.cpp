@@ -1,18 +1,67 @@
 #include "local/records.h"
 
 platform::CellValue FileRecord::cellValue(std::uint32_t field) const {
+    if (isParentRow() && field != FIELD_NAME) {
+        return std::monostate{}; // the way up shows its name alone
+    }
     switch (field) {
     case FIELD_NAME:
         return std::string_view(name);
     case FIELD_DATE:
-        return date;
     case FIELD_TIME:
-        return time;
+        return platform::Moment{date, time, precision, field == FIELD_TIME};
     case FIELD_SIZE:
+        if (directory) {
+            return std::monostate{}; // a directory's own size tells the user nothing
+        }
         return size;
     default:
         return std::monostate{};
     }
+}
+
+platform::RecordIcon FileRecord::icon() const {
+    if (isParentRow()) {
+        return platform::RecordIcon::ParentFolder;
+    }
+    if (directory) {
+        return platform::RecordIcon::Folder;
+    }
+    return link ? platform::RecordIcon::Link : platform::RecordIcon::File;
+}
+
+int FileRecord::sortGroup() const {
+    if (isParentRow()) {
+        return 0;
+    }
+    return directory ? 1 : 2;
+}
+
+std::unique_ptr<FileRecord> makeParentRow() {
+    auto row = std::make_unique<FileRecord>();
+    row->name = ParentRowName;
+    row->directory = true;
+    return row;
+}
+
+const FileRecord* asFileRow(const platform::ContainerRecord* record) {
+    const auto* file = dynamic_cast<const FileRecord*>(record);
+    return file && !file->directory ? file : nullptr;
+}
+
+bool hasSelectedFileRow(const platform::Container* files) {
+    for (const platform::ContainerRecord* record = files->firstSelected(); record;
+         record = files->nextSelected(record)) {
+        if (asFileRow(record)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+const FileRecord* asDirectoryRow(const platform::ContainerRecord* record) {
+    const auto* file = dynamic_cast<const FileRecord*>(record);
+    return file && file->directory ? file : nullptr;
 }
 
 LocalDirRecord::LocalDirRecord(std::string_view name, std::string path, LocalDirKind kind)

@@ -4,6 +4,7 @@
 #include "platform/container.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -15,21 +16,44 @@ enum FileRecordField : std::uint32_t {
     FIELD_SIZE = 4,
 };
 
-// One file of LocalFiles or RemoteFiles; it carries no directory.
+// The name of the row that leads to the parent directory.
+inline constexpr std::string_view ParentRowName = "..";
+
+// One row of LocalFiles or RemoteFiles: a file, a subdirectory, or the way up to
+// the parent directory (a directory row named ".."). It carries no directory of
+// its own: the list's title names it.
 class FileRecord : public platform::ContainerRecord {
   public:
     std::string_view text() const override { return name; }
     platform::CellValue cellValue(std::uint32_t field) const override;
-    platform::RecordIcon icon() const override {
-        return link ? platform::RecordIcon::Link : platform::RecordIcon::File;
-    }
+    platform::RecordIcon icon() const override;
+    int sortGroup() const override;
+    bool isParentRow() const { return directory && name == ParentRowName; }
 
     platform::CDate date;
     std::string name;
     platform::CTime time;
     std::uint64_t size = 0;
-    bool link = false; // a symbolic link, listed with its target's details
+    bool directory = false; // a subdirectory, or the parent row
+    // A symbolic link. Locally it is listed with its target's details (as a
+    // directory when it leads to one); a remote link whose target the listing does
+    // not tell is a file until opening it shows otherwise.
+    bool link = false;
+    // How much of the time the source gave: a listing that shows minutes, or a
+    // year instead of the time of day, leaves the rest unknown rather than zero.
+    platform::TimePrecision precision = platform::TimePrecision::Seconds;
 };
+
+// A new row that leads to the parent directory.
+std::unique_ptr<FileRecord> makeParentRow();
+
+// The record when it is a file row (not a directory and not the parent row),
+// else nullptr: the commands that act on files take their records through it.
+const FileRecord* asFileRow(const platform::ContainerRecord* record);
+// True when at least one file row of the list is selected.
+bool hasSelectedFileRow(const platform::Container* files);
+// The record when it is a directory row (the parent row too), else nullptr.
+const FileRecord* asDirectoryRow(const platform::ContainerRecord* record);
 
 enum LocalDirKind : std::uint8_t {
     LOCAL_ROOT = 0,

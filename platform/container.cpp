@@ -159,7 +159,7 @@ void Container::saveView() {
 // rows a view knows are the first of their list, so a record no view knows yet
 // must not move among them.
 void Container::keepSorted() {
-    if (m_sort.column < 0 || m_hiddenCount != 0) {
+    if (m_hiddenCount != 0) {
         return;
     }
     std::function<void(RecordList&)> sortTree = [&](RecordList& records) {
@@ -190,6 +190,14 @@ void Container::keepSorted() {
 }
 
 int Container::compareRecords(const ContainerRecord* a, const ContainerRecord* b) const {
+    const int groupA = a->sortGroup();
+    const int groupB = b->sortGroup();
+    if (groupA != groupB) {
+        return groupA < groupB ? -1 : 1;
+    }
+    if (m_sort.column < 0) {
+        return 0; // records of a group stay in the order they came in
+    }
     const auto column = static_cast<std::size_t>(m_sort.column);
     int order = compareCells(cellOf(a, column), cellOf(b, column));
     if (order == 0) {

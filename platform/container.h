@@ -37,12 +37,26 @@ struct CTime {
     bool operator==(const CTime&) const = default;
 };
 
+// How much of the time of day a source gave: none (a date alone, as listings
+// show for older files), the minute, or the second.
+enum class TimePrecision : std::uint8_t { None, Minutes, Seconds };
+
+// A date and time that two columns show, the date in one and the time of day in
+// the other; either column sorts by the whole moment. The time shows only as
+// precisely as its source gave it.
+struct Moment {
+    CDate date;
+    CTime time;
+    TimePrecision precision = TimePrecision::Seconds;
+    bool timeOfDay = false; // this column shows the time of day, else the date
+};
+
 // The value a detail column shows for a record.
 struct IconId {
     std::uint32_t id = 0;
 };
 using CellValue =
-    std::variant<std::monostate, std::string_view, CDate, CTime, std::uint64_t, IconId>;
+    std::variant<std::monostate, std::string_view, CDate, CTime, std::uint64_t, IconId, Moment>;
 
 // Column data attributes.
 inline constexpr std::uint32_t CFA_LEFT = 0x0001;
@@ -120,8 +134,9 @@ class RecordView {
 enum class RecordIcon : std::uint8_t {
     None,
     File,   // a file: its icon follows the type its name tells
-    Link,   // a symbolic link to a file
-    Folder, // a local directory
+    Link,         // a symbolic link to a file
+    Folder,       // a directory
+    ParentFolder, // the way up to the parent directory
     RemoteFolder,
     Volume,
     Computer, // the root of all volumes
@@ -144,6 +159,10 @@ class ContainerRecord {
     // In-place editing stores the accepted new text here.
     virtual void setText(std::string_view) {}
     virtual RecordIcon icon() const { return RecordIcon::None; }
+    // Records of a lower group stand before those of a higher one, whichever
+    // column the container is sorted by and in either direction, and also while
+    // it is not sorted (the way up, then directories, then files).
+    virtual int sortGroup() const { return 0; }
 
     ContainerRecord* parentRecord() const { return m_parent; }
     RecordView childRecords() const { return RecordView(m_children); }
@@ -243,6 +262,7 @@ enum class ContainerKey : std::uint8_t {
     Delete,    // the Delete key
     Refresh,   // F5
     SelectAll, // Ctrl+A
+    Parent,    // Backspace or Alt+Up: up to the parent
 };
 
 // The data of a notification, passed as mp2. For CN_REALLOCPSZ `newTextSize`
@@ -280,7 +300,7 @@ class Container : public Window {
     // rememberViewIn() named the place. Sorting orders the shown records by a
     // column; records that come later join in that order when they are shown,
     // so every walk over the records (selections too) goes in the order the
-    // user sees.
+    // user sees. The records' sort groups come first, sorted or not.
     void sortRecords(ContainerSort sort);
     ContainerSort sort() const { return m_sort; }
     // Detail column widths in pixels, one per column (0: the view decides).

@@ -90,6 +90,13 @@ int compareCells(const CellValue& a, const CellValue& b) {
     if (const auto* icon = std::get_if<IconId>(&a)) {
         return threeWay(icon->id, std::get<IconId>(b).id);
     }
+    if (const auto* moment = std::get_if<Moment>(&a)) {
+        const Moment& other = std::get<Moment>(b);
+        return threeWay(std::tie(moment->date.year, moment->date.month, moment->date.day,
+                                 moment->time.hours, moment->time.minutes, moment->time.seconds),
+                        std::tie(other.date.year, other.date.month, other.date.day,
+                                 other.time.hours, other.time.minutes, other.time.seconds));
+    }
     return 0;
 }
 

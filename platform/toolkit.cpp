@@ -112,8 +112,17 @@ std::uint32_t ToolkitMessageBox(WindowHandle owner, const ResourceModule* module
     if (!WindowSystem::exists()) {
         return 0;
     }
-    const std::string title = module ? module->loadString(titleId) : std::string();
     const std::string text = module ? module->loadString(textId) : std::string();
+    return ToolkitMessageBoxText(owner, module, titleId, text, style);
+}
+
+std::uint32_t ToolkitMessageBoxText(WindowHandle owner, const ResourceModule* module,
+                                    std::uint32_t titleId, const std::string& text,
+                                    std::uint32_t style) {
+    if (!WindowSystem::exists()) {
+        return 0;
+    }
+    const std::string title = module ? module->loadString(titleId) : std::string();
     return WindowSystem::instance().backend().messageBox(owner, title, text, style);
 }
 

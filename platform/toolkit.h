@@ -32,6 +32,8 @@ inline constexpr std::uint32_t MB_OK = 0x0000;
 inline constexpr std::uint32_t MB_YESNO = 0x0004;
 inline constexpr std::uint32_t MB_ICONQUESTION = 0x0010;
 inline constexpr std::uint32_t MB_ERROR = 0x0040;
+// The second button (No) is the default: for questions whose Yes destroys.
+inline constexpr std::uint32_t MB_DEFBUTTON2 = 0x0100;
 inline constexpr std::uint32_t MBID_OK = 1;
 inline constexpr std::uint32_t MBID_YES = 6;
 inline constexpr std::uint32_t MBID_NO = 7;
@@ -96,6 +98,10 @@ MsgParam ToolkitDefDlgProc(WindowHandle dialog, MsgId id, MsgParam mp1, MsgParam
 // The button pressed (MBID_...). Only on the window thread.
 std::uint32_t ToolkitMessageBox(WindowHandle owner, const ResourceModule* module,
                                 std::uint32_t titleId, std::uint32_t textId, std::uint32_t style);
+// The same with a text of the caller's own (a question that names things).
+std::uint32_t ToolkitMessageBoxText(WindowHandle owner, const ResourceModule* module,
+                                    std::uint32_t titleId, const std::string& text,
+                                    std::uint32_t style);
 // Lets the user choose a directory, starting at `start`; nothing when cancelled.
 // Only on the window thread.
 std::optional<std::string> ToolkitChooseDirectory(WindowHandle owner, const ResourceModule* module,

@@ -66,7 +66,7 @@ void editLocalFiles(MainWindowData* data) {
     }
     for (platform::ContainerRecord* record = data->LocalFiles->firstSelected(); record;
          record = data->LocalFiles->nextSelected(record)) {
-        if (const auto* file = dynamic_cast<const FileRecord*>(record)) {
+        if (const FileRecord* file = asFileRow(record)) {
             openInEditor(localFilePath(*directory, file->name));
         }
     }

@@ -132,7 +132,9 @@ std::optional<ListingEntry> headerEntry(std::string_view path) {
     if (!isAcceptableRemotePath(path)) {
         return std::nullopt;
     }
-    return directoryEntry(path);
+    std::optional<ListingEntry> entry = directoryEntry(path);
+    entry->header = true;
+    return entry;
 }
 
 // A name of an entry line that adds something: a dot name (".", ".." or a hidden
@@ -204,41 +206,33 @@ std::optional<ListingEntry> ListingParser::parseLine(std::string_view line) {
         return std::nullopt;
     }
 
-    // Names keep their blanks, so the line is taken as it came.
-    if (body.front() == 'l') {
-        // A symbolic link counts as a directory whatever it points to; its name
-        // ends where " -> " begins.
-        const auto fields = splitEntry(body);
-        if (!fields) {
-            return std::nullopt;
-        }
-        const std::string_view name = fields->rest.substr(0, fields->rest.find(" -> "));
-        if (!isListedName(name)) {
-            return std::nullopt;
-        }
-        return directoryEntry(name);
-    }
-    if (body.front() == 'd') {
-        const auto fields = splitEntry(body);
-        if (!fields || !isListedName(fields->rest)) {
-            return std::nullopt;
-        }
-        return directoryEntry(fields->rest);
-    }
     if (body.starts_with("total") || body.front() == '.') {
         return std::nullopt;
     }
-
+    // Names keep their blanks, so the line is taken as it came.
     const auto fields = splitEntry(body);
-    if (!fields || !isListedName(fields->rest)) {
+    if (!fields) {
         return std::nullopt;
     }
     ListingEntry entry;
-    entry.name = std::string(fields->rest);
-    entry.size = fields->size;
+    std::string_view name = fields->rest;
+    if (body.front() == 'l') {
+        // Whether a link leads to a file or a directory the line does not tell;
+        // its name ends where " -> " begins.
+        entry.link = true;
+        name = name.substr(0, name.find(" -> "));
+    } else if (body.front() == 'd') {
+        entry.kind = ListingEntry::Kind::Directory;
+    }
+    if (!isListedName(name)) {
+        return std::nullopt;
+    }
+    entry.name = std::string(name);
+    entry.size = entry.kind == ListingEntry::Kind::Directory ? 0 : fields->size;
     entry.date.day = static_cast<std::uint8_t>(fields->day);
     entry.date.month = monthNumber(fields->month);
     if (fields->hasTime) {
+        entry.precision = platform::TimePrecision::Minutes;
         entry.date.year = m_currentYear;
         entry.time.hours = static_cast<std::uint8_t>(fields->hoursOrYear);
         entry.time.minutes = static_cast<std::uint8_t>(fields->minutes);

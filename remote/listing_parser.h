@@ -28,10 +28,18 @@ struct ListingEntry {
     // recursive listing gave it; a file's name is always a single name.
     enum class Kind { File, Directory };
     Kind kind = Kind::File;
+    // A directory named by a header line of a recursive listing, not by a line of
+    // its own: it has no date and no row in the file list.
+    bool header = false;
+    // A symbolic link: the listing does not tell what it leads to, so it is a
+    // file (with the link's own size) until opening it shows a directory.
+    bool link = false;
     std::string name;
     std::uint64_t size = 0;
     platform::CDate date;
     platform::CTime time;
+    // Minutes when the line shows a time of day, None when it shows a year.
+    platform::TimePrecision precision = platform::TimePrecision::None;
 };
 
 class ListingParser {
@@ -39,9 +47,9 @@ class ListingParser {
     // currentYear dates the lines that show a time of day instead of a year.
     explicit ListingParser(std::uint16_t currentYear) : m_currentYear(currentYear) {}
 
-    // One line as read, with or without its line end. A directory, a link or a
-    // header line of a recursive listing gives a Directory entry; a file line a
-    // File entry; anything else nothing. An entry's name is everything after the
+    // One line as read, with or without its line end. A directory or a header
+    // line of a recursive listing gives a Directory entry; a file or a link line
+    // a File entry; anything else nothing. An entry's name is everything after the
     // one blank that follows its time or year field, blanks included; a link's
     // name ends before " -> ".
     std::optional<ListingEntry> parseLine(std::string_view line);

@@ -56,7 +56,7 @@ void takeRemovedDirectoryOut(platform::Container* tree, HostRecord* entry) {
 } // namespace
 
 void deleteRemoteFilesCommand(MainWindowData* data) {
-    if (!selectedHostRecord(data->HostTree) || !data->RemoteFiles->firstSelected()) {
+    if (!selectedHostRecord(data->HostTree) || !hasSelectedFileRow(data->RemoteFiles)) {
         return;
     }
     if (!confirmed(data, processValues().ClientWindow, STR_CONFIRM_DELETE_REMOTE_FILES)) {
@@ -74,7 +74,7 @@ void deleteRemoteFiles(MainWindowData* data) {
             host = entry->fields();
         }
         for (platform::ContainerRecord* record : data->RemoteFiles->selectedRecords()) {
-            if (const auto* file = dynamic_cast<const FileRecord*>(record)) {
+            if (const FileRecord* file = asFileRow(record)) {
                 files.push_back({record, file->name});
             }
         }
@@ -97,6 +97,12 @@ void deleteRemoteFiles(MainWindowData* data) {
 }
 
 void removeRemoteDirectoryCommand(MainWindowData* data) {
+    const HostRecord* entry = selectedHostRecord(data->HostTree);
+    if (!entry || !confirmedDirectoryDeletion(data, processValues().ClientWindow,
+                                              STR_CONFIRM_REMOVE_REMOTE_DIRECTORY, entry->remoteDir,
+                                              {})) {
+        return;
+    }
     startWorker(removeRemoteDirectory, data);
 }
 

@@ -7,6 +7,7 @@
 #include "remote/directory_cache.h"
 #include "remote/listing_parser.h"
 #include "remote/remote_strings.h"
+#include "shell/directory_path.h"
 #include "shell/process_values.h"
 #include "shell/user_messages.h"
 #include "shell/worker.h"
@@ -29,13 +30,6 @@ namespace {
 constexpr std::size_t FileBatchSize = 2048;
 constexpr std::size_t DirectoryBatchSize = 256;
 
-// The entry the listing started from. Only the tree follows the reference, on
-// the window thread, once it knows the entry is still there.
-struct ListedEntry {
-    platform::RecordRef record;
-    HostFields fields;
-};
-
 struct PendingDirectory {
     std::string name;
     std::string path;
@@ -54,14 +48,14 @@ void collectPaths(platform::Container* tree, platform::ContainerRecord* parent,
 
 // Adds the directories not yet in the tree (by host name and path, anywhere in
 // it) below the listed entry, as long as that entry is still there and unchanged.
-void insertDirectories(platform::Container* tree, const ListedEntry& listed,
+void insertDirectories(platform::Container* tree, const ListedRemoteDirectory& listed,
                        std::vector<PendingDirectory>& pending) {
     if (pending.empty() || !tree) {
         pending.clear();
         return;
     }
     platform::onWindowThread([&] {
-        HostRecord* parent = asHostRecord(tree->resolve(listed.record));
+        HostRecord* parent = asHostRecord(tree->resolve(listed.entry));
         if (!parent || parent->hostName != listed.fields.hostName ||
             parent->remoteDir != listed.fields.remoteDir) {
             return;
@@ -88,6 +82,7 @@ void insertDirectories(platform::Container* tree, const ListedEntry& listed,
 // started while another runs supersedes it instead of adding its rows twice.
 // Window thread only.
 std::uint64_t g_newestListing = 0;
+std::optional<ListedRemoteDirectory> g_listedDirectory; // window thread only
 
 // Hands the files to RemoteFiles while this listing is the newest; false once a
 // newer one has taken the list over (the files are then dropped).
@@ -106,6 +101,14 @@ bool insertFiles(platform::Container* files, std::uint64_t listing,
     return newest;
 }
 
+// The way up, when the directory has one: it stays also when the listing fails,
+// as the way out of a directory the server refuses. Window thread.
+void addParentRow(platform::Container* files, std::string_view remoteDir) {
+    if (!parentDirectory(remoteDir).empty()) {
+        files->insertRecord(makeParentRow(), nullptr, false);
+    }
+}
+
 std::uint16_t currentYear() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -118,7 +121,7 @@ std::uint16_t currentYear() {
 // the listing, so that a listing that fails adds none to the tree.
 class ListingReader {
   public:
-    ListingReader(MainWindowData* data, const ListedEntry& listed, std::uint64_t listing)
+    ListingReader(MainWindowData* data, const ListedRemoteDirectory& listed, std::uint64_t listing)
         : m_data(data), m_listed(listed), m_listing(listing), m_parser(currentYear()) {}
 
     // The next piece of the listing, cut anywhere.
@@ -152,6 +155,7 @@ class ListingReader {
         platform::onWindowThread([&] {
             if (m_listing == g_newestListing) {
                 m_data->RemoteFiles->removeAll();
+                addParentRow(m_data->RemoteFiles, m_listed.fields.remoteDir);
             }
         });
     }
@@ -166,20 +170,26 @@ class ListingReader {
         if (!entry) {
             return;
         }
-        if (entry->kind == ListingEntry::Kind::Directory) {
+        const bool directory = entry->kind == ListingEntry::Kind::Directory;
+        if (directory) {
             std::string path = remoteSubdirectoryPath(m_listed.fields.remoteDir, entry->name);
             // A path that does not fit the entry's field is left out, never cut
             // into the path of another directory.
             if (path.size() <= HostTextLimit) {
-                m_directories.push_back({std::move(entry->name), std::move(path)});
+                m_directories.push_back({entry->name, std::move(path)});
             }
-            return;
+            if (entry->header) {
+                return; // a directory further down: no row of this list
+            }
         }
         auto record = std::make_unique<FileRecord>();
         record->name = std::move(entry->name);
         record->size = entry->size;
         record->date = entry->date;
         record->time = entry->time;
+        record->precision = entry->precision;
+        record->directory = directory;
+        record->link = entry->link;
         m_files.push_back({std::move(record), nullptr});
         if (m_files.size() >= FileBatchSize) {
             m_shownAny = true;
@@ -188,7 +198,7 @@ class ListingReader {
     }
 
     MainWindowData* m_data;
-    const ListedEntry& m_listed;
+    const ListedRemoteDirectory& m_listed;
     std::uint64_t m_listing;
     ListingParser m_parser;
     ListingLineSplitter m_splitter;
@@ -218,13 +228,12 @@ std::string makeListingFile() {
 
 } // namespace
 
+const std::optional<ListedRemoteDirectory>& listedRemoteDirectory() {
+    return g_listedDirectory;
+}
+
 std::string remoteSubdirectoryPath(std::string_view remoteDir, std::string_view name) {
-    std::string path(remoteDir);
-    if (!path.empty() && path.back() != '/') {
-        path += '/';
-    }
-    path += name;
-    return path;
+    return childPath(remoteDir, name);
 }
 
 void listRemoteDirectory(MainWindowData* data) {
@@ -232,16 +241,19 @@ void listRemoteDirectory(MainWindowData* data) {
     scope.begin("");
 
     std::uint64_t listing = 0;
-    std::optional<ListedEntry> listed;
+    std::optional<ListedRemoteDirectory> listed;
     platform::onWindowThread([&] {
         listing = ++g_newestListing;
         data->RemoteFiles->removeAll();
+        g_listedDirectory.reset();
         if (HostRecord* entry = selectedHostRecord(data->HostTree)) {
-            listed = ListedEntry{entry, entry->fields()};
+            listed = ListedRemoteDirectory{entry, entry->fields()};
+            g_listedDirectory = listed;
             // The title buffer is read by every paint, so it is written here.
             const std::string title = limitHostText(entry->hostName + "::" + entry->remoteDir);
             std::memcpy(data->RemoteTitle, title.c_str(), title.size() + 1);
             data->RemoteFiles->setTitle(data->RemoteTitle);
+            addParentRow(data->RemoteFiles, entry->remoteDir);
         }
     });
 

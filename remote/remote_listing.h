@@ -5,11 +5,20 @@
 #include "hostdir/host_record.h"
 #include "shell/main_window_data.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 // Worker of UM_REFRESH view code 2.
 void listRemoteDirectory(MainWindowData* data);
+
+// The entry whose directory RemoteFiles shows (the last listing started), with
+// its fields as they were then; nothing before the first listing. Window thread.
+struct ListedRemoteDirectory {
+    platform::RecordRef entry;
+    HostFields fields;
+};
+const std::optional<ListedRemoteDirectory>& listedRemoteDirectory();
 
 // The remote path of a subdirectory of an entry: its directory, "/" and the name
 // (an empty directory gives the name alone, one that ends with "/" no second one).

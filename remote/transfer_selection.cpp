@@ -28,7 +28,7 @@ TransferSelection readTransferSelection(MainWindowData* data, platform::Containe
         }
         for (platform::ContainerRecord* record = files->firstSelected(); record;
              record = files->nextSelected(record)) {
-            if (const auto* file = dynamic_cast<const FileRecord*>(record)) {
+            if (const FileRecord* file = asFileRow(record)) {
                 selection.fileNames.push_back(file->name);
                 selection.fileSizes.push_back(file->size);
             }

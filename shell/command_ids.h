@@ -64,6 +64,14 @@ inline constexpr std::uint32_t CMD_CANCEL_TRANSFERS = 0x4C0;
 inline constexpr std::uint32_t CMD_VIEW_LOG = 0x4C1;
 inline constexpr std::uint32_t CMD_CLEAR_LOG = 0x4C2;
 
+// Moving between directories in the file lists (Enter on a directory row,
+// Backspace), and opening a remote link, which may lead to a file or a directory
+inline constexpr std::uint32_t CMD_OPEN_LOCAL_DIRECTORY_ROW = 0x800;
+inline constexpr std::uint32_t CMD_LOCAL_PARENT_DIRECTORY = 0x801;
+inline constexpr std::uint32_t CMD_OPEN_REMOTE_DIRECTORY_ROW = 0x802;
+inline constexpr std::uint32_t CMD_REMOTE_PARENT_DIRECTORY = 0x803;
+inline constexpr std::uint32_t CMD_OPEN_REMOTE_LINK = 0x804;
+
 // Help
 inline constexpr std::uint32_t CMD_ABOUT = 0x3F7;
 inline constexpr std::uint32_t CMD_HELP = 0x3F8;

@@ -32,12 +32,12 @@ std::optional<TransferItem> itemFor(const HostRecord& host, const std::string& d
 void queueFiles(MainWindowData* data, platform::Container* files, std::uint8_t direction) {
     const HostRecord* host = selectedHostRecord(data->HostTree);
     const std::optional<std::string> directory = selectedLocalDirectory(data);
-    if (!host || !directory || !files || !files->firstSelected()) {
+    if (!host || !directory || !files || !hasSelectedFileRow(files)) {
         return;
     }
     for (platform::ContainerRecord* record = files->firstSelected(); record;
          record = files->nextSelected(record)) {
-        const auto* file = dynamic_cast<const FileRecord*>(record);
+        const FileRecord* file = asFileRow(record);
         if (!file) {
             continue;
         }

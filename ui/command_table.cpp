@@ -6,11 +6,13 @@
 
 #include "hostdir/host_commands.h"
 #include "local/local_commands.h"
+#include "local/local_navigation.h"
 #include "local/view_commands.h"
 #include "remote/command_dialog.h"
 #include "remote/download.h"
 #include "remote/editor.h"
 #include "remote/remote_commands.h"
+#include "remote/remote_navigation.h"
 #include "remote/upload.h"
 #include "settings/connection_settings.h"
 #include "settings/settings_commands.h"
@@ -62,6 +64,8 @@ constexpr CommandRow CommandTable[] = {
     {CMD_DELETE_DIRECTORY, deleteDirectoryCommand},
     {CMD_DELETE_LOCAL_FILES, deleteLocalFilesCommand},
     {CMD_REFRESH_LOCAL_FILES, refreshLocalFilesCommand},
+    {CMD_OPEN_LOCAL_DIRECTORY_ROW, openLocalDirectoryRow},
+    {CMD_LOCAL_PARENT_DIRECTORY, goToLocalParent},
     // Host directory
     {CMD_NEW_GROUP, newHostGroup},
     {CMD_EDIT_HOST_ENTRY, editHostEntry},
@@ -76,6 +80,9 @@ constexpr CommandRow CommandTable[] = {
     {CMD_UPLOAD, uploadCommand},
     {CMD_DELETE_REMOTE_FILES, deleteRemoteFilesCommand},
     {CMD_REMOVE_REMOTE_DIRECTORY, removeRemoteDirectoryCommand},
+    {CMD_OPEN_REMOTE_DIRECTORY_ROW, openRemoteDirectoryRow},
+    {CMD_REMOTE_PARENT_DIRECTORY, goToRemoteParent},
+    {CMD_OPEN_REMOTE_LINK, openRemoteLinkRow},
     {CMD_SEND_COMMAND, sendCommandDialog},
     {CMD_SEND_SITE_COMMAND, sendSiteCommandDialog},
     // Transfer list

@@ -109,22 +109,70 @@ void runDrag(const Event& e) {
 // What a file list's notifications lead to.
 struct FileListRole {
     std::uint32_t menuId;
-    std::uint32_t defaultItem; // of the menu: also Enter and double-click
+    std::uint32_t defaultItem; // of the menu: also Enter and double-click on a file
     std::uint32_t acceptFrom;  // the list whose records may be dropped here
     std::uint32_t dropCommand;
     std::uint32_t deleteCommand;
     std::uint32_t selectAllCommand;
-    MsgParam view; // UM_REFRESH view code that lists the pane again
+    MsgParam view;                 // UM_REFRESH view code that lists the pane again
+    std::uint32_t openDirectory;   // Enter and double-click on a directory row
+    std::uint32_t parentDirectory; // Backspace
+    std::uint32_t openLink;        // Enter on a link whose target is unknown (0: none)
 };
 
-constexpr FileListRole LocalFilesRole{MENU_LOCAL_FILES,       CMD_UPLOAD,
-                                      ID_REMOTEFILES,         CMD_DOWNLOAD,
-                                      CMD_DELETE_LOCAL_FILES, CMD_SELECT_ALL_LOCAL_FILES,
-                                      VIEW_LOCAL_FILES};
-constexpr FileListRole RemoteFilesRole{MENU_REMOTE_FILES,       CMD_DOWNLOAD,
-                                       ID_LOCALFILES,           CMD_UPLOAD,
-                                       CMD_DELETE_REMOTE_FILES, CMD_SELECT_ALL_REMOTE_FILES,
-                                       VIEW_REMOTE_FILES};
+constexpr FileListRole LocalFilesRole{MENU_LOCAL_FILES,
+                                      CMD_UPLOAD,
+                                      ID_REMOTEFILES,
+                                      CMD_DOWNLOAD,
+                                      CMD_DELETE_LOCAL_FILES,
+                                      CMD_SELECT_ALL_LOCAL_FILES,
+                                      VIEW_LOCAL_FILES,
+                                      CMD_OPEN_LOCAL_DIRECTORY_ROW,
+                                      CMD_LOCAL_PARENT_DIRECTORY,
+                                      0};
+constexpr FileListRole RemoteFilesRole{MENU_REMOTE_FILES,
+                                       CMD_DOWNLOAD,
+                                       ID_LOCALFILES,
+                                       CMD_UPLOAD,
+                                       CMD_DELETE_REMOTE_FILES,
+                                       CMD_SELECT_ALL_REMOTE_FILES,
+                                       VIEW_REMOTE_FILES,
+                                       CMD_OPEN_REMOTE_DIRECTORY_ROW,
+                                       CMD_REMOTE_PARENT_DIRECTORY,
+                                       CMD_OPEN_REMOTE_LINK};
+
+// The record alone becomes the selection, for a command that acts on it.
+void selectOnly(Container* container, ContainerRecord* record) {
+    for (ContainerRecord* other : container->selectedRecords()) {
+        if (other != record) {
+            container->setSelected(other, false);
+        }
+    }
+    container->setSelected(record, true);
+}
+
+// Enter or a double click: a directory row is entered; a link that may lead to
+// a directory is tried; a file runs the menu's default item on the selection.
+void onFileListEnter(const Event& e, const FileListRole& role) {
+    const auto* row = dynamic_cast<const FileRecord*>(e.record);
+    if (!row) {
+        return;
+    }
+    if (row->directory) {
+        selectOnly(e.container, e.record);
+        postCommand(role.openDirectory);
+    } else if (row->link && role.openLink) {
+        selectOnly(e.container, e.record);
+        postCommand(role.openLink);
+    } else {
+        postCommand(role.defaultItem);
+    }
+}
+
+bool isParentRow(const ContainerRecord* record) {
+    const FileRecord* row = asDirectoryRow(record);
+    return row && row->isParentRow();
+}
 
 void onFileListKey(const Event& e, const FileListRole& role) {
     switch (e.key) {
@@ -138,6 +186,9 @@ void onFileListKey(const Event& e, const FileListRole& role) {
         break;
     case ContainerKey::SelectAll:
         postCommand(role.selectAllCommand);
+        break;
+    case ContainerKey::Parent:
+        postCommand(role.parentDirectory);
         break;
     case ContainerKey::None:
         break;
@@ -153,16 +204,14 @@ Answer onFileList(const Event& e, const FileListRole& role) {
         }
         return std::nullopt;
     case CN_ENTER:
-        // Enter and a double click on a file run the menu's default item.
-        if (e.record) {
-            postCommand(role.defaultItem);
-        }
+        onFileListEnter(e, role);
         return std::nullopt;
     case CN_KEY:
         onFileListKey(e, role);
         return std::nullopt;
     case CN_INITDRAG:
-        if (e.record) {
+        // The way up is no thing to carry anywhere.
+        if (e.record && !isParentRow(e.record)) {
             runDrag(e);
         }
         return std::nullopt;

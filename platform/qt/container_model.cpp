@@ -22,11 +22,29 @@ QString dateText(const CDate& date) {
     return QString::fromLatin1(text);
 }
 
-QString timeText(const CTime& time) {
+QString timeText(const CTime& time, TimePrecision precision = TimePrecision::Seconds) {
     char text[16];
-    std::snprintf(text, sizeof text, "%02u:%02u:%02u", unsigned{time.hours}, unsigned{time.minutes},
-                  unsigned{time.seconds});
+    switch (precision) {
+    case TimePrecision::None:
+        return {};
+    case TimePrecision::Minutes:
+        std::snprintf(text, sizeof text, "%02u:%02u", unsigned{time.hours},
+                      unsigned{time.minutes});
+        break;
+    case TimePrecision::Seconds:
+        std::snprintf(text, sizeof text, "%02u:%02u:%02u", unsigned{time.hours},
+                      unsigned{time.minutes}, unsigned{time.seconds});
+        break;
+    }
     return QString::fromLatin1(text);
+}
+
+// A moment whose date is unknown has no time of day either.
+QString momentText(const Moment& moment) {
+    if (!moment.timeOfDay) {
+        return dateText(moment.date);
+    }
+    return moment.date == CDate{} ? QString() : timeText(moment.time, moment.precision);
 }
 
 Qt::Alignment alignment(std::uint32_t attributes, Qt::Alignment otherwise) {
@@ -172,6 +190,9 @@ QVariant ContainerModel::data(const QModelIndex& index, int role) const {
         }
         if (const auto* time = std::get_if<CTime>(&value)) {
             return timeText(*time);
+        }
+        if (const auto* moment = std::get_if<Moment>(&value)) {
+            return momentText(*moment);
         }
         if (const auto* size = std::get_if<std::uint64_t>(&value)) {
             return sizeText(*size);

@@ -18,6 +18,9 @@ ContainerKey containerKey(const QKeyEvent* event) {
     if (event->matches(QKeySequence::SelectAll)) {
         return ContainerKey::SelectAll;
     }
+    if (event->key() == Qt::Key_Up && (event->modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier) {
+        return ContainerKey::Parent;
+    }
     if (event->modifiers() & ~Qt::KeypadModifier) {
         return ContainerKey::None;
     }
@@ -26,6 +29,8 @@ ContainerKey containerKey(const QKeyEvent* event) {
         return ContainerKey::Delete;
     case Qt::Key_F5:
         return ContainerKey::Refresh;
+    case Qt::Key_Backspace:
+        return ContainerKey::Parent;
     default:
         return ContainerKey::None;
     }

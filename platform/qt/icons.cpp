@@ -41,6 +41,7 @@ QStyle::StandardPixmap standardPixmap(const std::string& name) {
     static const std::map<std::string, QStyle::StandardPixmap> table = {
         {"go-down", QStyle::SP_ArrowDown},
         {"go-up", QStyle::SP_ArrowUp},
+        {"go-parent-folder", QStyle::SP_FileDialogToParent},
         {"edit-delete", QStyle::SP_TrashIcon},
         {"view-refresh", QStyle::SP_BrowserReload},
         {"folder-new", QStyle::SP_FileDialogNewFolder},
@@ -82,6 +83,8 @@ const char* recordIconName(RecordIcon kind) {
         return "inode-symlink";
     case RecordIcon::Folder:
         return "folder";
+    case RecordIcon::ParentFolder:
+        return "go-parent-folder";
     case RecordIcon::RemoteFolder:
         return "folder-remote";
     case RecordIcon::Volume:

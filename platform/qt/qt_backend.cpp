@@ -193,7 +193,7 @@ std::uint32_t QtBackend::messageBox(WindowHandle owner, const std::string& title
     if ((style & ButtonBits) == MB_YESNO) {
         QPushButton* yes = box.addButton(QMessageBox::Yes);
         QPushButton* no = box.addButton(QMessageBox::No);
-        box.setDefaultButton(yes);
+        box.setDefaultButton((style & MB_DEFBUTTON2) ? no : yes);
         // Escape and the close box answer No.
         box.setEscapeButton(no);
         box.exec();

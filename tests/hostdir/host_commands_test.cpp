@@ -4,6 +4,7 @@
 #include "shell/command_ids.h"
 
 #include "hostdir/host_commands.h"
+#include "local/local_strings.h"
 #include "platform/toolkit.h"
 #include "shell/process_values.h"
 #include "shell/user_messages.h"
@@ -44,7 +45,8 @@ TEST_F(HostDelete, WithSecurityOnlyAYesDeletes) {
     EXPECT_EQ(backend.messageBoxes[0].title, loadString(STR_TITLE));
     EXPECT_EQ(backend.messageBoxes[0].text, loadString(STR_DELETE_HOST_ENTRY));
     EXPECT_FALSE(backend.messageBoxes[0].text.empty());
-    EXPECT_EQ(backend.messageBoxes[0].style, platform::MB_YESNO | platform::MB_ICONQUESTION);
+    EXPECT_EQ(backend.messageBoxes[0].style,
+              platform::MB_YESNO | platform::MB_ICONQUESTION | platform::MB_DEFBUTTON2);
     EXPECT_EQ(hostTree(), "Servers/0[Unix/1[Archive/2] Mirrors/1[Copy/2]]");
 
     backend.queueMessageBoxAnswer(platform::MBID_YES);
@@ -72,6 +74,14 @@ platform::MsgParam recordingClientProc(platform::WindowHandle window, platform::
         return 0;
     }
     return g_clientProc(window, id, mp1, mp2);
+}
+
+std::vector<std::string> childNames(const platform::ContainerRecord* record) {
+    std::vector<std::string> names;
+    for (const platform::ContainerRecord* child : record->childRecords()) {
+        names.emplace_back(child->text());
+    }
+    return names;
 }
 
 // A local tree the test builds from real directories: the root, one volume
@@ -138,27 +148,86 @@ TEST_F(HostLocalSide, OpenHostSelectsItsLocalDirectoryAndListsBothSides) {
               (std::vector<platform::MsgParam>{VIEW_LOCAL_FILES, VIEW_REMOTE_FILES}));
 }
 
-TEST_F(HostLocalSide, OpenHostDoesNothingForAGroupOrADirectoryNotInTheTree) {
-    data->LocalTree->setSelected(chain[0], true);
+// However the directory was stored and whether or not the start-up scan put it
+// into the tree, an existing directory is found (or added) and listed.
+TEST_F(HostLocalSide, OpenHostListsItsLocalDirectoryWhereverTheTreeLacksIt) {
+    namespace fs = std::filesystem;
+    fs::create_directory(tempDir() + "/srv/.hidden");
+    fs::create_directory_symlink(tempDir() + "/srv/ftp", tempDir() + "/linked");
     struct Case {
         const char* what;
-        std::uint32_t selected;
         std::string localDir;
+        std::string shownPath; // of the selected record afterwards
+        std::string parentPath;
     };
     const Case cases[] = {
-        {"a group", 2, ""},
-        {"a host with no local directory", 5, ""},
-        {"a directory that is not in the tree", 3, tempDir() + "/elsewhere"},
-        {"a path that differs by a trailing slash", 3, chain[1]->path() + "/"},
-        {"nothing selected", 0, chain[1]->path()},
+        {"a trailing slash", chain[1]->path() + "/", chain[1]->path(), chain[0]->path()},
+        {"a volume's mount point without its slash", tempDir(), tempDir() + "/", ""},
+        {"a hidden directory", tempDir() + "/srv/.hidden", tempDir() + "/srv/.hidden",
+         chain[0]->path()},
+        {"a directory reached through a link", tempDir() + "/linked", tempDir() + "/linked",
+         tempDir() + "/"},
+        {"a directory made after the scan, two levels deep", tempDir() + "/srv/ftp/in/new/deeper",
+         tempDir() + "/srv/ftp/in/new/deeper", tempDir() + "/srv/ftp/in/new"},
+        {"dots in the path", tempDir() + "/srv/./ftp/../ftp", chain[1]->path(), chain[0]->path()},
     };
+    fs::create_directories(tempDir() + "/srv/ftp/in/new/deeper");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        g_refreshes.clear();
         entry(3)->localDir = c.localDir;
-        select(c.selected);
+        select(3);
+        command(CMD_OPEN_HOST);
+        const auto* shown = dynamic_cast<LocalDirRecord*>(data->LocalTree->firstSelected());
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->path(), c.shownPath);
+        const auto* parent = dynamic_cast<LocalDirRecord*>(shown->parentRecord());
+        ASSERT_NE(parent, nullptr);
+        EXPECT_EQ(parent->path(), c.parentPath);
+        for (const platform::ContainerRecord* above = parent; above;
+             above = above->parentRecord()) {
+            EXPECT_TRUE(above->isExpanded());
+        }
+        EXPECT_EQ(refreshesPosted(),
+                  (std::vector<platform::MsgParam>{VIEW_LOCAL_FILES, VIEW_REMOTE_FILES}));
+    }
+    // Found again, not added twice.
+    EXPECT_EQ(childNames(chain[0]), (std::vector<std::string>{"ftp", ".hidden"}));
+}
+
+TEST_F(HostLocalSide, AMissingLocalDirectoryIsNamedAndTheServerSideStillOpens) {
+    data->LocalTree->setSelected(chain[0], true);
+    for (const std::string& missing :
+         {tempDir() + "/elsewhere", chain[2]->path() + "/gone/deeper"}) {
+        SCOPED_TRACE(missing);
+        g_refreshes.clear();
+        entry(3)->localDir = missing;
+        select(3);
         command(CMD_OPEN_HOST);
         EXPECT_EQ(data->LocalTree->firstSelected(), chain[0]);
         EXPECT_FALSE(chain[0]->isExpanded());
+        EXPECT_EQ(refreshesPosted(), std::vector<platform::MsgParam>{VIEW_REMOTE_FILES});
+        EXPECT_EQ(statusText(STATUS_LOCAL), loadString(STR_LOCAL_DIRECTORY_MISSING) + missing);
+    }
+    EXPECT_EQ(childNames(chain[2]), std::vector<std::string>{});
+}
+
+TEST_F(HostLocalSide, OpenHostWithoutALocalDirectoryListsTheServerSideOnly) {
+    data->LocalTree->setSelected(chain[0], true);
+    entry(5)->localDir.clear();
+    select(5);
+    command(CMD_OPEN_HOST);
+    EXPECT_EQ(data->LocalTree->firstSelected(), chain[0]);
+    EXPECT_EQ(refreshesPosted(), std::vector<platform::MsgParam>{VIEW_REMOTE_FILES});
+}
+
+TEST_F(HostLocalSide, OpenHostDoesNothingForAGroupOrWithoutASelection) {
+    data->LocalTree->setSelected(chain[0], true);
+    for (const std::uint32_t selected : {2u, 0u}) {
+        entry(3)->localDir = chain[1]->path();
+        select(selected);
+        command(CMD_OPEN_HOST);
+        EXPECT_EQ(data->LocalTree->firstSelected(), chain[0]);
         EXPECT_TRUE(refreshesPosted().empty());
     }
 }

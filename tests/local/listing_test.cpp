@@ -8,6 +8,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
+#include <algorithm>
 #include <map>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -86,7 +87,7 @@ TEST(RecordDateTime, IsTheLocalTimeToTheSecond) {
     }
 }
 
-TEST(DirectoryFiles, ListsRegularFilesAndLinksToThem) {
+TEST(DirectoryEntries, ListsFilesDirectoriesAndLinksToThem) {
     ZoneScope zone("UTC0");
     TempTree dir;
     dir.writeFile("plain", std::string(1234, 'p'));
@@ -108,15 +109,25 @@ TEST(DirectoryFiles, ListsRegularFilesAndLinksToThem) {
 
     auto files = fileList();
     RecordBatch batch(files.get(), 2);
-    ASSERT_TRUE(appendDirectoryFiles(dir.path(), batch));
+    ASSERT_TRUE(appendDirectoryEntries(dir.path(), batch));
     batch.flush();
+    files->invalidate(); // shown: the rows take their order
 
     const auto records = byName(*files);
-    ASSERT_EQ(files->recordCount(), 6u);
-    ASSERT_EQ(records.size(), 6u);
+    ASSERT_EQ(files->recordCount(), 8u);
+    ASSERT_EQ(records.size(), 8u);
     for (const char* name : {"plain", "empty", "huge", "target", "to-file", "dangling"}) {
-        EXPECT_TRUE(records.count(name)) << name;
+        ASSERT_TRUE(records.count(name)) << name;
+        EXPECT_FALSE(records.at(name)->directory) << name;
     }
+    // A directory, and a link to one, are directory rows; their size tells nothing.
+    for (const char* name : {"subdir", "to-dir"}) {
+        ASSERT_TRUE(records.count(name)) << name;
+        EXPECT_TRUE(records.at(name)->directory) << name;
+        EXPECT_TRUE(std::holds_alternative<std::monostate>(records.at(name)->cellValue(FIELD_SIZE)));
+    }
+    EXPECT_TRUE(records.at("to-dir")->link);
+    EXPECT_FALSE(records.at("subdir")->link);
     const FileRecord* plain = records.at("plain");
     EXPECT_EQ(plain->size, 1234u);
     EXPECT_EQ(plain->date, (platform::CDate{15, 3, 2003}));
@@ -133,13 +144,19 @@ TEST(DirectoryFiles, ListsRegularFilesAndLinksToThem) {
     EXPECT_EQ(dangling->date, platform::CDate{});
     EXPECT_EQ(dangling->time, platform::CTime{});
 
-    // Records stand in the directory's own order.
+    // Directories stand first; within each kind the records keep the directory's own order.
     std::vector<std::string> order = localtest::directoryOrder(dir.path());
     std::erase_if(order, [&](const std::string& name) { return !records.count(name); });
-    EXPECT_EQ(localtest::fileNames(*files), order);
+    std::stable_partition(order.begin(), order.end(),
+                          [&](const std::string& name) { return records.at(name)->directory; });
+    std::vector<std::string> shown;
+    for (const platform::ContainerRecord* record : files->topLevelRecords()) {
+        shown.emplace_back(record->text());
+    }
+    EXPECT_EQ(shown, order);
 }
 
-TEST(DirectoryFiles, EmptyDirectoryMeansTheCurrentOne) {
+TEST(DirectoryEntries, EmptyDirectoryMeansTheCurrentOne) {
     TempTree dir;
     dir.writeFile("here");
     const auto previous = std::filesystem::current_path();
@@ -147,19 +164,19 @@ TEST(DirectoryFiles, EmptyDirectoryMeansTheCurrentOne) {
     auto files = fileList();
     {
         RecordBatch batch(files.get());
-        EXPECT_TRUE(appendDirectoryFiles("", batch));
+        EXPECT_TRUE(appendDirectoryEntries("", batch));
     }
     std::filesystem::current_path(previous);
     EXPECT_EQ(localtest::fileNames(*files), std::vector<std::string>{"here"});
 }
 
-TEST(DirectoryFiles, UnreadableDirectoryGivesNothing) {
+TEST(DirectoryEntries, UnreadableDirectoryGivesNothing) {
     TempTree dir;
     dir.writeFile("file");
     auto files = fileList();
     RecordBatch batch(files.get());
-    EXPECT_FALSE(appendDirectoryFiles(dir / "file/under", batch));
-    EXPECT_FALSE(appendDirectoryFiles(dir / "missing", batch));
+    EXPECT_FALSE(appendDirectoryEntries(dir / "file/under", batch));
+    EXPECT_FALSE(appendDirectoryEntries(dir / "missing", batch));
     batch.flush();
     EXPECT_EQ(files->recordCount(), 0u);
 }

@@ -8,6 +8,7 @@
 #include "platform/dialog.h"
 #include "platform/toolkit.h"
 #include "shell/command_ids.h"
+#include "shell/confirm.h"
 #include "shell/process_values.h"
 #include "shell/user_messages.h"
 #include "shell/worker.h"
@@ -17,6 +18,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <set>
 #include <sys/stat.h>
 
@@ -166,6 +168,90 @@ TEST_F(LocalSideTest, ListsAVolumeAndTheRoot) {
     fs::current_path(tempDir());
     EXPECT_EQ(std::string(data->LocalTitle), "");
     EXPECT_EQ(listed(), (std::set<std::string>{"one", "two", "three", "dangling"}));
+}
+
+TEST_F(LocalSideTest, ListsSubdirectoriesFirstBelowTheWayUp) {
+    list(tree("work"));
+    // The hidden directory stays out; the link to a directory is one.
+    const std::vector<std::string> rows = localtest::directoryRows(*data->LocalFiles);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], "..");
+    EXPECT_EQ(std::set<std::string>(rows.begin() + 1, rows.end()),
+              (std::set<std::string>{"a", "up"}));
+    const auto all = data->LocalFiles->topLevelRecords();
+    EXPECT_TRUE(std::is_partitioned(all.begin(), all.end(),
+                                    [](const auto* record) { return asDirectoryRow(record); }));
+    // The tree's root lists the current directory, which has no way up.
+    fs::current_path(tempDir() + "/work");
+    list(root());
+    fs::current_path(tempDir());
+    const std::vector<std::string> rootRows = localtest::directoryRows(*data->LocalFiles);
+    EXPECT_EQ(std::set<std::string>(rootRows.begin(), rootRows.end()),
+              (std::set<std::string>{"a", "up"}));
+}
+
+// Enter on a directory row lists it and the tree selects it; Backspace and ".."
+// lead back up.
+TEST_F(LocalSideTest, DirectoryRowsLeadDownAndUp) {
+    const auto enter = [&](const std::string& name) {
+        platform::ContainerRecord* row = nullptr;
+        for (platform::ContainerRecord* record : data->LocalFiles->topLevelRecords()) {
+            if (record->text() == name) {
+                row = record;
+            }
+        }
+        ASSERT_NE(row, nullptr) << name;
+        data->LocalFiles->notify(platform::CN_ENTER, row);
+        ASSERT_TRUE(settle());
+    };
+    const auto at = [&](const std::string& relative) {
+        EXPECT_EQ(std::string(data->LocalTitle),
+                  relative.empty() ? tempDir() : tempDir() + "/" + relative);
+        const auto* selected = dynamic_cast<LocalDirRecord*>(data->LocalTree->firstSelected());
+        ASSERT_NE(selected, nullptr);
+        EXPECT_EQ(selected->path(), std::string(data->LocalTitle));
+    };
+    list(tree("work"));
+    enter("a");
+    at("work/a");
+    EXPECT_EQ(localtest::directoryRows(*data->LocalFiles), std::vector<std::string>{".."});
+    EXPECT_EQ(data->LocalTree->firstSelected(), tree("work/a"));
+
+    data->LocalFiles->notifyKey(platform::ContainerKey::Parent, nullptr);
+    ASSERT_TRUE(settle());
+    at("work");
+    EXPECT_EQ(data->LocalTree->firstSelected(), tree("work"));
+    enter("..");
+    at("");
+
+    // A link to a directory is entered by the path the user sees, and the tree
+    // shows it there.
+    list(tree("work"));
+    enter("up");
+    at("work/up");
+    EXPECT_EQ(data->LocalTree->firstSelected()->parentRecord(), tree("work"));
+    const std::vector<std::string> upRows = localtest::directoryRows(*data->LocalFiles);
+    EXPECT_NE(std::find(upRows.begin(), upRows.end(), "work"), upRows.end());
+    EXPECT_EQ(localtest::childNames(tree("work")), (std::vector<std::string>{"a", "up"}));
+}
+
+// Two listings that overlap (F5 during a listing) show every row once.
+TEST_F(LocalSideTest, TwoListingsAtOnceShowEachRowOnce) {
+    const std::string many = tempDir() + "/many";
+    fs::create_directory(many);
+    for (int i = 0; i < 3000; ++i) {
+        std::ofstream(many + "/f" + std::to_string(i)) << "";
+    }
+    auto* record = data->LocalTree->insertRecord(
+        std::make_unique<LocalDirRecord>("many", many, LOCAL_DIRECTORY), tree(""), true);
+    select(record);
+    post(UM_REFRESH, VIEW_LOCAL_FILES);
+    post(UM_REFRESH, VIEW_LOCAL_FILES);
+    post(UM_REFRESH, VIEW_LOCAL_FILES);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(localtest::fileNames(*data->LocalFiles).size(), 3000u);
+    EXPECT_EQ(listed().size(), 3000u);
+    EXPECT_EQ(localtest::directoryRows(*data->LocalFiles), std::vector<std::string>{".."});
 }
 
 TEST_F(LocalSideTest, ListingWithNothingSelectedEmptiesTheListAndKeepsTheTitle) {
@@ -362,9 +448,11 @@ TEST_F(DeleteDirectoryTest, SecurityQuestionDecides) {
     backend.queueMessageBoxAnswer(platform::MBID_NO);
     command(CMD_DELETE_DIRECTORY);
     ASSERT_EQ(backend.messageBoxes.size(), 1u);
-    EXPECT_EQ(backend.messageBoxes[0].text, text(STR_CONFIRM_DELETE_DIRECTORY));
+    EXPECT_EQ(backend.messageBoxes[0].text,
+              "Delete the local directory \u201c" + tempDir() + "/empty\u201d?");
     EXPECT_EQ(backend.messageBoxes[0].title, text(STR_TITLE));
-    EXPECT_EQ(backend.messageBoxes[0].style, platform::MB_YESNO | platform::MB_ICONQUESTION);
+    EXPECT_EQ(backend.messageBoxes[0].style,
+              platform::MB_YESNO | platform::MB_ICONQUESTION | platform::MB_DEFBUTTON2);
     EXPECT_TRUE(fs::exists(tempDir() + "/empty"));
     EXPECT_NE(tree("empty"), nullptr);
 
@@ -372,6 +460,47 @@ TEST_F(DeleteDirectoryTest, SecurityQuestionDecides) {
     command(CMD_DELETE_DIRECTORY);
     EXPECT_FALSE(fs::exists(tempDir() + "/empty"));
     EXPECT_EQ(tree("empty"), nullptr);
+}
+
+// With the contents setting on, the question names what would go with the
+// directory, every level of it, hidden entries and links too.
+TEST_F(DeleteDirectoryTest, TheQuestionNamesWhatGoesWithTheDirectory) {
+    fs::create_directories(tempDir() + "/work/a/inner/.deeper");
+    std::ofstream(tempDir() + "/work/a/inner/file") << "f";
+    std::ofstream(tempDir() + "/work/a/.hidden") << "h";
+    fs::create_symlink(tempDir() + "/work", tempDir() + "/work/a/loop");
+    data->SecurityOn = 1;
+    data->DeleteContents = 1;
+    select(tree("work/a"));
+    command(CMD_DELETE_DIRECTORY);
+    ASSERT_EQ(backend.messageBoxes.size(), 1u);
+    EXPECT_EQ(backend.messageBoxes[0].text, "Delete the local directory \u201c" + tempDir() +
+                                                "/work/a\u201d and its 3 files and 2 folders?");
+    EXPECT_TRUE(fs::exists(tempDir() + "/work/a/inner/file")) << "No is the default answer";
+
+    // Without the contents setting only an empty directory can go: nothing is counted.
+    data->DeleteContents = 0;
+    command(CMD_DELETE_DIRECTORY);
+    EXPECT_EQ(backend.messageBoxes.back().text,
+              "Delete the local directory \u201c" + tempDir() + "/work/a\u201d?");
+}
+
+TEST_F(DeleteDirectoryTest, CountsReadAsPeopleWriteThem) {
+    const struct {
+        DirectoryContents contents;
+        const char* said;
+    } cases[] = {
+        {{0, 0}, ""},
+        {{1, 0}, " and its 1 file"},
+        {{0, 1}, " and its 1 folder"},
+        {{12, 3}, " and its 12 files and 3 folders"},
+        {{1, 1}, " and its 1 file and 1 folder"},
+        {{5000000000ull, 0}, " and its 5000000000 files"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(directoryDeletionQuestion(STR_CONFIRM_DELETE_DIRECTORY, "/x", c.contents),
+                  std::string("Delete the local directory \u201c/x\u201d") + c.said + "?");
+    }
 }
 
 class DeleteFilesTest : public LocalSideTest {};
@@ -426,13 +555,34 @@ TEST_F(DeleteFilesTest, SecurityQuestionDecides) {
     command(CMD_DELETE_LOCAL_FILES);
     ASSERT_EQ(backend.messageBoxes.size(), 1u);
     EXPECT_EQ(backend.messageBoxes[0].text, text(STR_CONFIRM_DELETE_FILES));
-    EXPECT_EQ(backend.messageBoxes[0].style, platform::MB_YESNO | platform::MB_ICONQUESTION);
+    EXPECT_EQ(backend.messageBoxes[0].style,
+              platform::MB_YESNO | platform::MB_ICONQUESTION | platform::MB_DEFBUTTON2);
     EXPECT_TRUE(fs::exists(tempDir() + "/work/two"));
 
     backend.queueMessageBoxAnswer(platform::MBID_YES);
     command(CMD_DELETE_LOCAL_FILES);
     EXPECT_FALSE(fs::exists(tempDir() + "/work/two"));
     EXPECT_EQ(listed().count("two"), 0u);
+}
+
+// Directory rows among the selection are no files: until the commands act on
+// directories they are left alone, and a selection of directories alone asks nothing.
+TEST_F(DeleteFilesTest, DirectoryRowsAreLeftAlone) {
+    data->SecurityOn = 1;
+    list(tree("work"));
+    selectFiles({"..", "a", "up"});
+    command(CMD_DELETE_LOCAL_FILES);
+    EXPECT_TRUE(backend.messageBoxes.empty());
+
+    data->SecurityOn = 0;
+    selectFiles({"..", "a", "one", "up", "two"});
+    command(CMD_DELETE_LOCAL_FILES);
+    EXPECT_FALSE(fs::exists(tempDir() + "/work/one"));
+    EXPECT_FALSE(fs::exists(tempDir() + "/work/two"));
+    EXPECT_TRUE(fs::is_directory(tempDir() + "/work/a"));
+    EXPECT_TRUE(fs::is_symlink(tempDir() + "/work/up"));
+    EXPECT_EQ(localtest::directoryRows(*data->LocalFiles).size(), 3u);
+    EXPECT_TRUE(statusText(STATUS_LOCAL).ends_with(text(STR_SUCCESS)));
 }
 
 TEST_F(DeleteFilesTest, NothingSelectedDoesNothing) {

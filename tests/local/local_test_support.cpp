@@ -89,7 +89,19 @@ std::vector<std::string> childNames(const platform::ContainerRecord* record) {
 std::vector<std::string> fileNames(const platform::Container& container) {
     std::vector<std::string> names;
     for (const platform::ContainerRecord* record : container.topLevelRecords()) {
-        names.emplace_back(record->text());
+        if (asFileRow(record)) {
+            names.emplace_back(record->text());
+        }
+    }
+    return names;
+}
+
+std::vector<std::string> directoryRows(const platform::Container& container) {
+    std::vector<std::string> names;
+    for (const platform::ContainerRecord* record : container.topLevelRecords()) {
+        if (asDirectoryRow(record)) {
+            names.emplace_back(record->text());
+        }
     }
     return names;
 }

@@ -48,8 +48,10 @@ std::vector<TreeEntry> treeEntries(const platform::Container& container);
 LocalDirRecord* findDirectory(const platform::Container& container, const std::string& path);
 // The children's names of the record, in container order.
 std::vector<std::string> childNames(const platform::ContainerRecord* record);
-// Names of the top-level records of a file list, in container order.
+// Names of the file rows of a file list, and of its directory rows (with ".."),
+// in container order.
 std::vector<std::string> fileNames(const platform::Container& container);
+std::vector<std::string> directoryRows(const platform::Container& container);
 
 // Names in the directory as the file system returns them (its own order).
 std::vector<std::string> directoryOrder(const std::string& path);

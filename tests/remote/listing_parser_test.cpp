@@ -16,9 +16,13 @@ constexpr std::uint16_t ThisYear = 2026;
 struct Expected {
     ListingEntry::Kind kind;
     std::string name;
-    std::uint64_t size;
+    std::uint64_t size = 0;
     platform::CDate date;
     platform::CTime time;
+    // A time of day is given to the minute; a year gives none.
+    platform::TimePrecision precision = platform::TimePrecision::None;
+    bool link = false;
+    bool header = false;
 };
 
 struct LineCase {
@@ -28,13 +32,31 @@ struct LineCase {
 
 const ListingEntry::Kind File = ListingEntry::Kind::File;
 const ListingEntry::Kind Dir = ListingEntry::Kind::Directory;
+constexpr platform::TimePrecision Minutes = platform::TimePrecision::Minutes;
+constexpr platform::TimePrecision NoTime = platform::TimePrecision::None;
 
-Expected dir(const char* name) {
-    return {Dir, name, 0, {}, {}};
+// A directory named by a header line of a recursive listing: it has no details.
+Expected header(const char* name) {
+    return {Dir, name, 0, {}, {}, NoTime, false, true};
 }
-Expected file(const char* name, std::uint64_t size, platform::CDate date,
-              platform::CTime time = {}) {
-    return {File, name, size, date, time};
+Expected dir(const char* name, platform::CDate date) {
+    return {Dir, name, 0, date, {}, NoTime};
+}
+Expected dir(const char* name, platform::CDate date, platform::CTime time) {
+    return {Dir, name, 0, date, time, Minutes};
+}
+Expected file(const char* name, std::uint64_t size, platform::CDate date) {
+    return {File, name, size, date, {}, NoTime};
+}
+Expected file(const char* name, std::uint64_t size, platform::CDate date, platform::CTime time) {
+    return {File, name, size, date, time, Minutes};
+}
+// A link is a file until opening it shows otherwise.
+Expected link(const char* name, std::uint64_t size, platform::CDate date) {
+    return {File, name, size, date, {}, NoTime, true};
+}
+Expected link(const char* name, std::uint64_t size, platform::CDate date, platform::CTime time) {
+    return {File, name, size, date, time, Minutes, true};
 }
 
 void expectLine(ListingParser& parser, const LineCase& c) {
@@ -46,20 +68,22 @@ void expectLine(ListingParser& parser, const LineCase& c) {
     }
     EXPECT_EQ(entry->kind, c.result->kind);
     EXPECT_EQ(entry->name, c.result->name);
-    if (entry->kind == File) {
-        EXPECT_EQ(entry->size, c.result->size);
-        EXPECT_EQ(entry->date, c.result->date);
-        EXPECT_EQ(entry->time, c.result->time);
-    }
+    EXPECT_EQ(entry->link, c.result->link);
+    EXPECT_EQ(entry->header, c.result->header);
+    EXPECT_EQ(entry->size, c.result->size);
+    EXPECT_EQ(entry->date, c.result->date);
+    EXPECT_EQ(entry->time, c.result->time);
+    EXPECT_EQ(entry->precision, c.result->precision);
 }
 
 // Single lines of a plain listing, each read by a fresh parser (no header met).
 TEST(ListingParser, LinesOfAPlainListing) {
     const LineCase cases[] = {
         {"total 12\n", std::nullopt},
-        {"drwxr-xr-x 2 ftp ftp 512 Jan 1 12:00 src\n", dir("src")},
-        {"lrwxrwxrwx 1 ftp ftp 9 Feb 2 1996 docs -> /var/docs\n", dir("docs")},
-        {"lrwxrwxrwx 1 ftp ftp 9 Feb 2 1996 data.txt -> ../x/data.txt\n", dir("data.txt")},
+        {"drwxr-xr-x 2 ftp ftp 512 Jan 1 12:00 src\n", dir("src", {1, 1, ThisYear}, {12, 0})},
+        {"lrwxrwxrwx 1 ftp ftp 9 Feb 2 1996 docs -> /var/docs\n", link("docs", 9, {2, 2, 1996})},
+        {"lrwxrwxrwx 1 ftp ftp 9 Feb 2 1996 data.txt -> ../x/data.txt\n",
+         link("data.txt", 9, {2, 2, 1996})},
         {"-rw-r--r-- 1 ftp ftp 1024 Mar 5 1996 old file.txt\n",
          file("old file.txt", 1024, {5, 3, 1996})},
         {"-rw-r--r-- 1 ftp ftp 10 Dec 24 23:59 x\n", file("x", 10, {24, 12, ThisYear}, {23, 59})},
@@ -80,16 +104,18 @@ TEST(ListingParser, LinesOfAPlainListing) {
          file("  two leading spaces.txt", 3, {1, 1, ThisYear}, {12, 0})},
         {"-rw-r--r-- 1 ftp ftp 3 Jan  1  2020 trailing blank \n",
          file("trailing blank ", 3, {1, 1, 2020})},
-        {"drwxr-xr-x 2 ftp ftp 512 Jan 1 12:00  indented dir\n", dir(" indented dir")},
-        {"lrwxrwxrwx 1 ftp ftp 9 Feb 2 1996  spaced link  -> x\n", dir(" spaced link ")},
+        {"drwxr-xr-x 2 ftp ftp 512 Jan 1 12:00  indented dir\n",
+         dir(" indented dir", {1, 1, ThisYear}, {12, 0})},
+        {"lrwxrwxrwx 1 ftp ftp 9 Feb 2 1996  spaced link  -> x\n",
+         link(" spaced link ", 9, {2, 2, 1996})},
         {"-rw-r--r-- 1 ftp ftp 3 Jan 1 12:00\n", std::nullopt},
         // Only a link line has a target: elsewhere "->" is part of the name.
         {"-rw-r--r-- 1 ftp ftp 3 Jan 1 12:00 a->b\n", file("a->b", 3, {1, 1, ThisYear}, {12, 0})},
         {"-rw-r--r-- 1 ftp ftp 3 Jan 1 12:00 a -> b\n",
          file("a -> b", 3, {1, 1, ThisYear}, {12, 0})},
-        {"drwxr-xr-x 2 ftp ftp 512 Jan 1 12:00 x->y\n", dir("x->y")},
-        {"lrwxrwxrwx 1 ftp ftp 9 Feb 2 1996 a->b -> c\n", dir("a->b")},
-        {"lrwxrwxrwx 1 ftp ftp 9 Feb 2 1996 no target\n", dir("no target")},
+        {"drwxr-xr-x 2 ftp ftp 512 Jan 1 12:00 x->y\n", dir("x->y", {1, 1, ThisYear}, {12, 0})},
+        {"lrwxrwxrwx 1 ftp ftp 9 Feb 2 1996 a->b -> c\n", link("a->b", 9, {2, 2, 1996})},
+        {"lrwxrwxrwx 1 ftp ftp 9 Feb 2 1996 no target\n", link("no target", 9, {2, 2, 1996})},
         {"-rw-r--r-- 1 ftp ftp 1 Jan 1 2000 last line without end",
          file("last line without end", 1, {1, 1, 2000})},
         // Dot entries add nothing.
@@ -102,8 +128,10 @@ TEST(ListingParser, LinesOfAPlainListing) {
         {"", std::nullopt},
         // The four mended cases: blanks in directory and link names, a file named
         // "notes:", a colon in the name of a dated file, a device line.
-        {"drwxr-xr-x 2 ftp ftp 512 Jan 1 12:00 dir with spaces\n", dir("dir with spaces")},
-        {"lrwxrwxrwx 1 ftp ftp 9 Feb 2 1996 my docs -> /var/my docs\n", dir("my docs")},
+        {"drwxr-xr-x 2 ftp ftp 512 Jan 1 12:00 dir with spaces\n",
+         dir("dir with spaces", {1, 1, ThisYear}, {12, 0})},
+        {"lrwxrwxrwx 1 ftp ftp 9 Feb 2 1996 my docs -> /var/my docs\n",
+         link("my docs", 9, {2, 2, 1996})},
         {"-rw-r--r-- 1 ftp ftp 10 Jan 1 12:00 notes:\n",
          file("notes:", 10, {1, 1, ThisYear}, {12, 0})},
         {"-rw-r--r-- 1 ftp ftp 4 Jun 30 1996 a:b\n", file("a:b", 4, {30, 6, 1996})},
@@ -143,16 +171,16 @@ TEST(ListingParser, HeaderLinesOfARecursiveListing) {
     const LineCase sequence[] = {
         {"-rw-r--r-- 1 ftp ftp 2 Jan 1 12:00 top.txt\n",
          file("top.txt", 2, {1, 1, ThisYear}, {12, 0})},
-        {"sub:\n", dir("sub")},
+        {"sub:\n", header("sub")},
         {"-rw-r--r-- 1 ftp ftp 2 Jan 1 12:00 inner.txt\n", std::nullopt},
         {"drwxr-xr-x 2 ftp ftp 512 Jan 1 12:00 deeper\n", std::nullopt},
-        {"my folder  :\n", dir("my folder")},
-        {".hidden:\n", dir(".hidden")}, // the dot rule is not for header lines
+        {"my folder  :\n", header("my folder")},
+        {".hidden:\n", header(".hidden")}, // the dot rule is not for header lines
         {".:\n", std::nullopt},         // but "." and ".." name no entry
         // Deeper directories name their path below the listed one.
-        {"sub/deeper:\n", dir("sub/deeper")},
-        {"./level1:\n", dir("level1")},
-        {"./level1/level2:\n", dir("level1/level2")},
+        {"sub/deeper:\n", header("sub/deeper")},
+        {"./level1:\n", header("level1")},
+        {"./level1/level2:\n", header("level1/level2")},
         {"./:\n", std::nullopt},
         {"a//b:\n", std::nullopt},
         {"a/./b:\n", std::nullopt},
@@ -173,7 +201,8 @@ TEST(ListingParser, AnEntryEndingInAColonHidesNothing) {
     ListingParser parser(ThisYear);
     expectLine(parser, {"-rw-r--r-- 1 ftp ftp 10 Jan 1 12:00 notes:\n",
                         file("notes:", 10, {1, 1, ThisYear}, {12, 0})});
-    expectLine(parser, {"drwxr-xr-x 2 ftp ftp 512 Jan 1 12:00 dir:\n", dir("dir:")});
+    expectLine(parser, {"drwxr-xr-x 2 ftp ftp 512 Jan 1 12:00 dir:\n",
+                        dir("dir:", {1, 1, ThisYear}, {12, 0})});
     expectLine(parser, {"-rw-r--r-- 1 ftp ftp 3 Jan 1 12:00 after.txt\n",
                         file("after.txt", 3, {1, 1, ThisYear}, {12, 0})});
     EXPECT_FALSE(parser.headerSeen());

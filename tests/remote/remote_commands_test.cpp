@@ -141,7 +141,8 @@ TEST_F(RemoteCommands, TheDeletionQuestionNamesRemoteFilesAndNoDeletesNothing) {
     EXPECT_EQ(backend.messageBoxes[0].title, loadString(STR_TITLE));
     EXPECT_EQ(backend.messageBoxes[0].text, loadString(STR_CONFIRM_DELETE_REMOTE_FILES));
     EXPECT_NE(backend.messageBoxes[0].text.find("remote"), std::string::npos);
-    EXPECT_EQ(backend.messageBoxes[0].style, platform::MB_YESNO | platform::MB_ICONQUESTION);
+    EXPECT_EQ(backend.messageBoxes[0].style,
+              platform::MB_YESNO | platform::MB_ICONQUESTION | platform::MB_DEFBUTTON2);
     EXPECT_TRUE(fs::exists(pub / "keep.txt"));
     EXPECT_TRUE(received("DELE").empty());
     EXPECT_EQ(remoteFileNames(), std::vector<std::string>{"keep.txt"});
@@ -175,12 +176,23 @@ TEST_F(RemoteCommands, RemovingADirectoryTakesOnlyItsEntriesOutOfTheTree) {
     data->HostTree->insertRecord(std::move(added), nullptr, true);
     const std::size_t entries = data->HostTree->recordCount();
 
-    // A directory that is not empty is refused: the tree stays as it was.
+    // While confirmations are on the removal asks first, naming the directory,
+    // with No the default; No sends nothing.
     data->SecurityOn = 1;
     selectHost(full);
     command(CMD_REMOVE_REMOTE_DIRECTORY);
     ASSERT_TRUE(settle());
-    EXPECT_TRUE(backend.messageBoxes.empty()) << "no question, whatever SecurityOn says";
+    ASSERT_EQ(backend.messageBoxes.size(), 1u);
+    EXPECT_EQ(backend.messageBoxes[0].text, "Remove the remote directory \u201c/pub/full\u201d?");
+    EXPECT_EQ(backend.messageBoxes[0].style,
+              platform::MB_YESNO | platform::MB_ICONQUESTION | platform::MB_DEFBUTTON2);
+    EXPECT_TRUE(ftpErrors.empty());
+
+    // A directory that is not empty is refused: the tree stays as it was.
+    backend.queueMessageBoxAnswer(platform::MBID_YES);
+    command(CMD_REMOVE_REMOTE_DIRECTORY);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(backend.messageBoxes.size(), 2u);
     EXPECT_TRUE(fs::exists(pub / "full"));
     EXPECT_EQ(data->HostTree->recordCount(), entries);
     EXPECT_EQ(ftpErrors, std::vector<platform::MsgParam>{FTP_ERR_REFUSED});
@@ -189,6 +201,7 @@ TEST_F(RemoteCommands, RemovingADirectoryTakesOnlyItsEntriesOutOfTheTree) {
             .starts_with(loadString(STR_REMOVING_REMOTE_DIRECTORY) + loadString(STR_FAILURE)));
 
     // A subdirectory entry leaves with the entry below it.
+    data->SecurityOn = 0;
     selectHost(empty);
     command(CMD_REMOVE_REMOTE_DIRECTORY);
     ASSERT_TRUE(settle());

@@ -90,7 +90,19 @@ void RemoteFixture::listRemote() {
 std::vector<std::string> RemoteFixture::remoteFileNames() const {
     std::vector<std::string> names;
     for (const platform::ContainerRecord* record : data->RemoteFiles->topLevelRecords()) {
-        names.emplace_back(record->text());
+        if (asFileRow(record)) {
+            names.emplace_back(record->text());
+        }
+    }
+    return names;
+}
+
+std::vector<std::string> RemoteFixture::remoteDirectoryRows() const {
+    std::vector<std::string> names;
+    for (const platform::ContainerRecord* record : data->RemoteFiles->topLevelRecords()) {
+        if (asDirectoryRow(record)) {
+            names.emplace_back(record->text());
+        }
     }
     return names;
 }

@@ -38,7 +38,9 @@ class RemoteFixture : public ShellFixture {
 
     // Lists the selected host entry (UM_REFRESH 2) and waits for the end.
     void listRemote();
+    // The file rows of RemoteFiles, and its directory rows ("..", if there, first).
     std::vector<std::string> remoteFileNames() const;
+    std::vector<std::string> remoteDirectoryRows() const;
     std::vector<HostRecord*> children(HostRecord* parent) const;
 
     // A worker's success text in the FTP field: prefix, name, "done", and the

@@ -1,6 +1,7 @@
 #include "remote/remote_fixture.h"
 
 #include "ftp/ftp_library.h"
+#include "hostdir/host_lookup.h"
 #include "remote/remote_strings.h"
 #include "shell/command_ids.h"
 #include "shell/process_values.h"
@@ -55,10 +56,12 @@ class TemporaryDirectoryOverride {
     std::optional<std::string> m_previous;
 };
 
-// The files the fixture puts in /pub, sorted.
+// The files the fixture puts in /pub, sorted; links are files until opened.
 const std::vector<std::string> PubFiles = {"  two leading spaces.txt",
                                            "a->b",
                                            "a:b",
+                                           "docs",
+                                           "latest",
                                            "name with blanks.txt",
                                            "notes:",
                                            "old.txt",
@@ -108,6 +111,18 @@ class RemoteListing : public RemoteFixture {
         return {0, 0, static_cast<std::uint16_t>(local.tm_year + 1900)};
     }
 
+    // Enter on the row of that name, and what follows until all is done.
+    void enterRow(const std::string& name) {
+        for (platform::ContainerRecord* record : data->RemoteFiles->topLevelRecords()) {
+            if (record->text() == name) {
+                data->RemoteFiles->notify(platform::CN_ENTER, record);
+                ASSERT_TRUE(settle());
+                return;
+            }
+        }
+        FAIL() << "no row " << name;
+    }
+
     const FileRecord* remoteFile(const std::string& name) const {
         for (const platform::ContainerRecord* record : data->RemoteFiles->topLevelRecords()) {
             if (record->text() == name) {
@@ -118,7 +133,7 @@ class RemoteListing : public RemoteFixture {
     }
 };
 
-TEST_F(RemoteListing, FilesGoToTheListAndDirectoriesAndLinksToTheHostTree) {
+TEST_F(RemoteListing, FilesAndDirectoriesGoToTheListAndDirectoriesToTheHostTree) {
     HostRecord* host = addHost("/pub");
     listRemote();
 
@@ -132,10 +147,24 @@ TEST_F(RemoteListing, FilesGoToTheListAndDirectoriesAndLinksToTheHostTree) {
     EXPECT_EQ(old->size, 10u);
     EXPECT_EQ(old->date, (platform::CDate{5, 3, 1996}));
     EXPECT_EQ(old->time, platform::CTime{});
+    EXPECT_EQ(old->precision, platform::TimePrecision::None);
+    EXPECT_EQ(plain->precision, platform::TimePrecision::Minutes);
     EXPECT_EQ(remoteFile("a:b")->date, (platform::CDate{5, 3, 1996}));
+    EXPECT_TRUE(remoteFile("docs")->link);
+    EXPECT_TRUE(remoteFile("latest")->link);
 
-    EXPECT_EQ(namesOf(children(host)),
-              (std::vector<std::string>{"dir with spaces", "docs", "latest", "src"}));
+    // The way up first, then the directories (the one with a bell in its name
+    // is left out), then the files.
+    const std::vector<std::string> rows = remoteDirectoryRows();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], "..");
+    EXPECT_EQ(sorted({rows[1], rows[2]}), (std::vector<std::string>{"dir with spaces", "src"}));
+    const auto all = data->RemoteFiles->topLevelRecords();
+    EXPECT_TRUE(std::is_partitioned(all.begin(), all.end(),
+                                    [](const auto* record) { return asDirectoryRow(record); }));
+    EXPECT_EQ(remoteFile("src")->date.year, today().year);
+
+    EXPECT_EQ(namesOf(children(host)), (std::vector<std::string>{"dir with spaces", "src"}));
     for (const HostRecord* child : children(host)) {
         EXPECT_EQ(child->remoteDir, "/pub/" + child->name);
         EXPECT_EQ(child->autoAdded, 1u);
@@ -155,7 +184,7 @@ TEST_F(RemoteListing, SubdirectoriesJoinOnceAndOpeningOneListsIt) {
     HostRecord* host = addHost("/pub");
     listRemote();
     listRemote();
-    ASSERT_EQ(children(host).size(), 4u) << "a second listing adds no entry twice";
+    ASSERT_EQ(children(host).size(), 2u) << "a second listing adds no entry twice";
 
     HostRecord* spaced = nullptr;
     for (HostRecord* child : children(host)) {
@@ -209,6 +238,78 @@ TEST_F(RemoteListing, RelativeDirectoriesAreTakenBelowTheLoginDirectory) {
     const std::vector<std::string> pubFiles = remoteFileNames();
     EXPECT_NE(std::find(pubFiles.begin(), pubFiles.end(), "plain.txt"), pubFiles.end());
     EXPECT_TRUE(ftpErrors.empty());
+}
+
+TEST_F(RemoteListing, TheTopHasNoWayUp) {
+    for (const char* top : {"/", ""}) {
+        addHost(top);
+        listRemote();
+        EXPECT_EQ(remoteDirectoryRows(), std::vector<std::string>{"pub"}) << top;
+    }
+}
+
+// Enter on a directory row lists it and the host tree selects its entry;
+// Backspace and ".." lead back up, past the host's own directory too.
+TEST_F(RemoteListing, DirectoryRowsLeadDownAndUpAndTheTreeFollows) {
+    HostRecord* host = addHost("/pub");
+    listRemote();
+    enterRow("src");
+    EXPECT_EQ(data->RemoteFiles->title(), hostText() + "::/pub/src");
+    EXPECT_EQ(remoteFileNames(), std::vector<std::string>{"inner.txt"});
+    const HostRecord* src = selectedHostRecord(data->HostTree);
+    ASSERT_NE(src, nullptr);
+    EXPECT_EQ(src->parentRecord(), host);
+    EXPECT_EQ(src->remoteDir, "/pub/src");
+
+    data->RemoteFiles->notifyKey(platform::ContainerKey::Parent, nullptr);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(selectedHostRecord(data->HostTree), host);
+    EXPECT_EQ(sorted(remoteFileNames()), PubFiles);
+
+    // Above the host's own directory the tree gains an entry of its own.
+    enterRow("..");
+    const HostRecord* top = selectedHostRecord(data->HostTree);
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->remoteDir, "/");
+    EXPECT_EQ(top->name, "/");
+    EXPECT_EQ(top->autoAdded, 1u);
+    EXPECT_EQ(top->userId, host->userId);
+    EXPECT_EQ(data->RemoteFiles->title(), hostText() + "::/");
+    EXPECT_EQ(remoteDirectoryRows(), std::vector<std::string>{"pub"});
+    // Down again, the host's own entry is found, not made twice.
+    enterRow("pub");
+    EXPECT_EQ(selectedHostRecord(data->HostTree), host);
+    EXPECT_EQ(data->HostTree->recordCount(), 4u); // host, its two directories and "/"
+    EXPECT_TRUE(ftpErrors.empty());
+}
+
+// A link is a file until it is opened: one that leads to a directory is
+// entered, one that leads to a file downloads, one that leads nowhere fails
+// with the server's reason.
+TEST_F(RemoteListing, ALinkOpensAsWhatItLeadsTo) {
+    fs::create_symlink("nowhere", server.rootDir() / "pub" / "gone");
+    const std::string down = tempDir() + "/down";
+    fs::create_directory(down);
+    selectLocalDirectory(down);
+    HostRecord* host = addHost("/pub");
+    listRemote();
+
+    enterRow("docs");
+    EXPECT_EQ(data->RemoteFiles->title(), hostText() + "::/pub/docs");
+    EXPECT_EQ(remoteFileNames(), std::vector<std::string>{"inner.txt"});
+    EXPECT_EQ(selectedHostRecord(data->HostTree)->parentRecord(), host);
+
+    selectHost(host);
+    listRemote();
+    enterRow("latest");
+    EXPECT_EQ(qorftp::test::readFile(down + "/latest"), "hello\n");
+    EXPECT_EQ(selectedHostRecord(data->HostTree), host);
+    EXPECT_EQ(data->RemoteFiles->title(), hostText() + "::/pub");
+
+    enterRow("gone");
+    EXPECT_FALSE(fs::exists(down + "/gone"));
+    const std::string failed = loadString(STR_DOWNLOADING) + "gone" + loadString(STR_FAILURE) + ": 550";
+    EXPECT_EQ(statusText(STATUS_FTP).substr(0, failed.size()), failed);
 }
 
 TEST_F(RemoteListing, ASecondListingStartedAtOnceSupersedesTheFirst) {

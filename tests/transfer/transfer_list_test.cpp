@@ -256,7 +256,8 @@ TEST_F(TransferList, RemoveAsksWhileDeletionsAreConfirmed) {
     EXPECT_EQ(backend.messageBoxes[0].title, loadString(STR_TITLE));
     EXPECT_EQ(backend.messageBoxes[0].text, loadString(0x49A));
     EXPECT_FALSE(backend.messageBoxes[0].text.empty());
-    EXPECT_EQ(backend.messageBoxes[0].style, platform::MB_YESNO | platform::MB_ICONQUESTION);
+    EXPECT_EQ(backend.messageBoxes[0].style,
+              platform::MB_YESNO | platform::MB_ICONQUESTION | platform::MB_DEFBUTTON2);
 
     data->SecurityOn = 0;
     backend.queueDialogScript([&](platform::Dialog& dialog) {

@@ -267,6 +267,12 @@ TEST_F(QtFixture, MessageBoxAnswersWithTheButtonPressed) {
          [](QMessageBox* box) { box->button(QMessageBox::No)->click(); }, MBID_NO},
         {"escape", MB_YESNO | MB_ICONQUESTION, QMessageBox::Question,
          [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); }, MBID_NO},
+        {"enter", MB_YESNO | MB_ICONQUESTION, QMessageBox::Question,
+         [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); }, MBID_YES},
+        // A question whose Yes destroys keeps No the default.
+        {"enter where No is the default", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2,
+         QMessageBox::Question, [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); },
+         MBID_NO},
         {"error", MB_ERROR, QMessageBox::Critical,
          [](QMessageBox* box) { box->button(QMessageBox::Ok)->click(); }, MBID_OK},
     };

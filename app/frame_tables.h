@@ -5,7 +5,7 @@
 
 #include <array>
 
-inline constexpr std::size_t TOOLBAR_ROWS = 29;
+inline constexpr std::size_t TOOLBAR_ROWS = 35;
 inline constexpr std::size_t STATUS_FIELDS = 3;
 
 std::array<platform::ToolBarEntry, TOOLBAR_ROWS> toolBarTable();

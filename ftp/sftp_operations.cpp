@@ -106,8 +106,8 @@ bool isLink(const sftp_attributes entry) {
     return entry->type == SSH_FILEXFER_TYPE_SYMLINK || (entry->permissions & S_IFMT) == S_IFLNK;
 }
 
-std::string lineOf(SftpContext& context, const std::string& directory,
-                   const sftp_attributes entry, std::time_t now) {
+std::string lineOf(SftpContext& context, const std::string& directory, const sftp_attributes entry,
+                   std::time_t now) {
     if (isLink(entry)) {
         // A link's own line tells neither what it leads to nor where; the line of
         // what it leads to (under the link's name) lists a link to a directory as

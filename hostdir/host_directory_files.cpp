@@ -3,6 +3,7 @@
 #include "hostdir/host_lookup.h"
 #include "platform/atomic_file.h"
 #include "platform/window_system.h"
+#include "shell/open_nodes.h"
 #include "shell/process_values.h"
 #include "shell/user_messages.h"
 #include "shell/worker.h"
@@ -121,8 +122,37 @@ void loadHostDirectory(MainWindowData* data) {
 
     if (tree) {
         tree->invalidate();
+        platform::onWindowThread([&] { reopenHostTree(data); });
     }
     scope.succeed();
+}
+
+void reopenHostTree(MainWindowData* data) {
+    platform::Container* tree = data->HostTree;
+    if (restoreOpenNodes(data->Profile, HostTreeOpenKey, tree, namePathKey)) {
+        return;
+    }
+    // The first start: the way to the first host is open, and the host selected.
+    std::function<HostRecord*(platform::ContainerRecord*)> firstHost =
+        [&](platform::ContainerRecord* parent) -> HostRecord* {
+        for (platform::ContainerRecord* child = tree->firstChild(parent); child;
+             child = tree->nextRecord(child)) {
+            if (HostRecord* entry = asHostRecord(child); entry && entry->kind == HOST_ENTRY) {
+                return entry;
+            }
+            if (HostRecord* inside = firstHost(child)) {
+                return inside;
+            }
+        }
+        return nullptr;
+    };
+    if (HostRecord* host = firstHost(nullptr)) {
+        for (platform::ContainerRecord* above = host->parentRecord(); above;
+             above = above->parentRecord()) {
+            tree->expandTree(above);
+        }
+        tree->setSelected(host, true);
+    }
 }
 
 bool saveHostDirectory(MainWindowData* data) {

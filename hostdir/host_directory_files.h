@@ -15,6 +15,12 @@ inline constexpr std::uint32_t STR_LOADING_HOST_DIRECTORY = 0x45A;
 // module are loaded first.
 void loadHostDirectory(MainWindowData* data);
 
+// Where the profile keeps the host tree's open branches.
+inline constexpr char HostTreeOpenKey[] = "HostTreeOpen";
+// Opens the branches that were open when the program last ended; at the first
+// start, the way to the first host, and selects it. Window thread.
+void reopenHostTree(MainWindowData* data);
+
 // Inserts the entries read from a file, each as the last child of the entry whose
 // id is its parent id, or at the top level when there is none. Runs the container
 // work on the window thread in short steps, so the user may work in the tree

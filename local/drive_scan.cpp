@@ -3,6 +3,8 @@
 #include "local/local_strings.h"
 #include "local/tree_walk.h"
 #include "local/volumes.h"
+#include "platform/window_system.h"
+#include "shell/open_nodes.h"
 #include "shell/process_values.h"
 #include "shell/user_messages.h"
 #include "shell/worker.h"
@@ -55,6 +57,8 @@ void scanLocalDrives(MainWindowData* data) {
     }
     batch.flush();
     tree->invalidate();
+    platform::onWindowThread(
+        [&] { restoreOpenNodes(data->Profile, LocalTreeOpenKey, tree, localTreeKey); });
     scope.succeed();
 }
 

@@ -23,8 +23,8 @@ DirectoryContents countLocalContents(const std::string& path) {
     std::error_code error;
     // Links are counted as the files they are, never followed, as the deletion
     // takes them.
-    for (fs::recursive_directory_iterator it(path, fs::directory_options::skip_permission_denied,
-                                             error),
+    for (fs::recursive_directory_iterator
+             it(path, fs::directory_options::skip_permission_denied, error),
          end;
          !error && it != end; it.increment(error)) {
         if (it->is_directory(error) && !it->is_symlink(error)) {
@@ -49,8 +49,8 @@ void deleteDirectoryCommand(MainWindowData* data) {
     if (data->SecurityOn.load() != 0 && data->DeleteContents.load() != 0) {
         contents = countLocalContents(path);
     }
-    if (!confirmedDirectoryDeletion(data, processValues().FrameWindow,
-                                    STR_CONFIRM_DELETE_DIRECTORY, path, contents)) {
+    if (!confirmedDirectoryDeletion(data, processValues().FrameWindow, STR_CONFIRM_DELETE_DIRECTORY,
+                                    path, contents)) {
         return;
     }
     std::string status = loadString(STR_DELETE_DIRECTORY);

@@ -2,15 +2,19 @@
 
 #include "ftp/ftp_library.h"
 #include "local/local_strings.h"
+#include "local/local_watch.h"
+#include "local/tree_sync.h"
 #include "platform/window_system.h"
 #include "shell/directory_path.h"
 #include "shell/user_messages.h"
 #include "shell/worker.h"
 
+#include <cerrno>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <optional>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -86,6 +90,25 @@ bool appendDirectoryEntries(const std::string& directory, RecordBatch& batch,
     return true;
 }
 
+namespace {
+
+// What a listing starts from, taken on the window thread.
+struct ListingStart {
+    std::string directory;
+    platform::RecordRef record;     // the tree's record of the directory
+    bool directoryRecord = false;   // a volume or a directory, not the tree's root
+    std::set<std::string> selected; // rows to select again when the same directory is listed anew
+};
+
+// True when the directory is gone (as opposed to unreadable).
+bool isGone(const std::string& directory) {
+    struct stat info {};
+    return !directory.empty() && ::stat(directory.c_str(), &info) != 0 &&
+           (errno == ENOENT || errno == ENOTDIR);
+}
+
+} // namespace
+
 void listLocalDirectory(MainWindowData* data) {
     WorkerScope scope(data, STATUS_LOCAL, STR_LOCAL_LISTING);
     scope.begin("");
@@ -93,13 +116,19 @@ void listLocalDirectory(MainWindowData* data) {
     // The tree's selection and LocalTitle belong to the window thread: the title is
     // written there, so a paint never sees it half copied.
     std::uint64_t listing = 0;
-    std::optional<std::string> directory;
+    std::optional<ListingStart> start;
     bool fits = true;
     platform::onWindowThread([&] {
         listing = ++g_newestLocalListing;
+        auto* selected = dynamic_cast<LocalDirRecord*>(data->LocalTree->firstSelected());
+        std::set<std::string> keep;
+        if (selected && selected->path() == data->LocalTitle) {
+            // Listed anew (F5, a change on disk): the user's selection stays.
+            for (const platform::ContainerRecord* row : data->LocalFiles->selectedRecords()) {
+                keep.emplace(row->text());
+            }
+        }
         data->LocalFiles->removeAll();
-        const auto* selected =
-            dynamic_cast<const LocalDirRecord*>(data->LocalTree->firstSelected());
         if (!selected) {
             return;
         }
@@ -107,21 +136,48 @@ void listLocalDirectory(MainWindowData* data) {
             fits = false;
             return;
         }
-        directory = selected->path();
-        std::memcpy(data->LocalTitle, directory->c_str(), directory->size() + 1);
+        start = ListingStart{selected->path(), selected, selected->kind() != LOCAL_ROOT,
+                             std::move(keep)};
+        std::memcpy(data->LocalTitle, start->directory.c_str(), start->directory.size() + 1);
         data->LocalFiles->setTitle(data->LocalTitle);
     });
 
-    if (directory) {
+    if (start && isGone(start->directory)) {
+        // Its directory went: the list stays empty and the tree lets it go.
+        platform::onWindowThread([&] {
+            if (platform::ContainerRecord* record = data->LocalTree->resolve(start->record);
+                record && start->directoryRecord) {
+                data->LocalTree->removeRecord(record);
+            }
+        });
+    } else if (start) {
+        const std::string& directory = start->directory;
         // Downloads that were never resumed leave their partial files here.
-        ftpRemoveStalePartialFiles(*directory, StalePartialSeconds);
-        RecordBatch batch(data->LocalFiles);
-        batch.setAdmission([listing] { return listing == g_newestLocalListing; });
-        if (!parentDirectory(*directory).empty()) {
-            batch.add(makeParentRow(), nullptr);
+        ftpRemoveStalePartialFiles(directory, StalePartialSeconds);
+        {
+            RecordBatch batch(data->LocalFiles);
+            batch.setAdmission([listing] { return listing == g_newestLocalListing; });
+            if (!parentDirectory(directory).empty()) {
+                batch.add(makeParentRow(), nullptr);
+            }
+            appendDirectoryEntries(directory, batch, &data->Closing);
         }
-        appendDirectoryEntries(*directory, batch, &data->Closing);
-        batch.flush();
+        platform::onWindowThread([&] {
+            if (listing != g_newestLocalListing || data->Closing.load() != 0) {
+                return;
+            }
+            data->LocalFiles->invalidate(); // shown, then selected
+            for (platform::ContainerRecord* row : data->LocalFiles->topLevelRecords()) {
+                if (start->selected.count(std::string(row->text())) != 0) {
+                    data->LocalFiles->setSelected(row, true);
+                }
+            }
+            watchListedDirectory(directory);
+        });
+        // What was made or removed on disk since the tree was read shows there too.
+        if (start->directoryRecord) {
+            refreshTreeChildren(data, start->record, directory);
+        }
     }
     data->LocalFiles->invalidate();
     if (fits) {

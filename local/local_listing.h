@@ -26,6 +26,5 @@ inline constexpr std::int64_t StalePartialSeconds = 7 * 24 * 3600;
 bool appendDirectoryEntries(const std::string& directory, RecordBatch& batch,
                             const std::atomic<std::uint32_t>* stop = nullptr);
 
-
 // The local date and time of a moment, to the second.
 void toRecordDateTime(std::time_t when, platform::CDate& date, platform::CTime& time);

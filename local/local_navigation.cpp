@@ -42,7 +42,8 @@ LocalDirRecord* volumeHolding(platform::Container* tree, LocalDirRecord* root,
     }
     std::string mountPoint;
     for (const MountEntry& mount : readMountTable()) {
-        if (mountPointHolds(mount.mountPoint, path) && mount.mountPoint.size() > mountPoint.size()) {
+        if (mountPointHolds(mount.mountPoint, path) &&
+            mount.mountPoint.size() > mountPoint.size()) {
             mountPoint = mount.mountPoint;
         }
     }

@@ -95,3 +95,8 @@ platform::RecordIcon LocalDirRecord::icon() const {
         return platform::RecordIcon::Folder;
     }
 }
+
+std::string localTreeKey(const platform::ContainerRecord* record) {
+    const auto* dir = dynamic_cast<const LocalDirRecord*>(record);
+    return dir ? dir->path() : std::string();
+}

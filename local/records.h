@@ -80,3 +80,6 @@ class LocalDirRecord : public platform::ContainerRecord {
     std::string m_ownName;
     LocalDirKind m_kind;
 };
+
+// A local tree record's key among the open branches kept in the profile: its path.
+std::string localTreeKey(const platform::ContainerRecord* record);

@@ -1,18 +1,23 @@
 #include "local/view_commands.h"
 
+#include "local/records.h"
 #include "platform/toolkit.h"
 #include "shell/process_values.h"
 
 namespace {
 
-// Visits every record in item order, whatever its emphasis is already.
+// Visits every record in item order, whatever its emphasis is already. The way
+// up is no entry of the directory: selecting all leaves it out.
 void setEmphasisOfAll(platform::Container* container, bool selected) {
     if (!container) {
         return;
     }
     for (platform::ContainerRecord* record = container->firstRecord(); record;
          record = container->nextRecord(record)) {
-        container->setSelected(record, selected);
+        const FileRecord* row = asDirectoryRow(record);
+        if (!selected || !row || !row->isParentRow()) {
+            container->setSelected(record, selected);
+        }
     }
 }
 

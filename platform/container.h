@@ -133,7 +133,7 @@ class RecordView {
 // What a record stands for, so that a view can show the desktop's icon for it.
 enum class RecordIcon : std::uint8_t {
     None,
-    File,   // a file: its icon follows the type its name tells
+    File,         // a file: its icon follows the type its name tells
     Link,         // a symbolic link to a file
     Folder,       // a directory
     ParentFolder, // the way up to the parent directory
@@ -254,6 +254,8 @@ inline constexpr std::uint16_t CN_ENTER = 6;
 inline constexpr std::uint16_t CN_KEY = 7;
 inline constexpr std::uint16_t CN_HELP = 9;
 inline constexpr std::uint16_t CN_INITDRAG = 10;
+// The user opened a record's branch; the record is the one opened.
+inline constexpr std::uint16_t CN_EXPANDTREE = 11;
 inline constexpr std::uint16_t CN_REALLOCPSZ = 12;
 
 // The keys a container reports (CN_KEY), by what they mean on the desktop.

@@ -24,7 +24,21 @@ template <typename F> void onOwnerThread(F&& work) {
 constexpr const char* KeyGeometry = "FrameGeometry";
 constexpr const char* KeyToolBarShown = "ToolBarShown";
 constexpr const char* KeyStatusLineShown = "StatusLineShown";
-constexpr const char* KeyToolBarRows = "ToolBarRows";
+// The rows the user put on the bar, by what they do (a command's number, or a
+// separator's position), so that rows the program adds or moves later keep
+// the choice. (Earlier versions kept one flag per row, under "ToolBarRows",
+// written whether the user chose or not; that tells no choice and is left.)
+constexpr const char* KeyToolBarButtons = "ToolBarButtons";
+
+std::string rowKey(const ToolBarEntry& row) {
+    char key[24];
+    if (row.command != 0) {
+        std::snprintf(key, sizeof key, "0x%X", static_cast<unsigned>(row.command));
+    } else {
+        std::snprintf(key, sizeof key, "-%d", static_cast<int>(row.position));
+    }
+    return key;
+}
 
 } // namespace
 
@@ -190,6 +204,7 @@ void Frame::setToolBarFlag(std::size_t row, std::int32_t flag) {
         return;
     }
     m_toolBar[row].flag = flag ? 1 : 0;
+    m_toolBarChosen = true;
     savePreferences();
     if (m_frameObserver) {
         m_frameObserver->toolBarChanged();
@@ -215,11 +230,12 @@ void Frame::loadPreferences() {
     if (profile->queryData(app, KeyStatusLineShown, &value, sizeof value) == sizeof value) {
         m_statusLineShown = value != 0;
     }
-    if (auto rows = profile->queryString(app, KeyToolBarRows);
-        rows && rows->size() == m_toolBar.size()) {
-        for (std::size_t i = 0; i < m_toolBar.size(); ++i) {
-            m_toolBar[i].flag = (*rows)[i] == '1' ? 1 : 0;
+    if (auto buttons = profile->queryString(app, KeyToolBarButtons)) {
+        const std::string shown = " " + *buttons + " ";
+        for (ToolBarEntry& row : m_toolBar) {
+            row.flag = shown.find(" " + rowKey(row) + " ") != std::string::npos ? 1 : 0;
         }
+        m_toolBarChosen = true;
     }
     if (auto geometry = profile->queryString(app, KeyGeometry)) {
         Rect rect;
@@ -240,11 +256,15 @@ void Frame::savePreferences() {
     const std::uint32_t statusLine = m_statusLineShown ? 1 : 0;
     profile->writeData(app, KeyToolBarShown, &toolBar, sizeof toolBar);
     profile->writeData(app, KeyStatusLineShown, &statusLine, sizeof statusLine);
-    std::string rows;
-    for (const ToolBarEntry& entry : m_toolBar) {
-        rows += entry.flag ? '1' : '0';
+    if (m_toolBarChosen) {
+        std::string buttons;
+        for (const ToolBarEntry& row : m_toolBar) {
+            if (row.flag != 0) {
+                buttons += (buttons.empty() ? "" : " ") + rowKey(row);
+            }
+        }
+        profile->writeString(app, KeyToolBarButtons, buttons);
     }
-    profile->writeString(app, KeyToolBarRows, rows);
     if (m_hasSavedGeometry) {
         char text[64];
         std::snprintf(text, sizeof text, "%d %d %d %d", m_savedGeometry.x, m_savedGeometry.y,

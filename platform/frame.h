@@ -122,7 +122,9 @@ class Frame : public Window {
     bool statusLineShown() const { return m_statusLineShown; }
     void setToolBarShown(bool shown);
     void setStatusLineShown(bool shown);
-    // Moves a tool-bar row between the bar (1) and its overflow menu (0).
+    // Moves a tool-bar row between the bar (1) and its overflow menu (0). The
+    // rows stand where the user put them from then on, whatever the program's
+    // own defaults become.
     void setToolBarFlag(std::size_t row, std::int32_t flag);
     void setSavedGeometry(const Rect& rect);
     Rect savedGeometry() const { return m_savedGeometry; }
@@ -152,6 +154,7 @@ class Frame : public Window {
     LogPane m_logPane;
     bool m_toolBarShown = true;
     bool m_statusLineShown = true;
+    bool m_toolBarChosen = false; // the user chose the rows on the bar
     bool m_shown = false;
     Rect m_savedGeometry;
     bool m_hasSavedGeometry = false;

@@ -26,6 +26,30 @@ inline constexpr MsgId WM_QUIT = 0x002A;
 inline constexpr MsgId WM_CONTROL = 0x0030;
 inline constexpr MsgId WM_MENUEND = 0x0035;
 inline constexpr MsgId WM_INITDLG = 0x003B;
+// The pointer over the frame's client window where no child covers it: mp1 is
+// the position, x in the low 16 bits and y (from the lower edge) in the next 16.
+// WM_CONTROLPOINTER asks which pointer to show there (a PointerShape).
+inline constexpr MsgId WM_CONTROLPOINTER = 0x0038;
+inline constexpr MsgId WM_MOUSEMOVE = 0x0070;
+inline constexpr MsgId WM_BUTTON1DOWN = 0x0071;
+inline constexpr MsgId WM_BUTTON1UP = 0x0072;
+
+enum PointerShape : MsgParam {
+    POINTER_ARROW = 0,
+    POINTER_SIZE_WE = 1, // a border that moves left and right
+    POINTER_SIZE_NS = 2, // a border that moves up and down
+};
+
+inline MsgParam pointerPosition(int x, int y) {
+    return (static_cast<MsgParam>(static_cast<std::uint16_t>(y)) << 16) |
+           static_cast<std::uint16_t>(x);
+}
+inline int pointerX(MsgParam mp1) {
+    return static_cast<std::uint16_t>(mp1 & 0xFFFF);
+}
+inline int pointerY(MsgParam mp1) {
+    return static_cast<std::uint16_t>((mp1 >> 16) & 0xFFFF);
+}
 
 // Queues a message for the window's thread. Returns false when the window no
 // longer takes messages (the message loop has ended).

@@ -53,7 +53,8 @@ void fetchAll(MainWindowData* data) {
         }
         scope.succeed();
         if (data->EditAfterDownload.load() != 0) {
-            openInEditor(localPath);
+            // After the download's own word in the FTP field.
+            openInEditor(localPath, STATUS_FTP);
         }
     }
 }

@@ -1,11 +1,18 @@
 #include "remote/editor.h"
 
 #include "local/records.h"
+#include "remote/editor_choice.h"
+#include "remote/remote_strings.h"
 #include "remote/transfer_selection.h"
+#include "shell/process_values.h"
+#include "shell/status_texts.h"
+#include "shell/user_messages.h"
+#include "shell/worker.h"
 
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -26,11 +33,13 @@ void reapLater(pid_t pid) {
 
 } // namespace
 
-void openInEditor(const std::string& path) {
-    const char* configured = std::getenv("QORFTP_EDITOR");
-    std::string program = configured && *configured ? configured : "xdg-open";
-    std::string argument = path;
-    char* argv[] = {program.data(), argument.data(), nullptr};
+void openInEditor(const std::string& path, int statusField) {
+    EditorLaunch launch = chooseEditor(path, systemEditorEnvironment());
+    std::vector<char*> argv;
+    for (std::string& argument : launch.argv) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
 
     // The editor starts with default signal handling and nothing blocked, whatever
     // this thread had, and in a session of its own so that the program's terminal
@@ -53,10 +62,15 @@ void openInEditor(const std::string& path) {
 #endif
     ::posix_spawnattr_setflags(&attributes, flags);
     pid_t pid = 0;
-    if (::posix_spawnp(&pid, program.c_str(), nullptr, &attributes, argv, environ) == 0) {
+    const bool started =
+        ::posix_spawnp(&pid, argv.front(), nullptr, &attributes, argv.data(), environ) == 0;
+    if (started) {
         reapLater(pid);
     }
     ::posix_spawnattr_destroy(&attributes);
+    const std::string name = std::filesystem::path(path).filename().string();
+    setStatusText(statusField, fillIn(loadString(started ? STR_EDITING : STR_EDITOR_NOT_STARTED),
+                                      {name, launch.name}));
 }
 
 void editLocalFiles(MainWindowData* data) {
@@ -67,7 +81,7 @@ void editLocalFiles(MainWindowData* data) {
     for (platform::ContainerRecord* record = data->LocalFiles->firstSelected(); record;
          record = data->LocalFiles->nextSelected(record)) {
         if (const FileRecord* file = asFileRow(record)) {
-            openInEditor(localFilePath(*directory, file->name));
+            openInEditor(localFilePath(*directory, file->name), STATUS_LOCAL);
         }
     }
 }

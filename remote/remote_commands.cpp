@@ -98,9 +98,9 @@ void deleteRemoteFiles(MainWindowData* data) {
 
 void removeRemoteDirectoryCommand(MainWindowData* data) {
     const HostRecord* entry = selectedHostRecord(data->HostTree);
-    if (!entry || !confirmedDirectoryDeletion(data, processValues().ClientWindow,
-                                              STR_CONFIRM_REMOVE_REMOTE_DIRECTORY, entry->remoteDir,
-                                              {})) {
+    if (!entry ||
+        !confirmedDirectoryDeletion(data, processValues().ClientWindow,
+                                    STR_CONFIRM_REMOVE_REMOTE_DIRECTORY, entry->remoteDir, {})) {
         return;
     }
     startWorker(removeRemoteDirectory, data);

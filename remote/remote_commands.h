@@ -10,7 +10,7 @@ void deleteRemoteFilesCommand(MainWindowData* data);
 // deleted file's record leaves RemoteFiles at once. The first failure stops it.
 void deleteRemoteFiles(MainWindowData* data);
 
-// 0x49D: removes at once, without a question.
+// 0x49D: asks first while SecurityOn is set (naming the directory), then removes.
 void removeRemoteDirectoryCommand(MainWindowData* data);
 // Worker: removes the selected entry's remote directory. On success a
 // subdirectory entry leaves the host tree with everything below it; a host

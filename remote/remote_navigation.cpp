@@ -154,6 +154,16 @@ void goToRemoteParent(MainWindowData* data) {
     }
 }
 
+void refreshBothSides(MainWindowData* data) {
+    if (data->LocalTree->firstSelected()) {
+        postToClient(UM_REFRESH, VIEW_LOCAL_FILES);
+    }
+    if (const HostRecord* entry = selectedHostRecord(data->HostTree);
+        entry && entry->kind == HOST_ENTRY) {
+        postToClient(UM_REFRESH, VIEW_REMOTE_FILES);
+    }
+}
+
 void openRemoteLinkRow(MainWindowData* data) {
     if (const FileRecord* row = asFileRow(data->RemoteFiles->firstSelected()); row && row->link) {
         startWorker(enterRemoteLink, data);

@@ -19,6 +19,9 @@ bool goToRemoteDirectory(MainWindowData* data, std::string_view path, bool below
 void openRemoteDirectoryRow(MainWindowData* data);
 // Backspace: lists the directory above the listed one.
 void goToRemoteParent(MainWindowData* data);
+// The tool bar's Refresh: lists the selected local directory and the selected
+// host entry's remote directory again, each when there is one.
+void refreshBothSides(MainWindowData* data);
 // Enter on a link row: enters the link as a directory when the server lets it,
 // else downloads it as the file it then is (a link that leads nowhere fails
 // there with the server's reason).

@@ -11,6 +11,8 @@ inline constexpr std::uint32_t STR_REMOVING_REMOTE_DIRECTORY = 0x49E;
 inline constexpr std::uint32_t STR_SENDING_COMMAND = 0x481;
 inline constexpr std::uint32_t STR_SENDING_SITE_COMMAND = 0x482;
 inline constexpr std::uint32_t STR_OPENING_REMOTE_LINK = 0x810; // before a link's name
+inline constexpr std::uint32_t STR_EDITING = 0x81A;             // "%1" the file, "%2" the editor
+inline constexpr std::uint32_t STR_EDITOR_NOT_STARTED = 0x81B;  // the same
 // The question before a deletion on the server (the local side asks with its own).
 inline constexpr std::uint32_t STR_CONFIRM_DELETE_REMOTE_FILES = 0x5C0;
 // "%1" the directory's path, "%2" what it holds (shell/confirm.h).

@@ -71,6 +71,8 @@ inline constexpr std::uint32_t CMD_LOCAL_PARENT_DIRECTORY = 0x801;
 inline constexpr std::uint32_t CMD_OPEN_REMOTE_DIRECTORY_ROW = 0x802;
 inline constexpr std::uint32_t CMD_REMOTE_PARENT_DIRECTORY = 0x803;
 inline constexpr std::uint32_t CMD_OPEN_REMOTE_LINK = 0x804;
+// Lists both file lists again (the tool bar's Refresh)
+inline constexpr std::uint32_t CMD_REFRESH_BOTH_SIDES = 0x805;
 
 // Help
 inline constexpr std::uint32_t CMD_ABOUT = 0x3F7;

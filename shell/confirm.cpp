@@ -8,12 +8,12 @@
 namespace {
 
 // Strings of the counts in a deletion question (resources/strings/shell.txt).
-constexpr std::uint32_t STR_CONTENTS = 0x817;     // " and its %1"
-constexpr std::uint32_t STR_ONE_FILE = 0x813;     // "%1 file"
-constexpr std::uint32_t STR_FILES = 0x814;        // "%1 files"
-constexpr std::uint32_t STR_ONE_FOLDER = 0x815;   // "%1 folder"
-constexpr std::uint32_t STR_FOLDERS = 0x816;      // "%1 folders"
-constexpr std::uint32_t STR_BOTH = 0x818;         // "%1 and %2"
+constexpr std::uint32_t STR_CONTENTS = 0x817;   // " and its %1"
+constexpr std::uint32_t STR_ONE_FILE = 0x813;   // "%1 file"
+constexpr std::uint32_t STR_FILES = 0x814;      // "%1 files"
+constexpr std::uint32_t STR_ONE_FOLDER = 0x815; // "%1 folder"
+constexpr std::uint32_t STR_FOLDERS = 0x816;    // "%1 folders"
+constexpr std::uint32_t STR_BOTH = 0x818;       // "%1 and %2"
 
 constexpr std::uint32_t DeletionQuestion =
     platform::MB_YESNO | platform::MB_ICONQUESTION | platform::MB_DEFBUTTON2;
@@ -36,14 +36,16 @@ std::string directoryDeletionQuestion(std::uint32_t questionId, std::string_view
                                       const DirectoryContents& contents) {
     std::string held;
     if (contents.files != 0 && contents.folders != 0) {
-        held = fillIn(loadString(STR_BOTH), {counted(contents.files, STR_ONE_FILE, STR_FILES),
-                                           counted(contents.folders, STR_ONE_FOLDER, STR_FOLDERS)});
+        held =
+            fillIn(loadString(STR_BOTH), {counted(contents.files, STR_ONE_FILE, STR_FILES),
+                                          counted(contents.folders, STR_ONE_FOLDER, STR_FOLDERS)});
     } else if (contents.files != 0) {
         held = counted(contents.files, STR_ONE_FILE, STR_FILES);
     } else if (contents.folders != 0) {
         held = counted(contents.folders, STR_ONE_FOLDER, STR_FOLDERS);
     }
-    const std::string suffix = held.empty() ? std::string() : fillIn(loadString(STR_CONTENTS), {held});
+    const std::string suffix =
+        held.empty() ? std::string() : fillIn(loadString(STR_CONTENTS), {held});
     return fillIn(loadString(questionId), {path, suffix});
 }
 

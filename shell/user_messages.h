@@ -11,6 +11,9 @@ inline constexpr platform::MsgId UM_FTPERROR = 0x144F;
 inline constexpr platform::MsgParam FTPERROR_SHOWN = 1;
 // Posted when lines start to wait for the log pane (shell/message_log.h).
 inline constexpr platform::MsgId UM_LOG = 0x1460;
+// Posted when the entries of the listed local directory changed, or it went
+// (local/local_watch.h).
+inline constexpr platform::MsgId UM_LOCAL_DIRECTORY_CHANGED = 0x1560;
 
 // Posted to the registered window when a transfer starts or ends and while
 // its data moves: mp1 = bytes of that transfer's local file so far, mp2 = 0.

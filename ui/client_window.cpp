@@ -94,6 +94,9 @@ MsgParam clientWindowProc(WindowHandle window, MsgId id, MsgParam mp1, MsgParam 
     case UM_LOG:
         takeLogLinesIntoPane();
         return 0;
+    case UM_LOCAL_DIRECTORY_CHANGED:
+        WindowSystem::instance().startTimer(window, LOCAL_LISTING_TIMER_ID, LOCAL_CHANGE_DELAY_MS);
+        return 0;
     case UM_INIT:
         initializeShell(mainWindowData(), window);
         runClock(window);
@@ -104,6 +107,11 @@ MsgParam clientWindowProc(WindowHandle window, MsgId id, MsgParam mp1, MsgParam 
     case UM_LAYOUT:
         layoutPanes(mainWindowData(), window);
         return 0;
+    case WM_CONTROLPOINTER:
+    case WM_BUTTON1DOWN:
+    case WM_MOUSEMOVE:
+    case WM_BUTTON1UP:
+        return onClientPointer(mainWindowData(), window, id, mp1);
     case UM_FTPERROR:
         if (const std::uint32_t stringId = ftpErrorStringId(mp1);
             stringId && mp2 != FTPERROR_SHOWN) {

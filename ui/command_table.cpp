@@ -83,6 +83,7 @@ constexpr CommandRow CommandTable[] = {
     {CMD_OPEN_REMOTE_DIRECTORY_ROW, openRemoteDirectoryRow},
     {CMD_REMOTE_PARENT_DIRECTORY, goToRemoteParent},
     {CMD_OPEN_REMOTE_LINK, openRemoteLinkRow},
+    {CMD_REFRESH_BOTH_SIDES, refreshBothSides},
     {CMD_SEND_COMMAND, sendCommandDialog},
     {CMD_SEND_SITE_COMMAND, sendSiteCommandDialog},
     // Transfer list

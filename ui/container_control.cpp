@@ -8,6 +8,7 @@
 
 #include "hostdir/host_record.h"
 #include "local/records.h"
+#include "local/tree_sync.h"
 #include "platform/backend.h"
 #include "platform/toolkit.h"
 #include "platform/window_system.h"
@@ -288,6 +289,12 @@ Answer onLocalTree(const Event& e) {
     case CN_ENTER:
         if (target) {
             listLocalSelectionNow(e.client);
+        }
+        return std::nullopt;
+    case CN_EXPANDTREE:
+        // What was made on disk since the tree was read joins it as it opens.
+        if (target) {
+            refreshExpandedDirectory(e.data, e.record);
         }
         return std::nullopt;
     case CN_HELP:

@@ -2,12 +2,15 @@
 
 #include "hostdir/host_directory_files.h"
 #include "local/columns.h"
+#include "local/drive_scan.h"
+#include "local/local_watch.h"
 #include "platform/toolkit.h"
 #include "platform/window_system.h"
 #include "remote/directory_cache.h"
 #include "settings/settings.h"
 #include "settings/settings_commands.h"
 #include "shell/key_passphrase.h"
+#include "shell/open_nodes.h"
 #include "shell/process_values.h"
 #include "shell/server_trust.h"
 #include "shell/transfer_activity.h"
@@ -56,7 +59,8 @@ void initializeShell(MainWindowData* data, WindowHandle client) {
     frame->setTitle(loadString(STR_TITLE));
 
     const Rect size = client->rect();
-    const PaneLayout layout = computeLayout(size.cx, size.cy);
+    loadPaneSplits(processValues().Profile);
+    const PaneLayout layout = computeLayout(size.cx, size.cy, paneSplits());
     data->HostTreeFrame = createFrameStatic(client, ID_HOSTTREEFRAME, layout.hostTreeFrame);
     data->HostTree = createTree(client, ID_HOSTTREE, layout.hostTree, false);
     data->LocalTreeFrame = createFrameStatic(client, ID_LOCALTREEFRAME, layout.localTreeFrame);
@@ -88,7 +92,10 @@ void closeShell(MainWindowData* data) {
         return;
     }
     data->Closing = 1;
+    stopWatchingListedDirectory();
     startWorker(logoffWorker, data);
+    saveOpenNodes(data->Profile, HostTreeOpenKey, data->HostTree, namePathKey);
+    saveOpenNodes(data->Profile, LocalTreeOpenKey, data->LocalTree, localTreeKey);
     writeSettings(data);
     WindowSystem::instance().stopTimer(processValues().ClientWindow, CLOCK_TIMER_ID);
     // Each file is written on its own: one that fails does not keep the other.

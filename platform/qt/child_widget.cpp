@@ -2,6 +2,7 @@
 
 #include "platform/qt/qt_backend.h"
 
+#include <QMouseEvent>
 #include <QResizeEvent>
 
 namespace platform::qt {
@@ -13,6 +14,7 @@ ChildWidget::ChildWidget(QtBackend& backend, Window* window, bool sizedByFrame, 
         setLineWidth(1);
     }
     m_window->setObserver(this);
+    setMouseTracking(sizedByFrame);
 }
 
 ChildWidget::~ChildWidget() {
@@ -42,6 +44,48 @@ void ChildWidget::resizeEvent(QResizeEvent* event) {
         const MsgParam size = (static_cast<MsgParam>(height) << 16) | static_cast<MsgParam>(width);
         sendMessage(m_window, WM_SIZE, 0, size);
     }
+}
+
+MsgParam ChildWidget::pointer(MsgId id, const QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    const MsgParam position = pointerPosition(at.x(), height() - 1 - at.y());
+    const MsgParam answer = sendMessage(m_window, id, position, 0);
+    switch (sendMessage(m_window, WM_CONTROLPOINTER, position, 0)) {
+    case POINTER_SIZE_WE:
+        setCursor(Qt::SplitHCursor);
+        break;
+    case POINTER_SIZE_NS:
+        setCursor(Qt::SplitVCursor);
+        break;
+    default:
+        unsetCursor();
+        break;
+    }
+    return answer;
+}
+
+void ChildWidget::mouseMoveEvent(QMouseEvent* event) {
+    if (!m_alive || !m_sizedByFrame) {
+        QFrame::mouseMoveEvent(event);
+        return;
+    }
+    pointer(WM_MOUSEMOVE, event);
+}
+
+void ChildWidget::mousePressEvent(QMouseEvent* event) {
+    if (!m_alive || !m_sizedByFrame || event->button() != Qt::LeftButton) {
+        QFrame::mousePressEvent(event);
+        return;
+    }
+    pointer(WM_BUTTON1DOWN, event);
+}
+
+void ChildWidget::mouseReleaseEvent(QMouseEvent* event) {
+    if (!m_alive || !m_sizedByFrame || event->button() != Qt::LeftButton) {
+        QFrame::mouseReleaseEvent(event);
+        return;
+    }
+    pointer(WM_BUTTON1UP, event);
 }
 
 } // namespace platform::qt

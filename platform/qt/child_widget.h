@@ -1,7 +1,9 @@
 #pragma once
 // The client window and the frame statics: plain areas whose children are placed
 // by their rectangles. The frame's client is sized by the frame instead; when its
-// size changes the client's window procedure hears of it (WM_SIZE).
+// size changes the client's window procedure hears of it (WM_SIZE), and it hears
+// of the pointer where no child covers the client (WM_MOUSEMOVE, WM_BUTTON1DOWN,
+// WM_BUTTON1UP), which shows the shape the procedure asks for (WM_CONTROLPOINTER).
 
 #include "platform/window.h"
 
@@ -25,9 +27,15 @@ class ChildWidget : public QFrame, public WindowObserver {
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
   private:
     void geometryChanged() override;
+    // Tells the client where the pointer is (y from the lower edge) and shows
+    // the pointer it asks for.
+    MsgParam pointer(MsgId id, const QMouseEvent* event);
     void destroyed() override { m_alive = false; }
 
     QtBackend& m_backend;

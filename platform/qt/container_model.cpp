@@ -28,8 +28,7 @@ QString timeText(const CTime& time, TimePrecision precision = TimePrecision::Sec
     case TimePrecision::None:
         return {};
     case TimePrecision::Minutes:
-        std::snprintf(text, sizeof text, "%02u:%02u", unsigned{time.hours},
-                      unsigned{time.minutes});
+        std::snprintf(text, sizeof text, "%02u:%02u", unsigned{time.hours}, unsigned{time.minutes});
         break;
     case TimePrecision::Seconds:
         std::snprintf(text, sizeof text, "%02u:%02u:%02u", unsigned{time.hours},

@@ -18,7 +18,8 @@ ContainerKey containerKey(const QKeyEvent* event) {
     if (event->matches(QKeySequence::SelectAll)) {
         return ContainerKey::SelectAll;
     }
-    if (event->key() == Qt::Key_Up && (event->modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier) {
+    if (event->key() == Qt::Key_Up &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier) {
         return ContainerKey::Parent;
     }
     if (event->modifiers() & ~Qt::KeypadModifier) {

@@ -364,6 +364,9 @@ void ContainerWidget::userExpansionChanged(const QModelIndex& index, bool expand
     }
     if (ContainerRecord* record = m_model->record(index)) {
         withFlag(m_fromUser, [&] { m_container->setExpanded(record, expanded); });
+        if (expanded) {
+            m_container->notify(CN_EXPANDTREE, record);
+        }
     }
 }
 

@@ -20,7 +20,7 @@ const char* themeNameOf(std::uint32_t id) {
     case 0x10:
         return "preferences-desktop-display"; // the frame's own settings
     case 0x14:
-        return "system-log-out";
+        return "network-disconnect";
     case 0x21:
         return "go-down"; // download
     case 0x22:
@@ -44,6 +44,9 @@ QStyle::StandardPixmap standardPixmap(const std::string& name) {
         {"go-parent-folder", QStyle::SP_FileDialogToParent},
         {"edit-delete", QStyle::SP_TrashIcon},
         {"view-refresh", QStyle::SP_BrowserReload},
+        {"process-stop", QStyle::SP_BrowserStop},
+        {"network-connect", QStyle::SP_DriveNetIcon},
+        {"network-disconnect", QStyle::SP_DialogCloseButton},
         {"folder-new", QStyle::SP_FileDialogNewFolder},
         {"folder", QStyle::SP_DirIcon},
         {"help-contents", QStyle::SP_DialogHelpButton},

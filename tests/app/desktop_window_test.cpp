@@ -10,6 +10,7 @@
 #include "platform/qt/container_tree_view.h"
 #include "platform/qt/container_widget.h"
 #include "platform/qt/dialog_window.h"
+#include "platform/qt/frame_tool_bar.h"
 #include "platform/qt/frame_window.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/qt/status_line.h"
@@ -19,6 +20,7 @@
 #include "shell/process_values.h"
 #include "shell/user_messages.h"
 #include "ui/client_window.h"
+#include "ui/layout.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -110,7 +112,9 @@ class DesktopWindow : public ::testing::Test {
         fs::remove_all(m_dir);
     }
 
-    void start() {
+    // `arrange`: the window at a known size with both trees open, as most tests
+    // want it; without, as the program left it.
+    void start(bool arrange = true) {
         processValues() = ProcessValues{};
         m_backend = makeBackend();
         m_program = std::make_unique<Program>(*m_backend, std::string());
@@ -125,6 +129,9 @@ class DesktopWindow : public ::testing::Test {
         ASSERT_TRUE(idle()); // the host directory and the drives are read whole
         data = mainWindowData();
         processValues().ClientWindow->setProc(recordingProc);
+        if (!arrange) {
+            return;
+        }
         frame()->resize(1000, 640);
         for (Container* pane : {data->HostTree, data->LocalTree}) {
             view(pane)->expandAll();
@@ -217,7 +224,7 @@ class DesktopWindow : public ::testing::Test {
         click(data->HostTree, "Test server");
         key(data->HostTree, Qt::Key_Return);
         ASSERT_TRUE(until([&] {
-            return data->RemoteFiles->recordCount() == 3 &&
+            return find(data->RemoteFiles, "c.txt") &&
                    data->LocalFiles->title() == m_local.string();
         }));
         ASSERT_TRUE(idle());
@@ -257,7 +264,7 @@ TEST_F(DesktopWindow, DeleteInEachPaneRunsThatPanesDeleteCommand) {
     fs::create_directory(m_local / "empty");
     start();
     openHost();
-    ASSERT_TRUE(until([&] { return data->LocalFiles->recordCount() == 2; }));
+    ASSERT_TRUE(until([&] { return find(data->LocalFiles, "y.txt"); }));
 
     // With confirmations on, the question comes first: No keeps the file.
     ASSERT_EQ(data->SecurityOn, 1u);
@@ -382,12 +389,135 @@ TEST_F(DesktopWindow, SelectingALocalDirectoryListsIt) {
     click(data->LocalTree, "sub");
     ASSERT_TRUE(until([&] { return data->LocalFiles->title() == (m_local / "sub").string(); }));
     ASSERT_TRUE(idle());
-    EXPECT_EQ(shown(data->LocalFiles), std::vector<std::string>{"inner.txt"});
+    EXPECT_EQ(shown(data->LocalFiles), (std::vector<std::string>{"..", "inner.txt"}));
     // Arrowing back up lists the directory where the cursor rests.
     key(data->LocalTree, Qt::Key_Up);
     ASSERT_TRUE(until([&] { return data->LocalFiles->title() == m_local.string(); }));
     ASSERT_TRUE(idle());
-    EXPECT_EQ(shown(data->LocalFiles), std::vector<std::string>{"top.txt"});
+    EXPECT_EQ(shown(data->LocalFiles), (std::vector<std::string>{"..", "sub", "top.txt"}));
+}
+
+// Directories stand in both file lists: Enter or a double click opens one (the
+// tree beside follows), Backspace and Alt+Up go back up.
+TEST_F(DesktopWindow, DirectoryRowsOpenWithEnterAndADoubleClickAndBackspaceGoesUp) {
+    fs::create_directory(m_server.rootDir() / "sub");
+    writeFile(m_server.rootDir() / "sub" / "inner.txt", "inner");
+    fs::create_directory(m_local / "here");
+    writeFile(m_local / "here" / "mine.txt", "mine");
+    start();
+    openHost();
+    EXPECT_EQ(shown(data->RemoteFiles),
+              (std::vector<std::string>{"sub", "a.txt", "b.txt", "c.txt"}));
+
+    const QPoint onSub = at(data->RemoteFiles, find(data->RemoteFiles, "sub"));
+    QTest::mouseDClick(view(data->RemoteFiles)->viewport(), Qt::LeftButton, {}, onSub);
+    ASSERT_TRUE(until([&] { return find(data->RemoteFiles, "inner.txt"); }));
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(shown(data->RemoteFiles), (std::vector<std::string>{"..", "inner.txt"}));
+    const auto* entry = dynamic_cast<const HostRecord*>(data->HostTree->firstSelected());
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->remoteDir, "/sub");
+    EXPECT_FALSE(fs::exists(m_local / "sub")) << "a directory row is no file to download";
+
+    key(data->RemoteFiles, Qt::Key_Backspace);
+    ASSERT_TRUE(until([&] { return find(data->RemoteFiles, "c.txt"); }));
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(data->HostTree->firstSelected()->text(), "Test server");
+
+    click(data->LocalFiles, "here");
+    key(data->LocalFiles, Qt::Key_Return);
+    ASSERT_TRUE(until([&] { return data->LocalFiles->title() == (m_local / "here").string(); }));
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(shown(data->LocalFiles), (std::vector<std::string>{"..", "mine.txt"}));
+    EXPECT_EQ(data->LocalTree->firstSelected()->text(), "here");
+    key(data->LocalFiles, Qt::Key_Up, Qt::AltModifier);
+    ASSERT_TRUE(until([&] { return data->LocalFiles->title() == m_local.string(); }));
+    ASSERT_TRUE(idle());
+}
+
+// The first start opens the way to the first host and selects it; what the user
+// then leaves (size, place, borders between the panes, open branches) is what
+// the next start shows.
+TEST_F(DesktopWindow, TheWindowComesBackAsItWasLeft) {
+    fs::create_directories(m_local / "deep" / "deeper");
+    start(false);
+    ContainerRecord* group = find(data->HostTree, "Servers");
+    ASSERT_NE(group, nullptr);
+    EXPECT_TRUE(group->isExpanded());
+    EXPECT_EQ(data->HostTree->firstSelected(), find(data->HostTree, "Test server"));
+    EXPECT_TRUE(view(data->HostTree)->isExpanded(widget(data->HostTree)->model()->indexOf(group)));
+
+    frame()->setGeometry(QRect(30, 40, 760, 520));
+    ASSERT_TRUE(until([&] { return frame()->geometry().size() == QSize(760, 520); }));
+    QWidget* client = m_backend->widgetFor(processValues().ClientWindow);
+    QWidget* hostPane = m_backend->widgetFor(data->HostTreeFrame);
+    // The panes are laid out anew for the new size.
+    ASSERT_TRUE(until([&] {
+        return data->HostTreeFrame->rect() ==
+               computeLayout(client->width(), client->height()).hostTreeFrame;
+    }));
+    const int before = hostPane->width();
+    // The border between the columns, dragged to the right.
+    const QPoint border(hostPane->geometry().right() + 3, hostPane->geometry().center().y());
+    QTest::mousePress(client, Qt::LeftButton, {}, border);
+    QTest::mouseMove(client, border + QPoint(120, 0));
+    QTest::mouseRelease(client, Qt::LeftButton, {}, border + QPoint(120, 0));
+    ASSERT_TRUE(until([&] { return hostPane->width() > before + 110; }));
+    const int hostWidth = hostPane->width();
+
+    view(data->LocalTree)->collapseAll();
+    ContainerRecord* deep = find(data->LocalTree, "deep");
+    ASSERT_NE(deep, nullptr);
+    for (ContainerRecord* open = deep; open; open = open->parentRecord()) {
+        view(data->LocalTree)->expand(widget(data->LocalTree)->model()->indexOf(open));
+    }
+    view(data->HostTree)->collapse(widget(data->HostTree)->model()->indexOf(group));
+    const QRect geometry = frame()->geometry();
+    close();
+
+    start(false);
+    EXPECT_EQ(frame()->geometry(), geometry);
+    EXPECT_EQ(m_backend->widgetFor(data->HostTreeFrame)->width(), hostWidth);
+    EXPECT_FALSE(find(data->HostTree, "Servers")->isExpanded());
+    deep = find(data->LocalTree, "deep");
+    ASSERT_NE(deep, nullptr);
+    EXPECT_TRUE(deep->isExpanded());
+    EXPECT_FALSE(find(data->LocalTree, "deeper")->isExpanded());
+}
+
+// The tool bar a user of other FTP clients knows; the user's own choice of
+// buttons outlasts it.
+TEST_F(DesktopWindow, TheToolBarOffersTheUsualButtonsAndKeepsTheUsersChoice) {
+    const auto buttons = [&] {
+        std::vector<std::string> names;
+        for (QAction* action : frame()->toolBar()->actions()) {
+            if (action->isVisible() && !action->isSeparator() && action->menu() == nullptr) {
+                names.push_back(action->text().toStdString());
+            }
+        }
+        return names;
+    };
+    start();
+    const std::vector<std::string> usual = {"Open host",        "New host", "Refresh",
+                                            "Download",         "Upload",   "Transfer list",
+                                            "Cancel transfers", "Log off",  loadString(0x7F06)};
+    EXPECT_EQ(buttons(), usual);
+    // Refresh lists both sides again.
+    openHost();
+    writeFile(m_local / "new.txt", "n");
+    writeFile(m_server.rootDir() / "new-remote.txt", "n");
+    frame()->toolBar()->actions()[2]->trigger();
+    ASSERT_TRUE(until([&] {
+        return find(data->RemoteFiles, "new-remote.txt") && find(data->LocalFiles, "new.txt");
+    }));
+    ASSERT_TRUE(idle());
+
+    // The user takes Open host off the bar: so it stays.
+    processValues().FrameWindow->setToolBarFlag(0, 0);
+    close();
+    start();
+    std::vector<std::string> chosen(usual.begin() + 1, usual.end());
+    EXPECT_EQ(buttons(), chosen);
 }
 
 TEST_F(DesktopWindow, ARightClickOnAnUnselectedRowSelectsOnlyThatRow) {

@@ -68,8 +68,8 @@ TEST_F(MainWindow, FourPanesCheckMarksStatusLineAndCloseWritesTheProfile) {
     QWidget* client = backend.widgetFor(processValues().ClientWindow);
     ASSERT_NE(client, nullptr);
     ASSERT_TRUE(windowSystem.processUntil([&] {
-        const platform::Rect r = data->LocalFiles->rect();
-        return r.cx == 2 * (client->width() / 3) - 2 && r.cy == client->height() / 2 - 2;
+        return data->LocalFiles->rect() ==
+               computeLayout(client->width(), client->height()).localFiles;
     }));
     const PaneLayout layout = computeLayout(client->width(), client->height());
     const struct {

@@ -57,6 +57,7 @@ TEST_F(HostDelete, WithSecurityOnlyAYesDeletes) {
 
 TEST_F(HostDelete, NothingSelectedNothingAsked) {
     data->SecurityOn = 1;
+    select(0);
     command(CMD_DELETE_HOST_ENTRY);
     EXPECT_TRUE(backend.messageBoxes.empty());
     EXPECT_EQ(data->HostTree->recordCount(), 5u);

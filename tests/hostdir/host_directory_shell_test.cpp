@@ -36,7 +36,9 @@ TEST_F(StoredHostDirectory, AReloadReplacesEverythingMadeSinceByTheFiles) {
     post(UM_REFRESH, VIEW_HOST_DIRECTORY);
     ASSERT_TRUE(settle());
     EXPECT_EQ(hostTree(), "Servers/0[Unix/1[Archive/2] Mirrors/1[Copy/2]]");
-    EXPECT_EQ(selectedHostRecord(data->HostTree), nullptr);
+    // Nothing of the old tree stays selected; as at any first start (the profile
+    // keeps no open branches yet), the first host is.
+    EXPECT_EQ(selectedHostRecord(data->HostTree), entry(3));
 }
 
 TEST_F(StoredHostDirectory, ClosingTheWindowSavesTheTreeWithItsChanges) {

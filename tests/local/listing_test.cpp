@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
-#include <algorithm>
 #include <map>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -124,7 +124,8 @@ TEST(DirectoryEntries, ListsFilesDirectoriesAndLinksToThem) {
     for (const char* name : {"subdir", "to-dir"}) {
         ASSERT_TRUE(records.count(name)) << name;
         EXPECT_TRUE(records.at(name)->directory) << name;
-        EXPECT_TRUE(std::holds_alternative<std::monostate>(records.at(name)->cellValue(FIELD_SIZE)));
+        EXPECT_TRUE(
+            std::holds_alternative<std::monostate>(records.at(name)->cellValue(FIELD_SIZE)));
     }
     EXPECT_TRUE(records.at("to-dir")->link);
     EXPECT_FALSE(records.at("subdir")->link);
@@ -154,6 +155,61 @@ TEST(DirectoryEntries, ListsFilesDirectoriesAndLinksToThem) {
         shown.emplace_back(record->text());
     }
     EXPECT_EQ(shown, order);
+}
+
+// The order of a file list: the way up, then the directories, then the files,
+// each part by the column the user chose, whichever way; date and time sort as
+// one moment, whichever of the two columns is chosen.
+TEST(FileRows, SortInGroupsAndByTheWholeMoment) {
+    auto files = fileList();
+    files->setColumns({{"Name", platform::CFA_STRING, 0, FIELD_NAME},
+                       {"Date", platform::CFA_DATE, 0, FIELD_DATE},
+                       {"Time", platform::CFA_TIME, 0, FIELD_TIME},
+                       {"Size", platform::CFA_ULONG, 0, FIELD_SIZE}});
+    const auto add = [&](const char* name, bool directory, platform::CDate date,
+                         platform::CTime time, std::uint64_t size) {
+        auto row = std::make_unique<FileRecord>();
+        row->name = name;
+        row->directory = directory;
+        row->date = date;
+        row->time = time;
+        row->size = size;
+        row->precision = platform::TimePrecision::Minutes;
+        files->insertRecord(std::move(row), nullptr, false);
+    };
+    const platform::CDate day{14, 5, 2024};
+    add("late", false, day, {22, 26, 0, 0}, 1);
+    add("zeta", true, day, {9, 0, 0, 0}, 0);
+    add("early", false, day, {22, 24, 0, 0}, 3);
+    add("yesterday", false, {13, 5, 2024}, {23, 59, 0, 0}, 2);
+    add("alpha", true, {1, 1, 2020}, {}, 0);
+    files->insertRecord(makeParentRow(), nullptr, false);
+    files->invalidate();
+    const auto order = [&] {
+        std::vector<std::string> names;
+        for (const platform::ContainerRecord* record : files->topLevelRecords()) {
+            names.emplace_back(record->text());
+        }
+        return names;
+    };
+    EXPECT_EQ(order(),
+              (std::vector<std::string>{"..", "zeta", "alpha", "late", "early", "yesterday"}))
+        << "unsorted: the groups, each in the order it came";
+    const struct {
+        platform::ContainerSort sort;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {{0, true}, {"..", "alpha", "zeta", "early", "late", "yesterday"}},
+        {{0, false}, {"..", "zeta", "alpha", "yesterday", "late", "early"}},
+        {{1, true}, {"..", "alpha", "zeta", "yesterday", "early", "late"}},
+        {{1, false}, {"..", "zeta", "alpha", "late", "early", "yesterday"}},
+        {{2, true}, {"..", "alpha", "zeta", "yesterday", "early", "late"}},
+        {{3, false}, {"..", "zeta", "alpha", "early", "yesterday", "late"}},
+    };
+    for (const auto& c : cases) {
+        files->sortRecords(c.sort);
+        EXPECT_EQ(order(), c.expected) << c.sort.column << (c.sort.ascending ? " up" : " down");
+    }
 }
 
 TEST(DirectoryEntries, EmptyDirectoryMeansTheCurrentOne) {

@@ -16,9 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <algorithm>
 #include <set>
 #include <sys/stat.h>
 
@@ -233,6 +234,51 @@ TEST_F(LocalSideTest, DirectoryRowsLeadDownAndUp) {
     const std::vector<std::string> upRows = localtest::directoryRows(*data->LocalFiles);
     EXPECT_NE(std::find(upRows.begin(), upRows.end(), "work"), upRows.end());
     EXPECT_EQ(localtest::childNames(tree("work")), (std::vector<std::string>{"a", "up"}));
+}
+
+// F5 reads the listed directory again, and its branch of the tree with it: what
+// a shell made since joins, what it removed leaves.
+TEST_F(LocalSideTest, RefreshReadsTheDirectoryAndItsBranchAgain) {
+    list(tree("work"));
+    fs::create_directories(tempDir() + "/work/made/below");
+    fs::create_directories(tempDir() + "/work/.hidden-made");
+    fs::remove_all(tempDir() + "/work/a");
+    data->LocalFiles->notifyKey(platform::ContainerKey::Refresh, nullptr);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(localtest::childNames(tree("work")), std::vector<std::string>{"made"});
+    ASSERT_NE(tree("work/made/below"), nullptr);
+    const std::vector<std::string> rows = localtest::directoryRows(*data->LocalFiles);
+    EXPECT_EQ(std::set<std::string>(rows.begin(), rows.end()),
+              (std::set<std::string>{"..", "made", "up"}));
+}
+
+TEST_F(LocalSideTest, OpeningABranchOfTheTreeReadsItAgain) {
+    fs::create_directories(tempDir() + "/work/a/new/deeper");
+    data->LocalTree->notify(platform::CN_EXPANDTREE, tree("work/a"));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(localtest::childNames(tree("work/a")), std::vector<std::string>{"new"});
+    EXPECT_NE(tree("work/a/new/deeper"), nullptr);
+    EXPECT_TRUE(listed().empty()) << "opening a branch lists nothing";
+}
+
+// The listed directory is watched: the list follows what changes on disk,
+// keeping the user's selection, and empties when the directory goes.
+TEST_F(LocalSideTest, TheListFollowsTheDiskAndEmptiesWhenItsDirectoryGoes) {
+    list(tree("work"));
+    selectFiles({"one"});
+    std::ofstream(tempDir() + "/work/four") << "4";
+    ASSERT_TRUE(waitFor([&] { return listed().count("four") == 1; }, std::chrono::seconds(10)));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(selectedFiles(), std::vector<std::string>{"one"});
+
+    fs::create_directories(tempDir() + "/work/a/inner");
+    list(tree("work/a"));
+    ASSERT_EQ(localtest::directoryRows(*data->LocalFiles),
+              (std::vector<std::string>{"..", "inner"}));
+    fs::remove_all(tempDir() + "/work/a");
+    ASSERT_TRUE(waitFor([&] { return tree("work/a") == nullptr; }, std::chrono::seconds(10)));
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(data->LocalFiles->topLevelRecords().empty());
 }
 
 // Two listings that overlap (F5 during a listing) show every row once.

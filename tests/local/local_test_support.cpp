@@ -86,24 +86,27 @@ std::vector<std::string> childNames(const platform::ContainerRecord* record) {
     return names;
 }
 
-std::vector<std::string> fileNames(const platform::Container& container) {
+namespace {
+
+std::vector<std::string> rowNames(const platform::Container& container,
+                                  const FileRecord* (*kind)(const platform::ContainerRecord*)) {
     std::vector<std::string> names;
     for (const platform::ContainerRecord* record : container.topLevelRecords()) {
-        if (asFileRow(record)) {
+        if (kind(record)) {
             names.emplace_back(record->text());
         }
     }
     return names;
 }
 
+} // namespace
+
+std::vector<std::string> fileNames(const platform::Container& container) {
+    return rowNames(container, asFileRow);
+}
+
 std::vector<std::string> directoryRows(const platform::Container& container) {
-    std::vector<std::string> names;
-    for (const platform::ContainerRecord* record : container.topLevelRecords()) {
-        if (asDirectoryRow(record)) {
-            names.emplace_back(record->text());
-        }
-    }
-    return names;
+    return rowNames(container, asDirectoryRow);
 }
 
 std::vector<std::string> directoryOrder(const std::string& path) {

@@ -38,9 +38,12 @@ TEST_F(ViewCommands, SelectAndDeselectAllVisitEveryFile) {
         command(l.selectAll); // on an empty list: nothing to do
         EXPECT_EQ(list->firstSelected(), nullptr);
         const auto records = fillFiles(list, 3);
+        // The way up is no entry of the directory: selecting all leaves it out.
+        platform::ContainerRecord* up = list->insertRecord(makeParentRow(), nullptr, true);
         list->setSelected(records[1], true);
         command(l.selectAll);
         EXPECT_EQ(list->selectedRecords(), records);
+        EXPECT_FALSE(up->isSelected());
         command(l.deselectAll);
         EXPECT_EQ(list->firstSelected(), nullptr);
         command(l.deselectAll);
@@ -89,7 +92,7 @@ TEST_F(ViewCommands, FrameServiceDialogHidesTheToolBar) {
 
     // The tool bar's own command moves a row off the bar; both are remembered.
     backend.queueDialogScript([](platform::Dialog& dialog) {
-        dialog.click(platform::ID_FIRST_TOOLBAR_ROW + 1); // row 2, log off: on the bar until now
+        dialog.click(platform::ID_FIRST_TOOLBAR_ROW + 1); // row 2, new host: on the bar until now
         dialog.click(platform::DID_OK);
     });
     command(2);
@@ -99,8 +102,11 @@ TEST_F(ViewCommands, FrameServiceDialogHidesTheToolBar) {
     std::uint32_t shown = 1;
     profile->queryData("QORFtp", "ToolBarShown", &shown, 4);
     EXPECT_EQ(shown, 0u);
-    EXPECT_EQ(profile->queryString("QORFtp", "ToolBarRows").value_or("").substr(0, 3), "001")
-        << "row 2 left the bar";
+    // The rows on the bar, by their commands: new host (0x40D) left it.
+    const std::string buttons =
+        " " + profile->queryString("QORFtp", "ToolBarButtons").value_or("") + " ";
+    EXPECT_NE(buttons.find(" 0x40C "), std::string::npos);
+    EXPECT_EQ(buttons.find(" 0x40D "), std::string::npos);
 }
 
 } // namespace

@@ -39,9 +39,6 @@ constexpr platform::TimePrecision NoTime = platform::TimePrecision::None;
 Expected header(const char* name) {
     return {Dir, name, 0, {}, {}, NoTime, false, true};
 }
-Expected dir(const char* name, platform::CDate date) {
-    return {Dir, name, 0, date, {}, NoTime};
-}
 Expected dir(const char* name, platform::CDate date, platform::CTime time) {
     return {Dir, name, 0, date, time, Minutes};
 }
@@ -54,9 +51,6 @@ Expected file(const char* name, std::uint64_t size, platform::CDate date, platfo
 // A link is a file until opening it shows otherwise.
 Expected link(const char* name, std::uint64_t size, platform::CDate date) {
     return {File, name, size, date, {}, NoTime, true};
-}
-Expected link(const char* name, std::uint64_t size, platform::CDate date, platform::CTime time) {
-    return {File, name, size, date, time, Minutes, true};
 }
 
 void expectLine(ListingParser& parser, const LineCase& c) {
@@ -176,7 +170,7 @@ TEST(ListingParser, HeaderLinesOfARecursiveListing) {
         {"drwxr-xr-x 2 ftp ftp 512 Jan 1 12:00 deeper\n", std::nullopt},
         {"my folder  :\n", header("my folder")},
         {".hidden:\n", header(".hidden")}, // the dot rule is not for header lines
-        {".:\n", std::nullopt},         // but "." and ".." name no entry
+        {".:\n", std::nullopt},            // but "." and ".." name no entry
         // Deeper directories name their path below the listed one.
         {"sub/deeper:\n", header("sub/deeper")},
         {"./level1:\n", header("level1")},

@@ -87,24 +87,27 @@ void RemoteFixture::listRemote() {
     ASSERT_TRUE(settle());
 }
 
-std::vector<std::string> RemoteFixture::remoteFileNames() const {
+namespace {
+
+std::vector<std::string> rowNames(const platform::Container* list,
+                                  const FileRecord* (*kind)(const platform::ContainerRecord*)) {
     std::vector<std::string> names;
-    for (const platform::ContainerRecord* record : data->RemoteFiles->topLevelRecords()) {
-        if (asFileRow(record)) {
+    for (const platform::ContainerRecord* record : list->topLevelRecords()) {
+        if (kind(record)) {
             names.emplace_back(record->text());
         }
     }
     return names;
 }
 
+} // namespace
+
+std::vector<std::string> RemoteFixture::remoteFileNames() const {
+    return rowNames(data->RemoteFiles, asFileRow);
+}
+
 std::vector<std::string> RemoteFixture::remoteDirectoryRows() const {
-    std::vector<std::string> names;
-    for (const platform::ContainerRecord* record : data->RemoteFiles->topLevelRecords()) {
-        if (asDirectoryRow(record)) {
-            names.emplace_back(record->text());
-        }
-    }
-    return names;
+    return rowNames(data->RemoteFiles, asDirectoryRow);
 }
 
 std::vector<HostRecord*> RemoteFixture::children(HostRecord* parent) const {

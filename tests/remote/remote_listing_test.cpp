@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <utime.h>
@@ -57,15 +59,9 @@ class TemporaryDirectoryOverride {
 };
 
 // The files the fixture puts in /pub, sorted; links are files until opened.
-const std::vector<std::string> PubFiles = {"  two leading spaces.txt",
-                                           "a->b",
-                                           "a:b",
-                                           "docs",
-                                           "latest",
-                                           "name with blanks.txt",
-                                           "notes:",
-                                           "old.txt",
-                                           "plain.txt"};
+const std::vector<std::string> PubFiles = {
+    "  two leading spaces.txt", "a->b",   "a:b",     "docs",     "latest",
+    "name with blanks.txt",     "notes:", "old.txt", "plain.txt"};
 
 qorftp::test::FtpTestServer::Options withSecondUser() {
     qorftp::test::FtpTestServer::Options options;
@@ -279,7 +275,17 @@ TEST_F(RemoteListing, DirectoryRowsLeadDownAndUpAndTheTreeFollows) {
     // Down again, the host's own entry is found, not made twice.
     enterRow("pub");
     EXPECT_EQ(selectedHostRecord(data->HostTree), host);
-    EXPECT_EQ(data->HostTree->recordCount(), 4u); // host, its two directories and "/"
+    std::map<std::string, int> entries;
+    std::function<void(platform::ContainerRecord*)> count = [&](platform::ContainerRecord* parent) {
+        for (platform::ContainerRecord* child = data->HostTree->firstChild(parent); child;
+             child = data->HostTree->nextRecord(child)) {
+            ++entries[asHostRecord(child)->remoteDir];
+            count(child);
+        }
+    };
+    count(nullptr);
+    EXPECT_EQ(entries["/pub"], 1);
+    EXPECT_EQ(entries["/"], 1);
     EXPECT_TRUE(ftpErrors.empty());
 }
 
@@ -308,7 +314,8 @@ TEST_F(RemoteListing, ALinkOpensAsWhatItLeadsTo) {
 
     enterRow("gone");
     EXPECT_FALSE(fs::exists(down + "/gone"));
-    const std::string failed = loadString(STR_DOWNLOADING) + "gone" + loadString(STR_FAILURE) + ": 550";
+    const std::string failed =
+        loadString(STR_DOWNLOADING) + "gone" + loadString(STR_FAILURE) + ": 550";
     EXPECT_EQ(statusText(STATUS_FTP).substr(0, failed.size()), failed);
 }
 

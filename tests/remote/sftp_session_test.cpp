@@ -19,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -208,3 +210,44 @@ TEST_F(SftpSessions, AnEncryptedKeyAsksItsPassphraseOnceForTheRunInAFieldThatDoe
     EXPECT_EQ(backend.dialogsShown.size(), 4u);
     EXPECT_EQ(statusText(STATUS_FTP).find(passphrase), std::string::npos);
 }
+
+namespace {
+
+// SFTP long names carry no link target: the listing asks the server what each
+// link leads to, so that a link to a directory lists as a directory and a link
+// to a file as that file; a link that leads nowhere stays a link.
+TEST_F(SftpSessions, LinksListAsWhatTheyLeadTo) {
+    writeFile(ssh->rootDir() / "report.txt", "quarterly");
+    fs::create_directory(ssh->rootDir() / "folder");
+    fs::create_directory_symlink("folder", ssh->rootDir() / "to-folder");
+    fs::create_symlink("report.txt", ssh->rootDir() / "to-report");
+    fs::create_symlink("nowhere", ssh->rootDir() / "dangling");
+    HostRecord* host = addSshHost();
+    backend.queueDialogScript([](platform::Dialog& dialog) { dialog.click(platform::DID_OK); });
+    listRemote();
+
+    std::map<std::string, const FileRecord*> rows;
+    for (const platform::ContainerRecord* record : data->RemoteFiles->topLevelRecords()) {
+        rows[std::string(record->text())] = dynamic_cast<const FileRecord*>(record);
+    }
+    for (const char* directory : {"folder", "to-folder"}) {
+        ASSERT_TRUE(rows.count(directory)) << directory;
+        EXPECT_TRUE(rows[directory]->directory) << directory;
+    }
+    ASSERT_TRUE(rows.count("to-report"));
+    EXPECT_FALSE(rows["to-report"]->directory);
+    EXPECT_FALSE(rows["to-report"]->link) << "known to be a file";
+    EXPECT_EQ(rows["to-report"]->size, 9u) << "the size of what it leads to";
+    ASSERT_TRUE(rows.count("dangling"));
+    EXPECT_FALSE(rows["dangling"]->directory);
+    EXPECT_TRUE(rows["dangling"]->link);
+
+    std::vector<std::string> entries;
+    for (const HostRecord* child : children(host)) {
+        entries.push_back(child->name);
+    }
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{"folder", "to-folder"}));
+}
+
+} // namespace

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
 #include <sys/stat.h>
 
 namespace {
@@ -77,7 +79,41 @@ TEST_F(Transfers, DownloadIntoADirectoryOrAVolumeRootThenEdit) {
     std::sort(calls.begin(), calls.end());
     EXPECT_EQ(calls, (std::vector<std::vector<std::string>>{{targets[0].expectedPath},
                                                             {targets[1].expectedPath}}));
+    EXPECT_EQ(statusText(STATUS_FTP), "Editing a.txt with editor.sh");
     EXPECT_EQ(refreshes, (std::vector<platform::MsgParam>{VIEW_LOCAL_FILES, VIEW_LOCAL_FILES}));
+}
+
+// An environment variable set for one test, and as it was afterwards.
+class ScopedVariable {
+  public:
+    ScopedVariable(const char* name, const char* value) : m_name(name) {
+        if (const char* old = std::getenv(name)) {
+            m_old = old;
+        }
+        value ? ::setenv(name, value, 1) : ::unsetenv(name);
+    }
+    ~ScopedVariable() { m_old ? ::setenv(m_name, m_old->c_str(), 1) : ::unsetenv(m_name); }
+
+  private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+// Without an editor of the program's own, the user's $VISUAL runs in a
+// terminal, and the status line says which editor was started.
+TEST_F(Transfers, EditFilesRunsTheUsersEditorInATerminalAndSaysSo) {
+    RecordingEditor terminal(tempDir()); // stands in for the terminal
+    const ScopedVariable own("QORFTP_EDITOR", nullptr);
+    const ScopedVariable visual("VISUAL", "myvi -R");
+    const ScopedVariable chosen("TERMINAL", (tempDir() + "/editor.sh").c_str());
+    writeFile(local / "notes.txt", "n");
+    selectLocalDirectory(local.string());
+    selectFiles(data->LocalFiles, {"notes.txt"});
+    command(CMD_EDIT_LOCAL_FILES);
+    ASSERT_TRUE(waitFor([&] { return terminal.calls().size() == 1; }));
+    EXPECT_EQ(terminal.calls()[0],
+              (std::vector<std::string>{"-e", "myvi", "-R", (local / "notes.txt").string()}));
+    EXPECT_EQ(statusText(STATUS_LOCAL), "Editing notes.txt with myvi (editor.sh)");
 }
 
 TEST_F(Transfers, GetUniqueKeepsTheLocalFileAndTheEditorOpensTheNewOne) {

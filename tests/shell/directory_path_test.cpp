@@ -9,9 +9,8 @@ TEST(DirectoryPath, ParentOfLocalAndRemotePaths) {
         const char* path;
         const char* parent;
     } cases[] = {
-        {"/a/b", "/a"},   {"/a/b/", "/a"},     {"/a", "/"},  {"/mnt/data/", "/mnt"},
-        {"/", ""},        {"//", ""},          {"", ""},     {"a/b", "a"},
-        {"a", ""},        {"a/b c/d e", "a/b c"},
+        {"/a/b", "/a"}, {"/a/b/", "/a"}, {"/a", "/"}, {"/mnt/data/", "/mnt"}, {"/", ""}, {"//", ""},
+        {"", ""},       {"a/b", "a"},    {"a", ""},   {"a/b c/d e", "a/b c"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(parentDirectory(c.path), c.parent) << c.path;

@@ -369,6 +369,71 @@ TEST_F(ContainerControl, EnterAndTheCommandKeysRunThePanesCommands) {
     EXPECT_TRUE(g_seen.empty());
 }
 
+// Enter on a directory row opens it, on a remote link tries it, and Backspace
+// (or Alt+Up) goes up; each acts on the row under the cursor alone.
+TEST_F(ContainerControl, DirectoryRowsLinksAndTheWayUpLeadToTheirCommands) {
+    using Seen = std::pair<MsgId, MsgParam>;
+    const auto addRow = [&](Container* list, const char* name, bool directory, bool link) {
+        auto row = std::make_unique<FileRecord>();
+        row->name = name;
+        row->directory = directory;
+        row->link = link;
+        return list->insertRecord(std::move(row), nullptr, true);
+    };
+    const struct {
+        const char* name;
+        Container* pane;
+        bool directory;
+        bool link;
+        Seen expected;
+    } cases[] = {
+        {"a remote directory",
+         data->RemoteFiles,
+         true,
+         false,
+         {WM_COMMAND, CMD_OPEN_REMOTE_DIRECTORY_ROW}},
+        {"a local directory",
+         data->LocalFiles,
+         true,
+         false,
+         {WM_COMMAND, CMD_OPEN_LOCAL_DIRECTORY_ROW}},
+        {"the remote way up",
+         data->RemoteFiles,
+         true,
+         false,
+         {WM_COMMAND, CMD_OPEN_REMOTE_DIRECTORY_ROW}},
+        {"a remote link, which may lead to a directory",
+         data->RemoteFiles,
+         false,
+         true,
+         {WM_COMMAND, CMD_OPEN_REMOTE_LINK}},
+        {"a local link to a file, which is that file",
+         data->LocalFiles,
+         false,
+         true,
+         {WM_COMMAND, CMD_UPLOAD}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ContainerRecord* row = addRow(c.pane, c.name, c.directory, c.link);
+        c.pane->setSelected(c.pane->firstRecord(), true); // another row is selected too
+        g_seen.clear();
+        notify(c.pane, CN_ENTER, row);
+        ASSERT_EQ(g_seen.size(), 1u);
+        EXPECT_EQ(g_seen[0], c.expected);
+        if (c.directory || c.pane == data->RemoteFiles) {
+            EXPECT_EQ(c.pane->selectedRecords(), std::vector<ContainerRecord*>{row});
+        }
+    }
+    for (const auto& [pane, command] : {std::pair{data->RemoteFiles, CMD_REMOTE_PARENT_DIRECTORY},
+                                        std::pair{data->LocalFiles, CMD_LOCAL_PARENT_DIRECTORY}}) {
+        g_seen.clear();
+        pane->notifyKey(ContainerKey::Parent, nullptr);
+        WindowSystem::instance().processPending();
+        EXPECT_EQ(g_seen, (std::vector<Seen>{{WM_COMMAND, command}}));
+    }
+}
+
 TEST_F(ContainerControl, ASelectionInTheLocalTreeIsListedOnceItRests) {
     auto directory2 = addDir(volume, "var", "/var", LOCAL_DIRECTORY);
     auto listings = [] {

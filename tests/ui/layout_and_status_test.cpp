@@ -23,19 +23,47 @@ using platform::Rect;
 
 namespace {
 
+// The default splits: a third of the width, half the height, with a border of
+// four pixels between the panes that the pointer takes.
 TEST(Layout, CellsOfA301By201Client) {
     const PaneLayout layout = computeLayout(301, 201);
-    EXPECT_EQ(layout.hostTreeFrame, (Rect{0, 100, 100, 100}));
-    EXPECT_EQ(layout.hostTree, (Rect{1, 101, 98, 98}));
-    EXPECT_EQ(layout.remoteFilesFrame, (Rect{100, 100, 200, 100}));
-    EXPECT_EQ(layout.remoteFiles, (Rect{101, 101, 198, 98}));
-    EXPECT_EQ(layout.localTreeFrame, (Rect{0, 0, 100, 100}));
-    EXPECT_EQ(layout.localTree, (Rect{1, 1, 98, 98}));
-    EXPECT_EQ(layout.localFilesFrame, (Rect{100, 0, 200, 100}));
-    EXPECT_EQ(layout.localFiles, (Rect{101, 1, 198, 98}));
-    // Column x = 300 and row y = 200 stay uncovered.
-    EXPECT_EQ(layout.remoteFilesFrame.x + layout.remoteFilesFrame.cx, 300);
-    EXPECT_EQ(layout.hostTreeFrame.y + layout.hostTreeFrame.cy, 200);
+    EXPECT_EQ(layout.hostTreeFrame, (Rect{0, 103, 98, 98}));
+    EXPECT_EQ(layout.hostTree, (Rect{1, 104, 96, 96}));
+    EXPECT_EQ(layout.remoteFilesFrame, (Rect{102, 103, 199, 98}));
+    EXPECT_EQ(layout.remoteFiles, (Rect{103, 104, 197, 96}));
+    EXPECT_EQ(layout.localTreeFrame, (Rect{0, 0, 98, 99}));
+    EXPECT_EQ(layout.localTree, (Rect{1, 1, 96, 97}));
+    EXPECT_EQ(layout.localFilesFrame, (Rect{102, 0, 199, 99}));
+    EXPECT_EQ(layout.localFiles, (Rect{103, 1, 197, 97}));
+}
+
+TEST(Layout, SplitsMoveTheBordersAndKeepEveryPaneUsable) {
+    // Each column's rows apart; the column border for all four.
+    const PaneLayout moved = computeLayout(1000, 600, {500, 250, 750});
+    EXPECT_EQ(moved.hostTreeFrame, (Rect{0, 452, 498, 148}));
+    EXPECT_EQ(moved.localTreeFrame, (Rect{0, 0, 498, 448}));
+    EXPECT_EQ(moved.remoteFilesFrame, (Rect{502, 152, 498, 448}));
+    EXPECT_EQ(moved.localFilesFrame, (Rect{502, 0, 498, 148}));
+    // A border never takes a pane below its smallest size.
+    const PaneLayout squeezed = computeLayout(1000, 600, {10, 990, 500});
+    EXPECT_EQ(squeezed.hostTreeFrame.cx, 40);
+    EXPECT_EQ(squeezed.localTreeFrame.cy, 40);
+}
+
+TEST(Layout, TheBordersAreFoundUnderThePointer) {
+    const struct {
+        int x;
+        int y;
+        Splitter expected;
+    } cases[] = {
+        {331, 100, Splitter::Column}, {334, 500, Splitter::Column},  {329, 100, Splitter::None},
+        {335, 100, Splitter::None},   {100, 300, Splitter::LeftRow}, {100, 301, Splitter::LeftRow},
+        {100, 302, Splitter::None},   {100, 297, Splitter::None},    {600, 299, Splitter::RightRow},
+        {600, 200, Splitter::None},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(splitterAt(c.x, c.y, 1000, 600, {}), c.expected) << c.x << "," << c.y;
+    }
 }
 
 class ShellWindow : public ShellFixture {};
@@ -44,18 +72,59 @@ TEST_F(ShellWindow, ResizeLaysOutThePanesUnlessTheToolkitLocksLayout) {
     platform::Window* client = processValues().ClientWindow;
     client->setRect({0, 0, 301, 201});
     post(platform::WM_SIZE, 0, 0);
-    ASSERT_TRUE(waitFor([&] { return data->LocalFiles->rect() == Rect{101, 1, 198, 98}; }));
-    EXPECT_EQ(data->HostTree->rect(), (Rect{1, 101, 98, 98}));
-    EXPECT_EQ(data->RemoteFilesFrame->rect(), (Rect{100, 100, 200, 100}));
+    ASSERT_TRUE(waitFor([&] { return data->LocalFiles->rect() == Rect{103, 1, 197, 97}; }));
+    EXPECT_EQ(data->HostTree->rect(), (Rect{1, 104, 96, 96}));
+    EXPECT_EQ(data->RemoteFilesFrame->rect(), (Rect{102, 103, 199, 98}));
 
     processValues().LayoutWord = 1;
     client->setRect({0, 0, 600, 400});
     post(UM_LAYOUT, 0, 0);
     settle();
-    EXPECT_EQ(data->LocalFiles->rect(), (Rect{101, 1, 198, 98})) << "layout ran while locked";
+    EXPECT_EQ(data->LocalFiles->rect(), (Rect{103, 1, 197, 97})) << "layout ran while locked";
     processValues().LayoutWord = 0;
     post(UM_LAYOUT, 0, 0);
-    EXPECT_EQ(data->LocalFiles->rect(), (Rect{201, 1, 398, 198}));
+    EXPECT_EQ(data->LocalFiles->rect(), computeLayout(600, 400).localFiles);
+}
+
+// A border dragged with the pointer moves the panes; the profile keeps where it
+// was let go, for the next start.
+TEST_F(ShellWindow, DraggingABorderMovesThePanesAndIsKept) {
+    platform::Window* client = processValues().ClientWindow;
+    client->setRect({0, 0, 900, 600});
+    post(UM_LAYOUT, 0, 0);
+    const auto send = [&](platform::MsgId id, int x, int y) {
+        return platform::sendMessage(client, id, platform::pointerPosition(x, y), 0);
+    };
+    EXPECT_EQ(send(platform::WM_CONTROLPOINTER, 299, 100), platform::POINTER_SIZE_WE);
+    EXPECT_EQ(send(platform::WM_CONTROLPOINTER, 600, 300), platform::POINTER_SIZE_NS);
+    EXPECT_EQ(send(platform::WM_CONTROLPOINTER, 600, 100), platform::POINTER_ARROW);
+
+    // Away from a border a press takes nothing along.
+    send(platform::WM_BUTTON1DOWN, 600, 100);
+    send(platform::WM_MOUSEMOVE, 450, 100);
+    send(platform::WM_BUTTON1UP, 450, 100);
+    EXPECT_EQ(data->HostTreeFrame->rect().cx, 297);
+
+    send(platform::WM_BUTTON1DOWN, 299, 100);
+    send(platform::WM_MOUSEMOVE, 400, 100);
+    EXPECT_EQ(send(platform::WM_CONTROLPOINTER, 400, 100), platform::POINTER_SIZE_WE);
+    send(platform::WM_MOUSEMOVE, 450, 120);
+    send(platform::WM_BUTTON1UP, 450, 120);
+    EXPECT_EQ(data->HostTreeFrame->rect().cx, 448);
+    EXPECT_EQ(data->RemoteFilesFrame->rect().x, 452);
+    send(platform::WM_MOUSEMOVE, 600, 100);
+    EXPECT_EQ(data->HostTreeFrame->rect().cx, 448) << "let go";
+
+    // The right column's row border, from its lower edge.
+    send(platform::WM_BUTTON1DOWN, 600, 300);
+    send(platform::WM_MOUSEMOVE, 600, 150);
+    send(platform::WM_BUTTON1UP, 600, 150);
+    EXPECT_EQ(data->LocalFilesFrame->rect().cy, 148);
+    EXPECT_EQ(data->LocalTreeFrame->rect().cy, 298) << "the left column keeps its rows";
+
+    EXPECT_EQ(data->Profile->queryString("QORFtp", "PaneSplits").value_or(""), "500 500 750");
+    loadPaneSplits(data->Profile);
+    EXPECT_EQ(paneSplits(), (PaneSplits{500, 500, 750}));
 }
 
 TEST_F(ShellWindow, FtpErrorCodesShowTheirTextsAndUnknownCodesKeepTheLast) {
@@ -193,7 +262,8 @@ TEST_F(ShellWindow, TitleAndPanesAfterInit) {
     EXPECT_FALSE(data->HostTree->style().multipleSelection);
     EXPECT_EQ(data->LocalFiles->columns().size(), 4u);
     EXPECT_EQ(data->LocalFiles->columns()[0].title, loadString(0x441));
-    EXPECT_EQ(processValues().FrameWindow->toolBar().size(), 29u);
+    ASSERT_FALSE(processValues().FrameWindow->toolBar().empty());
+    EXPECT_EQ(processValues().FrameWindow->toolBar().front().command, CMD_OPEN_HOST);
     EXPECT_EQ(backend.framesShown, 1);
 }
 

@@ -277,6 +277,11 @@ TEST_F(QtFixture, ExpansionFollowsTheUserAndTheContainer) {
     // A record the user opens afterwards is heard of again.
     widget->view()->expand(widget->model()->indexOf(b));
     EXPECT_TRUE(b->isExpanded());
+    // The owner hears of what the user opened, and of nothing the container opened.
+    const auto opened = recorder().notifications(CN_EXPANDTREE);
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0].record, a);
+    EXPECT_EQ(opened[1].record, b);
 }
 
 // A record without children cannot be opened or closed in the view; once children
@@ -369,6 +374,16 @@ TEST_F(QtFixture, EnterHelpAndDoubleClickNotifyWithTheirRecord) {
     const auto helps = recorder().notifications(CN_HELP);
     ASSERT_EQ(helps.size(), 1u);
     EXPECT_EQ(helps[0].record, nullptr);
+
+    // Backspace and Alt+Up ask for the way up; Up alone only moves the cursor.
+    QTest::keyClick(view, Qt::Key_Backspace);
+    QTest::keyClick(view, Qt::Key_Up, Qt::AltModifier);
+    QTest::keyClick(view, Qt::Key_Up);
+    const auto keys = recorder().notifications(CN_KEY);
+    ASSERT_EQ(keys.size(), 2u);
+    for (const Received& key : keys) {
+        EXPECT_EQ(key.key, ContainerKey::Parent);
+    }
 }
 
 TEST_F(QtFixture, ThePaneWithTheKeyboardShowsItsSelectionInTheActiveColour) {
@@ -479,8 +494,17 @@ TEST_F(QtFixture, DetailColumnsShowEveryKindOfValueAndTheTitleItsBuffer) {
         int column;
         QString text;
     };
-    const Cell cells[] = {{file, 0, "file.txt"}, {file, 1, "11.2 TiB"}, {file, 2, "2024-03-05"},
-                          {file, 3, "07:08:09"}, {file, 4, ""},         {undated, 2, ""}};
+    // A listing that gives minutes shows no seconds; one that gives a year shows no time.
+    TestRecord* minutes = add(container, "minutes", nullptr, false);
+    minutes->moment = Moment{{5, 3, 2024}, {22, 24, 0, 0}, TimePrecision::Minutes};
+    TestRecord* yearOnly = add(container, "year only", nullptr, false);
+    yearOnly->moment = Moment{{5, 3, 1996}, {}, TimePrecision::None};
+    container->invalidate();
+    const Cell cells[] = {
+        {file, 0, "file.txt"},      {file, 1, "11.2 TiB"}, {file, 2, "2024-03-05"},
+        {file, 3, "07:08:09"},      {file, 4, ""},         {undated, 2, ""},
+        {minutes, 2, "2024-03-05"}, {minutes, 3, "22:24"}, {yearOnly, 2, "1996-03-05"},
+        {yearOnly, 3, ""}};
     for (const Cell& cell : cells) {
         SCOPED_TRACE(cell.column);
         EXPECT_EQ(shown(model, model->indexOf(cell.record, cell.column)), cell.text);

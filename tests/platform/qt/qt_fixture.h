@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,7 @@ struct Received {
     std::uint16_t code = 0;
     ContainerRecord* record = nullptr;
     std::size_t newTextSize = 0;
+    ContainerKey key = ContainerKey::None;
 };
 
 struct Recorder {
@@ -75,6 +77,7 @@ struct Recorder {
             if (const auto* data = fromParam<ContainerNotification>(mp2)) {
                 r.record = data->record;
                 r.newTextSize = data->newTextSize;
+                r.key = data->key;
             }
         }
         instance().messages.push_back(r);
@@ -114,9 +117,13 @@ class TestRecord : public ContainerRecord {
         case FieldSize:
             return size;
         case FieldDate:
-            return date;
         case FieldTime:
-            return time;
+            if (moment) {
+                Moment shown = *moment;
+                shown.timeOfDay = field == FieldTime;
+                return shown;
+            }
+            return field == FieldDate ? CellValue(date) : CellValue(time);
         case FieldIcon:
             return IconId{icon};
         default:
@@ -127,6 +134,7 @@ class TestRecord : public ContainerRecord {
     std::uint64_t size = 0;
     CDate date;
     CTime time;
+    std::optional<Moment> moment; // set: the date and time columns show it
     std::uint32_t icon = 0;
 
   private:

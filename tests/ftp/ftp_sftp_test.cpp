@@ -123,10 +123,14 @@ TEST_F(Sftp, LoginWithoutAnAcceptedKeyOrPasswordIsRefused) {
     EXPECT_EQ(ftpErrorCode(), FTP_ERR_LOGIN);
 }
 
+// A link's own long name tells neither what it leads to nor where, so the line
+// of a link is the line of what it leads to; one that leads nowhere keeps its own.
 TEST_F(Sftp, ListingShowsLongNamesOfBlanksLinksAndFilesOver4GiB) {
     writeFile(server.rootDir() / "a b.txt", "12345");
     fs::create_symlink("a b.txt", server.rootDir() / "link");
     fs::create_directory(server.rootDir() / "sub dir");
+    fs::create_directory_symlink("sub dir", server.rootDir() / "to-dir");
+    fs::create_symlink("nowhere", server.rootDir() / "dangling");
     const std::uint64_t huge = 5ULL << 30;
     {
         std::ofstream(server.rootDir() / "huge.bin").close();
@@ -140,11 +144,14 @@ TEST_F(Sftp, ListingShowsLongNamesOfBlanksLinksAndFilesOver4GiB) {
         << ftpLastReply();
     EXPECT_EQ(seen, readFile(listing)) << "the reader gets what the file holds";
     const auto lines = linesOf(listing);
-    EXPECT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines.size(), 6u);
     EXPECT_EQ(lineFor(lines, "a b.txt").rfind("-rw", 0), 0u);
     EXPECT_NE(lineFor(lines, "a b.txt").find(" 5 "), std::string::npos);
-    EXPECT_EQ(lineFor(lines, "link").rfind("l", 0), 0u);
+    EXPECT_EQ(lineFor(lines, "link").rfind("-rw", 0), 0u);
+    EXPECT_NE(lineFor(lines, "link").find(" 5 "), std::string::npos);
     EXPECT_EQ(lineFor(lines, "sub dir").rfind("d", 0), 0u);
+    EXPECT_EQ(lineFor(lines, "to-dir").rfind("d", 0), 0u);
+    EXPECT_EQ(lineFor(lines, "dangling").rfind("l", 0), 0u);
     EXPECT_NE(lineFor(lines, "huge.bin").find(" " + std::to_string(huge) + " "), std::string::npos);
 
     ASSERT_EQ(login.list(listing.string(), "*.txt"), 0);

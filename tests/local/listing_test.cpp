@@ -177,10 +177,11 @@ TEST(FileRows, SortInGroupsAndByTheWholeMoment) {
         row->precision = platform::TimePrecision::Minutes;
         files->insertRecord(std::move(row), nullptr, false);
     };
+    // The names run against the times, so that a tie on the date alone shows.
     const platform::CDate day{14, 5, 2024};
-    add("late", false, day, {22, 26, 0, 0}, 1);
+    add("a-late", false, day, {22, 26, 0, 0}, 1);
     add("zeta", true, day, {9, 0, 0, 0}, 0);
-    add("early", false, day, {22, 24, 0, 0}, 3);
+    add("b-early", false, day, {22, 24, 0, 0}, 3);
     add("yesterday", false, {13, 5, 2024}, {23, 59, 0, 0}, 2);
     add("alpha", true, {1, 1, 2020}, {}, 0);
     files->insertRecord(makeParentRow(), nullptr, false);
@@ -193,18 +194,18 @@ TEST(FileRows, SortInGroupsAndByTheWholeMoment) {
         return names;
     };
     EXPECT_EQ(order(),
-              (std::vector<std::string>{"..", "zeta", "alpha", "late", "early", "yesterday"}))
+              (std::vector<std::string>{"..", "zeta", "alpha", "a-late", "b-early", "yesterday"}))
         << "unsorted: the groups, each in the order it came";
     const struct {
         platform::ContainerSort sort;
         std::vector<std::string> expected;
     } cases[] = {
-        {{0, true}, {"..", "alpha", "zeta", "early", "late", "yesterday"}},
-        {{0, false}, {"..", "zeta", "alpha", "yesterday", "late", "early"}},
-        {{1, true}, {"..", "alpha", "zeta", "yesterday", "early", "late"}},
-        {{1, false}, {"..", "zeta", "alpha", "late", "early", "yesterday"}},
-        {{2, true}, {"..", "alpha", "zeta", "yesterday", "early", "late"}},
-        {{3, false}, {"..", "zeta", "alpha", "early", "yesterday", "late"}},
+        {{0, true}, {"..", "alpha", "zeta", "a-late", "b-early", "yesterday"}},
+        {{0, false}, {"..", "zeta", "alpha", "yesterday", "b-early", "a-late"}},
+        {{1, true}, {"..", "alpha", "zeta", "yesterday", "b-early", "a-late"}},
+        {{1, false}, {"..", "zeta", "alpha", "a-late", "b-early", "yesterday"}},
+        {{2, true}, {"..", "alpha", "zeta", "yesterday", "b-early", "a-late"}},
+        {{3, false}, {"..", "zeta", "alpha", "b-early", "yesterday", "a-late"}},
     };
     for (const auto& c : cases) {
         files->sortRecords(c.sort);

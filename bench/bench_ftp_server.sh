@@ -7,11 +7,15 @@
 #                            options go to tests/fixtures/ftp_server.py, e.g. --tls);
 #                            sets $user, $host and $netrc and exports the password
 #                            for our drivers (never on a command line)
-#   bench_start_vsftpd ROOT  serves ROOT with vsftpd (bench/vsftpd.conf) as a
+#   bench_start_vsftpd ROOT [ADDRESS PORT FIRST_PASSIVE LAST_PASSIVE]
+#                            serves ROOT with vsftpd (bench/vsftpd.conf) as a
 #                            plain user (nobody when the script runs as root,
 #                            which then hands ROOT to that user); sets
 #                            $vsftpd_host and $vsftpd_user (anonymous), after
-#                            bench_start_server, whose netrc it extends
+#                            bench_start_server, whose netrc it extends. By
+#                            default on 127.0.0.1, a free port, any passive
+#                            port; else on ADDRESS:PORT with that passive range
+#                            (passive answers always name 127.0.0.1)
 #   stats                    best, median and worst of the numbers on stdin
 #   bench_make_certificates  makes $work/tls/authority.pem and a certificate for
 #                            127.0.0.1 that it signs ($work/tls/server.pem, .key)
@@ -58,25 +62,28 @@ bench_start_server() {
 }
 
 bench_start_vsftpd() {
-    local root=$1 port run_as=()
+    local root=$1 address=${2:-127.0.0.1} port=${3:-} first=${4:-0} last=${5:-0} run_as=()
     [ -x /usr/sbin/vsftpd ] || { echo "vsftpd is missing (apt-get install vsftpd)" >&2; exit 1; }
-    port=$(/usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-    sed -e "s|@ROOT@|$root|" -e "s|@PORT@|$port|" "$bench_here/vsftpd.conf" >"$work/vsftpd.conf"
+    [ -n "$port" ] ||
+        port=$(/usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+    sed -e "s|@ROOT@|$root|" -e "s|@PORT@|$port|" -e "s|@ADDRESS@|$address|" \
+        -e "s|@FIRST_PASSIVE@|$first|" -e "s|@LAST_PASSIVE@|$last|" \
+        "$bench_here/vsftpd.conf" >"$work/vsftpd.conf.$port"
     if [ "$(id -u)" -eq 0 ]; then
         # vsftpd reads a configuration only from the user it runs as.
         chmod o+x "$work"
-        chown nobody "$root" "$work/vsftpd.conf"
+        chown nobody "$root" "$work/vsftpd.conf.$port"
         run_as=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
     fi
-    "${run_as[@]}" /usr/sbin/vsftpd "$work/vsftpd.conf" </dev/null >/dev/null 2>&1 &
+    "${run_as[@]}" /usr/sbin/vsftpd "$work/vsftpd.conf.$port" </dev/null >/dev/null 2>&1 &
     server_pids+=($!)
     local tries
     for ((tries = 0; tries < 100; tries++)); do
-        (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
+        (exec 3<>"/dev/tcp/$address/$port") 2>/dev/null && break
         sleep 0.05
     done
     ((tries < 100)) || { echo "vsftpd did not start" >&2; exit 1; }
-    vsftpd_host="127.0.0.1:$port"
+    vsftpd_host="$address:$port"
     vsftpd_user=anonymous
     # curl picks the netrc line by the login the URL names.
     printf 'machine 127.0.0.1 login %s password %s\n' "$vsftpd_user" "$password" >>"$netrc"

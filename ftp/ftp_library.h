@@ -463,6 +463,23 @@ int ftpUseConnection(int connection);
 // The connection the calling thread's calls use (0 unless it chose another).
 int ftpConnectionInUse();
 
+// Downloads remoteName as ftpGet() does, with the size and modification time
+// a listing told of it (facts.sizeKnown and facts.modifiedKnown): a binary
+// download then asks the server neither, and its partial file keeps them as
+// its record, so that a later ftpGetKnown() with the same facts (or an
+// ftpGet() whose MDTM gives the same second) goes on from it. With either
+// fact unknown, the download asks as ftpGet() does. SFTP reads the facts
+// from the open file as ftpGet() does.
+//
+// A batch that names every file by its absolute path ("/pub/site/a.html")
+// moves it without a change of directory per file; TYPE is sent only when
+// the type changes, and once a connection's passive command has worked the
+// transfer command goes out with it: a small file then takes one round trip
+// and the data connection.
+int ftpGetKnown(std::string_view host, std::string_view userId, std::string_view password,
+                std::string_view account, std::string_view localPath, std::string_view remoteName,
+                std::string_view openMode, int transferType, const FtpRemoteFacts& facts);
+
 // Closes the calling thread's connection to the login (QUIT with a short
 // timeout), e.g. when a batch is done with it; the next call on it opens it
 // again and returns to the directory it was in. Always returns 0.

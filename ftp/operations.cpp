@@ -105,8 +105,12 @@ std::string partialRecord(OperationContext& context, std::string_view name,
     }
     const auto& login = context.login();
     std::string record = "QORFtp partial download\n" + login.host + '\n' + login.userId + '\n';
-    for (const std::string& step : context.directoryTrail()) {
-        record += step + '\n';
+    // An absolute name says it all, whichever connection of the login
+    // downloads it and wherever that connection stands.
+    if (name.empty() || name.front() != '/') {
+        for (const std::string& step : context.directoryTrail()) {
+            record += step + '\n';
+        }
     }
     record += std::string(name) + '\n' + answers.sizeText + '\n' + answers.modifiedText + '\n';
     return record;
@@ -193,9 +197,12 @@ std::uint32_t finishTransfer(OperationContext& context, Reply& reply) {
 // resume the user chose).
 enum class LocalTarget { Replace, Partial, Append };
 
+// What a download knows of the remote file before it starts: known (may be
+// nullptr) holds what a listing told; only what it leaves open is asked.
 std::uint32_t receiveIntoFile(OperationContext& context, std::string_view localPath,
                               int transferType, std::string_view verb, std::string_view argument,
                               const CancelToken& cancel, LocalTarget target,
+                              const FtpRemoteFacts* known,
                               const ListingTextSink* onText = nullptr) {
     const CancelScope scope(context.registry(), cancel);
     ftp::detail::Socket data;
@@ -203,7 +210,9 @@ std::uint32_t receiveIntoFile(OperationContext& context, std::string_view localP
         return cancel.cancelled() ? abandonTransfer(context, data) : error;
     };
     ftp::detail::RemoteFileAnswers answers;
-    if (target != LocalTarget::Replace && ftp::detail::isSafeCommandText(argument)) {
+    if (known != nullptr && known->sizeKnown && known->modifiedKnown) {
+        answers = ftp::detail::answersFromListing(*known);
+    } else if (target != LocalTarget::Replace && ftp::detail::isSafeCommandText(argument)) {
         // SIZE counts the bytes of the type in force: binary, as the download.
         if (const std::uint32_t error = context.connection().setType(transferType)) {
             return fail(error);
@@ -457,13 +466,16 @@ int ftpListToFile(std::string_view host, std::string_view userId, std::string_vi
     return ftp::detail::runOperation(
         host, userId, password, account, true, [&](OperationContext& context) {
             return receiveIntoFile(context, localFile, FTP_TYPE_ASCII, "LIST", pattern, cancel,
-                                   LocalTarget::Replace, onText ? &onText : nullptr);
+                                   LocalTarget::Replace, nullptr, onText ? &onText : nullptr);
         });
 }
 
-int ftpGet(std::string_view host, std::string_view userId, std::string_view password,
-           std::string_view account, std::string_view localPath, std::string_view remoteName,
-           std::string_view openMode, int transferType) {
+namespace {
+
+// The downloads: the checks before any connection, then the transfer.
+int getFile(std::string_view host, std::string_view userId, std::string_view password,
+            std::string_view account, std::string_view localPath, std::string_view remoteName,
+            std::string_view openMode, int transferType, const FtpRemoteFacts* known) {
     const bool append = openMode == "a";
     if ((openMode != "w" && openMode != "wb" && !append) ||
         (append && transferType != FTP_TYPE_BINARY)) {
@@ -481,11 +493,27 @@ int ftpGet(std::string_view host, std::string_view userId, std::string_view pass
     const LocalTarget target = append                            ? LocalTarget::Append
                                : transferType == FTP_TYPE_BINARY ? LocalTarget::Partial
                                                                  : LocalTarget::Replace;
-    return ftp::detail::runOperation(host, userId, password, account, true,
-                                     [&](OperationContext& context) {
-                                         return receiveIntoFile(context, localPath, transferType,
-                                                                "RETR", remoteName, cancel, target);
-                                     });
+    return ftp::detail::runOperation(
+        host, userId, password, account, true, [&](OperationContext& context) {
+            return receiveIntoFile(context, localPath, transferType, "RETR", remoteName, cancel,
+                                   target, known);
+        });
+}
+
+} // namespace
+
+int ftpGet(std::string_view host, std::string_view userId, std::string_view password,
+           std::string_view account, std::string_view localPath, std::string_view remoteName,
+           std::string_view openMode, int transferType) {
+    return getFile(host, userId, password, account, localPath, remoteName, openMode, transferType,
+                   nullptr);
+}
+
+int ftpGetKnown(std::string_view host, std::string_view userId, std::string_view password,
+                std::string_view account, std::string_view localPath, std::string_view remoteName,
+                std::string_view openMode, int transferType, const FtpRemoteFacts& facts) {
+    return getFile(host, userId, password, account, localPath, remoteName, openMode, transferType,
+                   &facts);
 }
 
 namespace {

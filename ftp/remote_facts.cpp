@@ -104,4 +104,30 @@ bool parseMdtmTime(std::string_view text, std::int64_t& seconds) {
     return true;
 }
 
+std::string mdtmTimeText(std::int64_t seconds) {
+    const auto time = static_cast<std::time_t>(seconds);
+    std::tm parts{};
+    char text[32] = {};
+    if (::gmtime_r(&time, &parts) == nullptr ||
+        std::strftime(text, sizeof text, "%Y%m%d%H%M%S", &parts) != 14) {
+        return {};
+    }
+    return text;
+}
+
+RemoteFileAnswers answersFromListing(const FtpRemoteFacts& facts) {
+    RemoteFileAnswers answers;
+    answers.facts = facts;
+    answers.facts.exists = true;
+    if (facts.sizeKnown) {
+        answers.sizeCode = 213;
+        answers.sizeText = std::to_string(facts.size);
+    }
+    if (facts.modifiedKnown) {
+        answers.modifiedCode = 213;
+        answers.modifiedText = mdtmTimeText(facts.modified);
+    }
+    return answers;
+}
+
 } // namespace ftp::detail

@@ -40,4 +40,11 @@ std::uint32_t askRemoteFacts(ControlConnection& connection, std::string_view nam
 // 1970; false when the text is not such a time.
 bool parseMdtmTime(std::string_view text, std::int64_t& seconds);
 
+// Seconds since 1970 as MDTM says them: "YYYYMMDDHHMMSS", UTC.
+std::string mdtmTimeText(std::int64_t seconds);
+
+// The answers SIZE and MDTM would give, taken from what a listing told of
+// the file (facts.sizeKnown and facts.modifiedKnown).
+RemoteFileAnswers answersFromListing(const FtpRemoteFacts& facts);
+
 } // namespace ftp::detail

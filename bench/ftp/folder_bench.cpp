@@ -7,7 +7,8 @@
 //   qorftp_folder_bench HOST USER PASSWORD download REMOTE_DIR LOCAL_DIR CONNECTIONS
 //   qorftp_folder_bench HOST USER PASSWORD upload   LOCAL_DIR REMOTE_DIR CONNECTIONS
 //
-// The folder's content goes into the target directory, which is made. PASSWORD
+// The folder's content goes into the target directory, which is made; a
+// relative remote directory lies below the login directory. PASSWORD
 // "-" takes the password from QORFTP_FTP_PASSWORD (not in the process list).
 // The listing is read as the bench's own tree needs: names without blanks.
 
@@ -111,8 +112,8 @@ int main(int argc, char** argv) {
         login.password = fromEnvironment != nullptr ? fromEnvironment : "";
     }
     const std::string direction = argv[4];
-    const std::string from = argv[5];
-    const std::string to = argv[6];
+    std::string from = argv[5];
+    std::string to = argv[6];
     const int connections = std::atoi(argv[7]);
     if ((direction != "download" && direction != "upload") || connections < 1 ||
         connections > FTP_MAX_CONNECTIONS) {
@@ -121,6 +122,16 @@ int main(int argc, char** argv) {
     const bool download = direction == "download";
 
     const auto start = std::chrono::steady_clock::now();
+    // A relative remote directory lies below the one the login starts in.
+    std::string& remote = download ? from : to;
+    if (remote.front() != '/') {
+        std::string home;
+        if (ftpLoginDirectory(login.host, login.user, login.password, "", home) != 0) {
+            fail("asking for", "the login directory");
+            return 1;
+        }
+        remote = (home == "/" ? "" : home) + "/" + remote;
+    }
     std::vector<Job> jobs;
     const fs::path scratch =
         fs::temp_directory_path() / ("qorftp-folder-bench-listing-" + std::to_string(::getpid()));

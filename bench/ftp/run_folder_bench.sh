@@ -76,8 +76,8 @@ open -u anonymous,bench ftp://$1; $2"
 }
 dl="$work/dl"
 # What each client does: $1 host, $2 the folder (tree or big), $3 connections.
-ours_download() { "$driver" "ftp://$1" anonymous - download "/$2" "$dl" "$3"; }
-ours_upload() { "$driver" "ftp://$1" anonymous - upload "$work/local/$2" /up "$3"; }
+ours_download() { "$driver" "ftp://$1" anonymous - download "$2" "$dl" "$3"; }
+ours_upload() { "$driver" "ftp://$1" anonymous - upload "$work/local/$2" up "$3"; }
 lftp_download() { lftp_run "$1" "mirror --parallel=$3 $2 $dl"; }
 lftp_upload() { lftp_run "$1" "mirror -R --parallel=$3 $work/local/$2 up"; }
 

@@ -61,13 +61,7 @@ class CancelAndResume : public ::testing::Test {
     }
 
     // The bytes of the hidden files the library writes beside the targets.
-    std::uintmax_t hiddenBytes() const {
-        std::uintmax_t bytes = 0;
-        for (const fs::path& file : hiddenFiles()) {
-            bytes += sizeOf(file);
-        }
-        return bytes;
-    }
+    std::uintmax_t hiddenBytes() const { return qorftp::test::hiddenBytes(m_local.path()); }
 
     // The hidden files the library left beside the targets.
     std::vector<fs::path> hiddenFiles() const { return qorftp::test::hiddenFiles(m_local.path()); }

@@ -25,15 +25,6 @@ template <typename Call> auto onConnection(int number, Call call) {
     });
 }
 
-// The bytes the library has written beside the targets in directory so far.
-std::uintmax_t hiddenBytes(const fs::path& directory) {
-    std::uintmax_t bytes = 0;
-    for (const fs::path& file : hiddenFiles(directory)) {
-        bytes += sizeOf(file);
-    }
-    return bytes;
-}
-
 bool waitUntil(const std::function<bool()>& condition) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!condition()) {

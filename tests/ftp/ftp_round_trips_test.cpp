@@ -225,3 +225,129 @@ TEST(Pipelining, AServerThatLosesTheCommandBehindGetsOneAtATime) {
     EXPECT_TRUE(laterAlone);
     EXPECT_EQ(readFile(to("b")), "later");
 }
+
+namespace {
+
+// The commands a login sent after the one that starts with first.
+std::vector<std::string> commandsFrom(const std::vector<std::string>& transcript,
+                                      const std::string& first) {
+    const auto start =
+        std::find_if(transcript.begin(), transcript.end(),
+                     [&](const std::string& line) { return line.starts_with(first); });
+    return {start, transcript.end()};
+}
+
+FtpRemoteFacts listed(std::uint64_t size, std::int64_t modified) {
+    FtpRemoteFacts facts;
+    facts.exists = true;
+    facts.sizeKnown = true;
+    facts.size = size;
+    facts.modifiedKnown = true;
+    facts.modified = modified;
+    return facts;
+}
+
+} // namespace
+
+TEST(FewRoundTrips, FilesNamedByPathWithListedFactsTakeOnlyThePassiveAndTransferCommands) {
+    FtpTestServer::Options options;
+    options.transcript = true;
+    FtpTestServer server(options);
+    TempDir local;
+    fs::create_directories(server.rootDir() / "site" / "sub dir");
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"/site/index.html", randomBytes(12000, 1)},
+        {"/site/sub dir/two  blanks.txt", randomBytes(0, 2)},
+        {"/site/sub dir/ünïcode.bin", randomBytes(70000, 3)},
+    };
+    for (const auto& [path, bytes] : files) {
+        writeFile(server.rootDir() / path.substr(1), bytes);
+    }
+    const FtpLogin login = FtpLogin::of(server);
+    ftpUseConnection(3); // a connection of its own, as a batch worker has
+    int n = 0;
+    for (const auto& [path, bytes] : files) {
+        const std::string target = (local.path() / std::to_string(++n)).string();
+        ASSERT_EQ(ftpGetKnown(login.host, login.user, login.password, "", target, path, "w",
+                              FTP_TYPE_BINARY, listed(bytes.size(), 1700000000)),
+                  0)
+            << path << ": " << ftpErrorCode();
+        EXPECT_EQ(readFile(target), bytes) << path;
+        ASSERT_EQ(login.put(target, path + ".back"), 0) << path << ": " << ftpErrorCode();
+        EXPECT_EQ(readFile(server.rootDir() / (path.substr(1) + ".back")), bytes);
+    }
+    ftpUseConnection(0);
+    ftpLogoff();
+    const std::vector<std::string> expected = {
+        "TYPE I",
+        "EPSV",
+        "RETR /site/index.html",
+        "EPSV",
+        "STOR /site/index.html.back",
+        "EPSV",
+        "RETR /site/sub dir/two  blanks.txt",
+        "EPSV",
+        "STOR /site/sub dir/two  blanks.txt.back",
+        "EPSV",
+        "RETR /site/sub dir/ünïcode.bin",
+        "EPSV",
+        "STOR /site/sub dir/ünïcode.bin.back",
+        "QUIT",
+    };
+    EXPECT_EQ(commandsFrom(server.transcript(), "TYPE"), expected);
+}
+
+TEST(FewRoundTrips, APartialFileKeepsTheListedFactsAndGoesOnWhileTheyHold) {
+    FtpTestServer::Options options;
+    options.transcript = true;
+    options.bytesPerSecond = 512 * 1024;
+    FtpTestServer server(options);
+    TempDir local;
+    const std::string bytes = randomBytes(3 * 512 * 1024, 9);
+    writeFile(server.rootDir() / "big.bin", bytes);
+    const FtpLogin login = FtpLogin::of(server);
+    const std::string target = (local.path() / "big.bin").string();
+    const auto getListed = [&](std::int64_t modified) {
+        return ftpGetKnown(login.host, login.user, login.password, "", target, "/big.bin", "w",
+                           FTP_TYPE_BINARY, listed(bytes.size(), modified));
+    };
+    {
+        CancelWhenBytesArrive cancel([&] { return hiddenBytes(local.path()); }, 100000);
+        EXPECT_NE(getListed(1700000000), 0);
+    }
+    const std::uintmax_t kept = hiddenBytes(local.path());
+    ASSERT_GT(kept, 0u);
+    ASSERT_LT(kept, bytes.size());
+    // The same facts: the download goes on from what the partial file holds.
+    const std::size_t before = server.transcript().size();
+    ASSERT_EQ(getListed(1700000000), 0) << ftpErrorCode();
+    EXPECT_EQ(readFile(target), bytes);
+    std::vector<std::string> resumed = server.transcript();
+    resumed.erase(resumed.begin(), resumed.begin() + static_cast<std::ptrdiff_t>(before));
+    const auto rest = std::find_if(resumed.begin(), resumed.end(), [](const std::string& line) {
+        return line.starts_with("REST ");
+    });
+    ASSERT_NE(rest, resumed.end());
+    EXPECT_GT(std::stoull(rest->substr(5)), 0u);
+    EXPECT_EQ(std::count_if(resumed.begin(), resumed.end(),
+                            [](const std::string& line) {
+                                return line.starts_with("SIZE") || line.starts_with("MDTM");
+                            }),
+              0);
+
+    // Another modification time: the partial file belongs to another file.
+    fs::remove(target);
+    {
+        CancelWhenBytesArrive cancel([&] { return hiddenBytes(local.path()); }, 100000);
+        EXPECT_NE(getListed(1700000000), 0);
+    }
+    const std::size_t changed = server.transcript().size();
+    ASSERT_EQ(getListed(1700000060), 0) << ftpErrorCode();
+    EXPECT_EQ(readFile(target), bytes);
+    std::vector<std::string> anew = server.transcript();
+    anew.erase(anew.begin(), anew.begin() + static_cast<std::ptrdiff_t>(changed));
+    EXPECT_EQ(std::count_if(anew.begin(), anew.end(),
+                            [](const std::string& line) { return line.starts_with("REST"); }),
+              0);
+    ftpLogoff();
+}

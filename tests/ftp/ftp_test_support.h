@@ -74,6 +74,15 @@ inline std::vector<std::filesystem::path> hiddenFiles(const std::filesystem::pat
     return files;
 }
 
+// The bytes of those hidden files together: what a download has kept so far.
+inline std::uintmax_t hiddenBytes(const std::filesystem::path& directory) {
+    std::uintmax_t bytes = 0;
+    for (const std::filesystem::path& file : hiddenFiles(directory)) {
+        bytes += sizeOf(file);
+    }
+    return bytes;
+}
+
 // Cancels the running transfers once a file on either side holds enough bytes.
 class CancelWhenBytesArrive {
   public:

@@ -349,5 +349,24 @@ TEST(FewRoundTrips, APartialFileKeepsTheListedFactsAndGoesOnWhileTheyHold) {
     EXPECT_EQ(std::count_if(anew.begin(), anew.end(),
                             [](const std::string& line) { return line.starts_with("REST"); }),
               0);
+
+    // A download that asks MDTM and hears the listed second goes on as well.
+    fs::remove(target);
+    const std::int64_t modified = 1700000000;
+    fs::last_write_time(server.rootDir() / "big.bin",
+                        std::chrono::file_clock::from_sys(
+                            std::chrono::sys_seconds(std::chrono::seconds(modified))));
+    {
+        CancelWhenBytesArrive cancel([&] { return hiddenBytes(local.path()); }, 100000);
+        EXPECT_NE(getListed(modified), 0);
+    }
+    const std::size_t asked = server.transcript().size();
+    ASSERT_EQ(login.get(target, "/big.bin"), 0) << ftpErrorCode();
+    EXPECT_EQ(readFile(target), bytes);
+    std::vector<std::string> mdtm = server.transcript();
+    mdtm.erase(mdtm.begin(), mdtm.begin() + static_cast<std::ptrdiff_t>(asked));
+    EXPECT_EQ(std::count_if(mdtm.begin(), mdtm.end(),
+                            [](const std::string& line) { return line.starts_with("REST "); }),
+              1);
     ftpLogoff();
 }

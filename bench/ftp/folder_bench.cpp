@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -38,12 +39,44 @@ struct Login {
 struct Job {
     std::string from, to;
     std::uint64_t size = 0;
+    FtpRemoteFacts facts; // a download's: what the listing told
 };
 
 int usage() {
     std::fprintf(stderr, "usage: qorftp_folder_bench HOST USER PASSWORD "
                          "download REMOTE_DIR LOCAL_DIR N | upload LOCAL_DIR REMOTE_DIR N\n");
     return 2;
+}
+
+// The modification time of a Unix listing line ("Dec 17 03:49" within the
+// last half year, "Dec 17 2025" before), to the minute, in UTC as the server
+// writes it; false for another form.
+bool listedTime(const std::string& month, const std::string& day, const std::string& timeOrYear,
+                std::int64_t& seconds) {
+    static const std::string months = "JanFebMarAprMayJunJulAugSepOctNovDec";
+    const std::size_t at = month.size() == 3 ? months.find(month) : std::string::npos;
+    if (at == std::string::npos || at % 3 != 0) {
+        return false;
+    }
+    std::tm parts{};
+    parts.tm_mon = static_cast<int>(at / 3);
+    parts.tm_mday = std::atoi(day.c_str());
+    const std::time_t now = std::time(nullptr);
+    std::tm today{};
+    ::gmtime_r(&now, &today);
+    if (timeOrYear.find(':') != std::string::npos) {
+        parts.tm_year = today.tm_year;
+        parts.tm_hour = std::atoi(timeOrYear.c_str());
+        parts.tm_min = std::atoi(timeOrYear.c_str() + timeOrYear.find(':') + 1);
+    } else {
+        parts.tm_year = std::atoi(timeOrYear.c_str()) - 1900;
+    }
+    seconds = ::timegm(&parts);
+    if (timeOrYear.find(':') != std::string::npos && seconds > now + 86400) {
+        --parts.tm_year; // a time without a year lies in the last twelve months
+        seconds = ::timegm(&parts);
+    }
+    return true;
 }
 
 bool fail(const char* what, const std::string& name) {
@@ -71,7 +104,12 @@ bool walkRemote(const Login& login, const std::string& directory, const fs::path
         if (mode.front() == 'd' && name != "." && name != "..") {
             subdirectories.push_back(name);
         } else if (mode.front() == '-') {
-            jobs.push_back({directory + "/" + name, (into / name).string(), std::stoull(size)});
+            Job job{directory + "/" + name, (into / name).string(), std::stoull(size), {}};
+            job.facts.exists = true;
+            job.facts.sizeKnown = true;
+            job.facts.size = job.size;
+            job.facts.modifiedKnown = listedTime(month, day, time, job.facts.modified);
+            jobs.push_back(std::move(job));
         }
     }
     for (const std::string& name : subdirectories) {
@@ -94,7 +132,7 @@ bool walkLocal(const Login& login, const fs::path& from, const std::string& into
                 return false;
             }
         } else if (entry.is_regular_file()) {
-            jobs.push_back({entry.path().string(), target, entry.file_size()});
+            jobs.push_back({entry.path().string(), target, entry.file_size(), {}});
         }
     }
     return true;
@@ -158,10 +196,12 @@ int main(int argc, char** argv) {
                     }
                     job = jobs[next++];
                 }
-                const int result = download ? ftpGet(login.host, login.user, login.password, "",
-                                                     job.to, job.from, "w", FTP_TYPE_BINARY)
-                                            : ftpPut(login.host, login.user, login.password, "",
-                                                     job.from, job.to, FTP_TYPE_BINARY);
+                // A download takes the size and time its listing told.
+                const int result =
+                    download ? ftpGetKnown(login.host, login.user, login.password, "", job.to,
+                                           job.from, "w", FTP_TYPE_BINARY, job.facts)
+                             : ftpPut(login.host, login.user, login.password, "", job.from, job.to,
+                                      FTP_TYPE_BINARY);
                 std::lock_guard lock(queueMutex);
                 if (result != 0) {
                     failed = !fail(download ? "download" : "upload", job.from);

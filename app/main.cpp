@@ -3,6 +3,7 @@
 #include "app/program.h"
 #include "platform/qt/qt_backend.h"
 #include "shell/process_values.h"
+#include "shell/user_messages.h"
 
 #include <QApplication>
 #include <QSessionManager>
@@ -13,7 +14,7 @@ int main(int argc, char** argv) {
     platform::QtBackend backend;
     // The desktop session ends: close in the usual order, so nothing of the run is lost.
     QObject::connect(&application, &QGuiApplication::commitDataRequest, [](QSessionManager&) {
-        platform::postMessage(processValues().ClientWindow, platform::WM_CLOSE, 0, 0);
+        platform::postMessage(processValues().ClientWindow, platform::WM_CLOSE, CLOSE_UNASKED, 0);
     });
     return runProgram(argc, argv, backend, QCoreApplication::applicationDirPath().toStdString());
 }

@@ -92,7 +92,8 @@ bool Program::start(int argc, const char* const* argv) {
         return false;
     }
     values.HelpInstance = m_help.get();
-    postOnTerminationSignals(values.ClientWindow, WM_CLOSE);
+    // A signal closes without a question: nobody may be there to answer it.
+    postOnTerminationSignals(values.ClientWindow, WM_CLOSE, CLOSE_UNASKED);
     return true;
 }
 

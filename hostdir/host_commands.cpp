@@ -27,6 +27,8 @@ void newHostGroup(MainWindowData* data) {
     // A group stands only in a group: on a host it goes into the host's group.
     if (enclosingGroup(selectedHostRecord(data->HostTree))) {
         openDialog(data, CMD_NEW_GROUP, DLG_GROUP, groupDialogProc);
+    } else {
+        setStatusText(STATUS_LOCAL, loadString(STR_NEW_GROUP_NEEDS_GROUP));
     }
 }
 
@@ -52,7 +54,11 @@ void deleteHostEntry(MainWindowData* data) {
     HostRecord* entry = selectedHostRecord(data->HostTree);
     // Top-level groups are never deleted (the context menu does not offer it either):
     // no command makes one again.
-    if (!entry || entry->kind == HOST_TOP_GROUP) {
+    if (!entry) {
+        return;
+    }
+    if (entry->kind == HOST_TOP_GROUP) {
+        setStatusText(STATUS_LOCAL, loadString(STR_TOP_GROUP_STAYS));
         return;
     }
     if (!confirmed(data, processValues().FrameWindow, STR_DELETE_HOST_ENTRY)) {

@@ -8,6 +8,9 @@
 
 // Question asked before a delete while SecurityOn is set.
 inline constexpr std::uint32_t STR_DELETE_HOST_ENTRY = 0x464;
+// Why a command did nothing (status field 1).
+inline constexpr std::uint32_t STR_TOP_GROUP_STAYS = 0x795;
+inline constexpr std::uint32_t STR_NEW_GROUP_NEEDS_GROUP = 0x796;
 
 // 0x409: the group dialog creates a subgroup below the selected entry.
 void newHostGroup(MainWindowData* data);

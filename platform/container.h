@@ -69,6 +69,10 @@ inline constexpr std::uint32_t CFA_BITMAPORICON = 0x0100;
 inline constexpr std::uint32_t CFA_DATE = 0x2000;
 inline constexpr std::uint32_t CFA_TIME = 0x4000;
 inline constexpr std::uint32_t CFA_ULONG = 0x20000;
+// How a column is shown, beyond the window system's own attributes.
+inline constexpr std::uint32_t CFA_ELIDE_MIDDLE = 0x1000000; // a long text loses its middle, and
+                                                             // the column fits a short one at most
+inline constexpr std::uint32_t CFA_FILL = 0x2000000;         // takes the width the others leave
 
 // One detail column as the container shows it.
 struct ColumnInfo {

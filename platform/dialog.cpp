@@ -1,20 +1,59 @@
 #include "platform/dialog.h"
 
 #include "platform/backend.h"
+#include "platform/profile.h"
 #include "platform/resources.h"
+#include "platform/toolkit.h"
 #include "platform/window_system.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace platform {
 
 Dialog::Dialog(Window* owner, const DialogTemplate& dialogTemplate)
     : Window(WindowKind::Dialog, owner, dialogTemplate.id), m_templateId(dialogTemplate.id),
-      m_controls(dialogTemplate.controls) {
+      m_rememberSize(dialogTemplate.rememberSize), m_controls(dialogTemplate.controls) {
     setText(dialogTemplate.title);
 }
 
 Dialog::~Dialog() = default;
+
+namespace {
+
+// Where the profile keeps a dialog's size: beside the program's other
+// settings, under the name of its template.
+std::string sizeKey(std::uint32_t templateId) {
+    char key[32];
+    std::snprintf(key, sizeof key, "DialogSize%X", templateId);
+    return key;
+}
+
+} // namespace
+
+std::optional<std::pair<int, int>> Dialog::rememberedSize() const {
+    const auto* header = static_cast<const DialogHeader*>(userPointer());
+    if (!m_rememberSize || !header || !header->profile) {
+        return std::nullopt;
+    }
+    const auto text = header->profile->queryString(header->AppName, sizeKey(m_templateId));
+    int width = 0;
+    int height = 0;
+    if (!text || std::sscanf(text->c_str(), "%d %d", &width, &height) != 2 || width <= 0 ||
+        height <= 0) {
+        return std::nullopt;
+    }
+    return std::pair{width, height};
+}
+
+void Dialog::rememberSize(int width, int height) {
+    const auto* header = static_cast<const DialogHeader*>(userPointer());
+    if (!m_rememberSize || !header || !header->profile || width <= 0 || height <= 0) {
+        return;
+    }
+    header->profile->writeString(header->AppName, sizeKey(m_templateId),
+                                 std::to_string(width) + ' ' + std::to_string(height));
+}
 
 Control* Dialog::control(std::uint32_t id) {
     auto it = std::find_if(m_controls.begin(), m_controls.end(),

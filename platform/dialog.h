@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -97,10 +99,17 @@ class Dialog : public Window {
 
     void setDialogObserver(DialogObserver* observer) { m_dialogObserver = observer; }
 
+    // The size the user last gave a dialog whose template keeps it, from the
+    // profile of the dialog's header; nothing the first time, or for other dialogs.
+    std::optional<std::pair<int, int>> rememberedSize() const;
+    // Keeps the size for the next time (a dialog whose template keeps it).
+    void rememberSize(int width, int height);
+
   private:
     void controlChanged(std::uint32_t id);
 
     std::uint32_t m_templateId;
+    bool m_rememberSize = false;
     std::vector<Control> m_controls;
     std::shared_ptr<void> m_windowData;
     bool m_dismissed = false;

@@ -19,7 +19,8 @@ struct MenuItem {
     bool checked = false;
     bool enabled = true;
     std::unique_ptr<Menu> submenu;
-    std::string icon; // the name of a desktop theme icon, or empty
+    std::string icon;     // the name of a desktop theme icon, or empty
+    std::string shortcut; // a key that chooses the item anywhere in its window ("Ctrl+Q")
 };
 
 class MenuObserver {

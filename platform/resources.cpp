@@ -52,6 +52,7 @@ void readMenuItems(const QJsonArray& array, Menu& menu) {
         item.id = parseId(object.value(QStringLiteral("id")));
         item.text = object.value(QStringLiteral("text")).toString().toStdString();
         item.icon = object.value(QStringLiteral("icon")).toString().toStdString();
+        item.shortcut = object.value(QStringLiteral("shortcut")).toString().toStdString();
         if (object.contains(QStringLiteral("items"))) {
             item.submenu = std::make_unique<Menu>(item.id);
             readMenuItems(object.value(QStringLiteral("items")).toArray(), *item.submenu);
@@ -194,6 +195,7 @@ std::optional<DialogTemplate> ResourceModule::dialogTemplate(std::uint32_t id) c
     DialogTemplate result;
     result.id = id;
     result.title = object.value(QStringLiteral("title")).toString().toStdString();
+    result.rememberSize = object.value(QStringLiteral("rememberSize")).toBool(false);
     if (object.contains(QStringLiteral("confirm"))) {
         result.confirmId = parseId(object.value(QStringLiteral("confirm")));
     }
@@ -224,9 +226,18 @@ std::string ResourceModule::helpPanel(std::uint32_t id) const {
 }
 
 std::vector<std::uint32_t> ResourceModule::helpPanelIds() const {
+    return idsIn("help", "*.html");
+}
+
+std::vector<std::uint32_t> ResourceModule::menuIds() const {
+    return idsIn("menus", "*.json");
+}
+
+std::vector<std::uint32_t> ResourceModule::idsIn(const char* folder, const char* pattern) const {
     std::vector<std::uint32_t> ids;
-    QDirIterator it(QStringLiteral(":%1/help").arg(QString::fromStdString(m_root)),
-                    {QStringLiteral("*.html")}, QDir::Files);
+    QDirIterator it(
+        QStringLiteral(":%1/%2").arg(QString::fromStdString(m_root), QLatin1String(folder)),
+        {QLatin1String(pattern)}, QDir::Files);
     while (it.hasNext()) {
         bool ok = false;
         const std::uint32_t id = QFileInfo(it.next()).completeBaseName().toUInt(&ok, 0);

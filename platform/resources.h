@@ -18,6 +18,7 @@ struct DialogTemplate {
     std::uint32_t id = 0;
     std::string title;
     std::uint32_t confirmId = DID_OK;
+    bool rememberSize = false; // the size the user gives the dialog is kept for the next time
     std::vector<Control> controls;
 };
 
@@ -39,6 +40,8 @@ class ResourceModule {
     // HTML of a help panel, empty when there is none.
     std::string helpPanel(std::uint32_t id) const;
     std::vector<std::uint32_t> helpPanelIds() const;
+    // The ids of every menu of the module, in order.
+    std::vector<std::uint32_t> menuIds() const;
     // Raw bytes of a data file of the module (for example "hosts/QORFTPG.ASC").
     std::optional<std::string> dataFile(const std::string& name) const;
     // Path of an icon inside the module (a Qt resource path), empty when none.
@@ -48,6 +51,8 @@ class ResourceModule {
 
   private:
     ResourceModule() = default;
+    // The ids of the files of a folder of the module ("help", "*.html").
+    std::vector<std::uint32_t> idsIn(const char* folder, const char* pattern) const;
     std::string m_path;
     std::string m_root; // mount point of the registered resource data
     std::map<std::uint32_t, std::string> m_strings;

@@ -22,15 +22,15 @@ void onSignal(int) {
 
 } // namespace
 
-void postOnTerminationSignals(WindowHandle window, MsgId message) {
+void postOnTerminationSignals(WindowHandle window, MsgId message, MsgParam mp1) {
     if (g_pipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_pipe) != 0) {
         return;
     }
     g_notifier = std::make_unique<QSocketNotifier>(g_pipe[1], QSocketNotifier::Read);
-    QObject::connect(g_notifier.get(), &QSocketNotifier::activated, [window, message] {
+    QObject::connect(g_notifier.get(), &QSocketNotifier::activated, [window, message, mp1] {
         char byte = 0;
         (void)!::read(g_pipe[1], &byte, 1);
-        postMessage(window, message, 0, 0);
+        postMessage(window, message, mp1, 0);
     });
     struct sigaction action {};
     action.sa_handler = onSignal;

@@ -6,7 +6,7 @@
 
 namespace platform {
 
-void postOnTerminationSignals(WindowHandle window, MsgId message);
+void postOnTerminationSignals(WindowHandle window, MsgId message, MsgParam mp1 = 0);
 void restoreTerminationSignals();
 
 } // namespace platform

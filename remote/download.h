@@ -2,6 +2,7 @@
 // Downloads of the files selected in RemoteFiles into the directory selected in
 // LocalTree, optionally opening each in the editor afterwards.
 
+#include "remote/existing_file.h"
 #include "remote/ftp_login.h"
 #include "shell/main_window_data.h"
 
@@ -21,15 +22,18 @@ void downloadAndEditCommand(MainWindowData* data);
 // The one safe download of the program, for the direct download and the
 // transfer list: fetches `name` from the connection's current directory into the
 // local directory. The data lands in a temporary file that replaces the local
-// file only when complete; with getUnique an existing file stays and the
-// download gets a fresh name beside it. 0 on success, else the error code (an
-// FTP library code; FTP_ERR_LOCAL_FILE also when the name is no plain file name
-// or no fresh name could be made). localPath: the file written or attempted.
-// The download is followed by the transfer bar and the log; expectedBytes is the
-// size the listing shows (0: the size the library learns, if any).
-std::uint32_t fetchRemoteFile(const FtpLogin& login, std::string_view directory,
-                              std::string_view name, int transferType, bool getUnique,
-                              std::uint64_t expectedBytes, std::string& localPath);
+// file only when complete. A local file of that name stays unless the policy
+// says otherwise (replace it, resume it, or write beside it); with getUnique it
+// stays and the download gets a fresh name beside it, unasked. The outcome's
+// error is an FTP library code (FTP_ERR_LOCAL_FILE also when the name is no
+// plain file name or no fresh name could be made). localPath: the file written
+// or attempted, or the one kept when the download was skipped. The download is
+// followed by the transfer bar and the log; expectedBytes is the size the
+// listing shows (0: the size the library learns, if any).
+TransferOutcome fetchRemoteFile(const FtpLogin& login, std::string_view directory,
+                                std::string_view name, int transferType, bool getUnique,
+                                std::uint64_t expectedBytes, ExistingFilePolicy& policy,
+                                std::string& localPath);
 
 // A new empty file in the directory whose name is made from `name` ("a.txt" gives
 // "a-XXXXXX.txt"), created exclusively so that no two downloads pick the same

@@ -13,6 +13,10 @@ inline constexpr std::uint32_t STR_SENDING_SITE_COMMAND = 0x482;
 inline constexpr std::uint32_t STR_OPENING_REMOTE_LINK = 0x810; // before a link's name
 inline constexpr std::uint32_t STR_EDITING = 0x81A;             // "%1" the file, "%2" the editor
 inline constexpr std::uint32_t STR_EDITOR_NOT_STARTED = 0x81B;  // the same
+// Why a transfer of the selection cannot start.
+inline constexpr std::uint32_t STR_NO_HOST_SELECTED = 0x790;
+inline constexpr std::uint32_t STR_NO_LOCAL_DIRECTORY = 0x791;
+inline constexpr std::uint32_t STR_NO_FILES_SELECTED = 0x792;
 // The question before a deletion on the server (the local side asks with its own).
 inline constexpr std::uint32_t STR_CONFIRM_DELETE_REMOTE_FILES = 0x5C0;
 // "%1" the directory's path, "%2" what it holds (shell/confirm.h).

@@ -3,6 +3,7 @@
 #include "hostdir/host_lookup.h"
 #include "local/records.h"
 #include "platform/window_system.h"
+#include "remote/remote_strings.h"
 
 std::optional<std::string> selectedLocalDirectory(MainWindowData* data) {
     const auto* dir = data->LocalTree
@@ -35,6 +36,21 @@ TransferSelection readTransferSelection(MainWindowData* data, platform::Containe
         }
     });
     return selection;
+}
+
+std::uint32_t selectionProblem(bool hasHost, bool hasLocalDirectory, bool hasFiles) {
+    if (!hasHost) {
+        return STR_NO_HOST_SELECTED;
+    }
+    if (!hasLocalDirectory) {
+        return STR_NO_LOCAL_DIRECTORY;
+    }
+    return hasFiles ? 0 : STR_NO_FILES_SELECTED;
+}
+
+std::uint32_t selectionProblem(const TransferSelection& selection) {
+    return selectionProblem(selection.host.has_value(), selection.localDirectory.has_value(),
+                            !selection.fileNames.empty());
 }
 
 std::string localFilePath(std::string_view directory, std::string_view name) {

@@ -22,6 +22,11 @@ struct TransferSelection {
 // From any thread. `files` is the container whose selected records are taken.
 TransferSelection readTransferSelection(MainWindowData* data, platform::Container* files);
 
+// Why files cannot be transferred with this selection, as a string id (no
+// host, no local directory, no file); 0 when they can.
+std::uint32_t selectionProblem(bool hasHost, bool hasLocalDirectory, bool hasFiles);
+std::uint32_t selectionProblem(const TransferSelection& selection);
+
 // The selected local directory's path, on the window thread.
 std::optional<std::string> selectedLocalDirectory(MainWindowData* data);
 

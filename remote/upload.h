@@ -2,6 +2,7 @@
 // The direct upload: the files selected in LocalFiles go at once to the host
 // entry selected in the host tree.
 
+#include "remote/existing_file.h"
 #include "remote/ftp_login.h"
 #include "shell/main_window_data.h"
 
@@ -13,11 +14,13 @@
 // listing the remote directory again.
 void uploadFiles(MainWindowData* data);
 
-// Sends one local file into the connection's current directory as `name`: under a
-// name the server makes unique when putUnique is set, else replacing a remote
-// file of that name. 0 on success, else the FTP library's error code.
-std::uint32_t sendLocalFile(const FtpLogin& login, std::string_view localPath,
-                            std::string_view name, int transferType, bool putUnique);
+// Sends one local file into the connection's current directory as `name`:
+// under a name the server makes unique when putUnique is set; else a remote
+// file of that name stays unless the policy says otherwise (replace it, resume
+// it, or write beside it). remoteDirectory: where that is, as the user knows it.
+TransferOutcome sendLocalFile(const FtpLogin& login, std::string_view localPath,
+                              std::string_view remoteDirectory, std::string_view name,
+                              int transferType, bool putUnique, ExistingFilePolicy& policy);
 
 // 0x3EB.
 void uploadCommand(MainWindowData* data);

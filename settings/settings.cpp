@@ -53,6 +53,17 @@ void setCheckMarks(platform::Menu* menu, SettingItems items, bool on) {
     menu->setItemChecked(items.off, !on, true);
 }
 
+void setExistingFilesDefault(MainWindowData* data, ExistingFileChoice choice) {
+    data->ExistingFiles = static_cast<std::uint32_t>(choice);
+    if (!data->Menu) {
+        return;
+    }
+    for (std::uint32_t value = 0; value < EXISTING_FILE_CHOICES; ++value) {
+        data->Menu->setItemChecked(EXISTING_FILES_ITEMS[value],
+                                   value == static_cast<std::uint32_t>(choice), true);
+    }
+}
+
 void readSettings(MainWindowData* data) {
     readFlag(data, "SecurityOn", data->SecurityOn, 1);
     setCheckMarks(data->Menu, SECURITY_ITEMS, data->SecurityOn != 0);
@@ -65,6 +76,8 @@ void readSettings(MainWindowData* data) {
     setCheckMarks(data->Menu, GET_UNIQUE_ITEMS, data->GetUnique != 0);
     readFlag(data, "PutUnique", data->PutUnique, 0);
     setCheckMarks(data->Menu, PUT_UNIQUE_ITEMS, data->PutUnique != 0);
+    readFlag(data, "ExistingFiles", data->ExistingFiles, 0);
+    setExistingFilesDefault(data, existingFileChoice(data->ExistingFiles));
 
     readText(data, "Account", data->Account);
     readPassword(data);
@@ -82,6 +95,7 @@ void writeSettings(MainWindowData* data) {
     writeFlag(data, "KeepGroups", data->KeepGroups);
     writeFlag(data, "GetUnique", data->GetUnique);
     writeFlag(data, "PutUnique", data->PutUnique);
+    writeFlag(data, "ExistingFiles", data->ExistingFiles);
     data->Profile->writeString(AppName, "Account", data->Account);
     data->Profile->writeString(AppName, "Password", protectPassword(data->Password));
     data->Profile->writeString(AppName, "UserId", data->UserId);

@@ -42,3 +42,22 @@ void automaticLogoffOn(MainWindowData* data) {
 void automaticLogoffOff(MainWindowData* data) {
     toggle(data, data->AutomaticLogoff, AUTOMATIC_LOGOFF_ITEMS, false);
 }
+
+void existingFilesAsk(MainWindowData* data) {
+    setExistingFilesDefault(data, ExistingFileChoice::Ask);
+}
+void existingFilesOverwrite(MainWindowData* data) {
+    setExistingFilesDefault(data, ExistingFileChoice::Overwrite);
+}
+void existingFilesIfNewer(MainWindowData* data) {
+    setExistingFilesDefault(data, ExistingFileChoice::OverwriteIfNewer);
+}
+void existingFilesResume(MainWindowData* data) {
+    setExistingFilesDefault(data, ExistingFileChoice::Resume);
+}
+void existingFilesRename(MainWindowData* data) {
+    setExistingFilesDefault(data, ExistingFileChoice::Rename);
+}
+void existingFilesSkip(MainWindowData* data) {
+    setExistingFilesDefault(data, ExistingFileChoice::Skip);
+}

@@ -16,6 +16,14 @@ void putUniqueOff(MainWindowData* data);
 void automaticLogoffOn(MainWindowData* data);
 void automaticLogoffOff(MainWindowData* data);
 
+// Options › When a file exists: one command per choice.
+void existingFilesAsk(MainWindowData* data);
+void existingFilesOverwrite(MainWindowData* data);
+void existingFilesIfNewer(MainWindowData* data);
+void existingFilesResume(MainWindowData* data);
+void existingFilesRename(MainWindowData* data);
+void existingFilesSkip(MainWindowData* data);
+
 // The defaults dialog and its controls.
 inline constexpr std::uint32_t DLG_DEFAULTS = 0x471;
 inline constexpr std::uint32_t ID_DEFAULT_USERID = 0x472;

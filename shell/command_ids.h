@@ -58,6 +58,8 @@ inline constexpr std::uint32_t CMD_AUTOMATIC_LOGOFF_OFF = 0x4AD;
 inline constexpr std::uint32_t CMD_DEFAULTS_DIALOG = 0x478;
 inline constexpr std::uint32_t CMD_CONNECTION_DIALOG = 0x722;
 inline constexpr std::uint32_t CMD_LOG_OFF = 0x483;
+// File › Exit: closes like the window's close box.
+inline constexpr std::uint32_t CMD_EXIT = 0x777;
 
 // Running transfers and the message log
 inline constexpr std::uint32_t CMD_CANCEL_TRANSFERS = 0x4C0;
@@ -73,6 +75,13 @@ inline constexpr std::uint32_t CMD_REMOTE_PARENT_DIRECTORY = 0x803;
 inline constexpr std::uint32_t CMD_OPEN_REMOTE_LINK = 0x804;
 // Lists both file lists again (the tool bar's Refresh)
 inline constexpr std::uint32_t CMD_REFRESH_BOTH_SIDES = 0x805;
+// Options › When a file exists: the default of every transfer, one item each
+inline constexpr std::uint32_t CMD_EXISTING_FILES_ASK = 0x771;
+inline constexpr std::uint32_t CMD_EXISTING_FILES_OVERWRITE = 0x772;
+inline constexpr std::uint32_t CMD_EXISTING_FILES_IF_NEWER = 0x773;
+inline constexpr std::uint32_t CMD_EXISTING_FILES_RESUME = 0x774;
+inline constexpr std::uint32_t CMD_EXISTING_FILES_RENAME = 0x775;
+inline constexpr std::uint32_t CMD_EXISTING_FILES_SKIP = 0x776;
 
 // Help
 inline constexpr std::uint32_t CMD_ABOUT = 0x3F7;

@@ -29,6 +29,9 @@ struct MainWindowData {
     std::atomic<std::uint32_t> GetUnique{0};
     std::atomic<std::uint32_t> PutUnique{0};
     std::atomic<std::uint32_t> EditAfterDownload{0};
+    // What a transfer does with a target that exists (ExistingFileChoice): Ask
+    // unless Options chose another default.
+    std::atomic<std::uint32_t> ExistingFiles{0};
 
     char Account[260] = {};
     char CommandText[260] = {};

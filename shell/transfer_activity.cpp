@@ -29,6 +29,7 @@ constexpr double rateSeconds = 3.0;
 std::atomic<platform::WindowHandle> g_window{nullptr};
 std::atomic<std::uint64_t> g_moved{0};
 std::atomic<std::uint64_t> g_cancels{0};
+std::atomic<int> g_runs{0}; // live CancelWatches
 
 void postProgress(std::uint64_t bytes) {
     if (const platform::WindowHandle window = g_window.load(std::memory_order_relaxed)) {
@@ -180,7 +181,17 @@ void cancelRunningTransfers() {
     ftpCancelTransfers();
 }
 
-CancelWatch::CancelWatch() : m_start(g_cancels.load()) {}
+CancelWatch::CancelWatch() : m_start(g_cancels.load()) {
+    ++g_runs;
+}
+
+CancelWatch::~CancelWatch() {
+    --g_runs;
+}
+
+bool transfersRunning() {
+    return g_runs.load() > 0 || transferTotals().running > 0;
+}
 
 bool CancelWatch::requested() const {
     return g_cancels.load() != m_start;

@@ -64,15 +64,23 @@ class TransferRate {
 // every CancelWatch taken before sees it.
 void cancelRunningTransfers();
 
-// Taken by a worker when it starts a run of transfers, asked before each next one.
+// Taken by a worker when it starts a run of transfers, asked before each next
+// one. While one lives, transfers are running (also between two files, or
+// while the user is asked about one).
 class CancelWatch {
   public:
     CancelWatch();
+    ~CancelWatch();
+    CancelWatch(const CancelWatch&) = delete;
+    CancelWatch& operator=(const CancelWatch&) = delete;
     bool requested() const;
 
   private:
     std::uint64_t m_start;
 };
+
+// Whether a run of transfers is under way: closing the window asks first.
+bool transfersRunning();
 
 // Makes window the receiver of FTPM_PROGRESS (nullptr: no progress messages).
 void registerFtpProgressWindow(platform::WindowHandle window);

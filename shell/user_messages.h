@@ -9,6 +9,10 @@ inline constexpr platform::MsgId UM_LAYOUT = 0x144E;
 inline constexpr platform::MsgId UM_FTPERROR = 0x144F;
 // UM_FTPERROR's mp2 when the worker's status text already names the error.
 inline constexpr platform::MsgParam FTPERROR_SHOWN = 1;
+// WM_CLOSE's mp1 when nobody is to be asked: a termination signal, the end of
+// the desktop session, a transfer list run that closes the program after it.
+// (0, from the user's close box or File › Exit, asks first while transfers run.)
+inline constexpr platform::MsgParam CLOSE_UNASKED = 1;
 // Posted when lines start to wait for the log pane (shell/message_log.h).
 inline constexpr platform::MsgId UM_LOG = 0x1460;
 // Posted when the entries of the listed local directory changed, or it went

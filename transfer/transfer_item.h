@@ -19,6 +19,9 @@ struct TransferItem {
     std::uint32_t Result = 0;   // 0, or the result of the last failed attempt
     std::uint8_t Direction = 0; // 0 upload, 1 download
     std::uint32_t Sequence = 0; // the list's key; new in every run, never stored
+    // What the dialog tells of the last run of the item in this session; never stored.
+    std::uint32_t Done = 0; // nonzero: it succeeded
+    char Reply[260] = {};   // the server's reply line to its failure, when it gave one
 };
 
 static_assert(std::is_trivially_copyable_v<TransferItem>);

@@ -132,7 +132,9 @@ platform::MsgParam transferListDialogProc(platform::WindowHandle window, platfor
             return 0;
         case ID_TRANSFER_START:
             if (!markSelectedRows(*own)) {
-                return 0; // nothing selected: the dialog stays open
+                // Nothing selected: the dialog stays open and says why.
+                dialog->setControlText(ID_TRANSFER_PROBLEM, loadString(STR_NOTHING_TO_START));
+                return 0;
             }
             break;
         case ID_TRANSFER_SELECT_ALL:
@@ -147,8 +149,16 @@ platform::MsgParam transferListDialogProc(platform::WindowHandle window, platfor
         break;
     }
     case platform::WM_CONTROL:
-        if ((mp1 & 0xFFFF) == ID_TRANSFER_ROWS && (mp1 >> 16) == platform::CN_HELP) {
+        if ((mp1 & 0xFFFF) != ID_TRANSFER_ROWS) {
+            break;
+        }
+        if ((mp1 >> 16) == platform::CN_HELP) {
             showRowsHelp();
+        } else if ((mp1 >> 16) == platform::CN_KEY) {
+            const auto* note = platform::fromParam<platform::ContainerNotification>(mp2);
+            if (note && note->key == platform::ContainerKey::SelectAll) {
+                selectAllRows(note->container, true);
+            }
         }
         break;
     default:

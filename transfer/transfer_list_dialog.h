@@ -13,6 +13,8 @@ inline constexpr std::uint32_t ID_TRANSFER_REMOVE = 0x48D;
 inline constexpr std::uint32_t ID_TRANSFER_START = 0x48E; // confirms the dialog
 inline constexpr std::uint32_t ID_TRANSFER_SELECT_ALL = 0x48F;
 inline constexpr std::uint32_t ID_TRANSFER_DESELECT_ALL = 0x490;
+// A label under the rows: why Start did nothing.
+inline constexpr std::uint32_t ID_TRANSFER_PROBLEM = 0x79B;
 
 // 0x491: the dialog; when it ends with Start, the run of the marked items.
 void transferListCommand(MainWindowData* data);

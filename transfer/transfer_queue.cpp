@@ -3,9 +3,15 @@
 #include "hostdir/host_lookup.h"
 #include "local/records.h"
 #include "platform/toolkit.h"
+#include "remote/remote_strings.h"
 #include "remote/transfer_selection.h"
+#include "shell/process_values.h"
+#include "shell/status_texts.h"
 #include "shell/text_limit.h"
+#include "shell/user_messages.h"
+#include "shell/worker.h"
 #include "transfer/transfer_item.h"
+#include "transfer/transfer_strings.h"
 
 #include <optional>
 #include <string>
@@ -32,9 +38,13 @@ std::optional<TransferItem> itemFor(const HostRecord& host, const std::string& d
 void queueFiles(MainWindowData* data, platform::Container* files, std::uint8_t direction) {
     const HostRecord* host = selectedHostRecord(data->HostTree);
     const std::optional<std::string> directory = selectedLocalDirectory(data);
-    if (!host || !directory || !files || !hasSelectedFileRow(files)) {
+    if (const std::uint32_t problem = selectionProblem(host != nullptr, directory.has_value(),
+                                                       files && hasSelectedFileRow(files))) {
+        setStatusText(STATUS_FTP, loadString(problem));
         return;
     }
+    std::size_t queued = 0;
+    std::size_t tooLong = 0;
     for (platform::ContainerRecord* record = files->firstSelected(); record;
          record = files->nextSelected(record)) {
         const FileRecord* file = asFileRow(record);
@@ -44,8 +54,18 @@ void queueFiles(MainWindowData* data, platform::Container* files, std::uint8_t d
         if (std::optional<TransferItem> item = itemFor(*host, *directory, file->name, direction)) {
             item->Sequence = ++data->LastSequence;
             platform::ListAdd(data->TransferList, &*item);
+            ++queued;
+        } else {
+            ++tooLong;
         }
     }
+    std::string text =
+        fillIn(loadString(STR_QUEUED),
+               {std::to_string(queued), std::to_string(platform::ListCount(data->TransferList))});
+    if (tooLong > 0) {
+        text += fillIn(loadString(STR_NOT_QUEUED_TOO_LONG), {std::to_string(tooLong)});
+    }
+    setStatusText(STATUS_FTP, text);
 }
 
 } // namespace

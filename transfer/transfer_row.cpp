@@ -35,6 +35,9 @@ platform::CellValue TransferRow::cellValue(std::uint32_t field) const {
     case TRANSFER_FIELD_FILE_NAME:
         return std::string_view(FileName);
     case TRANSFER_FIELD_SIZE:
+        if (!SizeText.empty()) {
+            return std::string_view(SizeText);
+        }
         return size;
     case TRANSFER_FIELD_RESULT:
         return std::string_view(ResultText);
@@ -49,21 +52,28 @@ std::unique_ptr<TransferRow> makeTransferRow(const TransferItem& item) {
     row->RemoteDirectory = item.RemoteDirectory;
     row->FileName = item.FileName;
     row->Host = item.Host;
-    row->ResultText = transferResultText(item.Result);
+    row->ResultText = transferResultText(item);
     row->Sequence = item.Sequence;
     if (item.Direction == TRANSFER_UPLOAD) {
         row->size = localFileSize(item);
         row->icon = ICON_UPLOAD;
     } else {
         row->icon = ICON_DOWNLOAD;
+        row->SizeText = loadString(STR_SIZE_UNKNOWN); // known only once the server tells it
     }
     return row;
 }
 
-std::string transferResultText(std::uint32_t result) {
-    if (result == 0) {
+std::string transferResultText(const TransferItem& item) {
+    if (item.Done != 0) {
+        return loadString(STR_TRANSFER_DONE);
+    }
+    if (item.Result == 0) {
         return loadString(STR_NO_ERROR);
     }
-    const std::uint32_t stringId = ftpErrorStringId(result);
+    if (item.Reply[0] != '\0') {
+        return item.Reply;
+    }
+    const std::uint32_t stringId = ftpErrorStringId(item.Result);
     return stringId != 0 ? loadString(stringId) : std::string();
 }

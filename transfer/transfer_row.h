@@ -23,6 +23,7 @@ class TransferRow : public platform::ContainerRecord {
     std::string Host;
     std::uint32_t Sequence = 0;
     std::uint64_t size = 0;
+    std::string SizeText;   // shown instead of the size when it is not known (a download's)
     std::uint32_t icon = 0; // 0x4E upload, 0x21 download
 };
 
@@ -32,6 +33,8 @@ inline constexpr std::uint32_t ICON_DOWNLOAD = 0x21;
 // The row of an item.
 std::unique_ptr<TransferRow> makeTransferRow(const TransferItem& item);
 
-// The text of a result: string 0x49C for 0, the FTP error text of a known error
-// code, empty for any other code.
-std::string transferResultText(std::uint32_t result);
+// The text of an item's result: "done" after a successful run in this
+// session; after a failure the server's reply line, else the FTP error text of
+// a known error code (empty for any other code); string 0x49C ("not run yet")
+// for an item that never failed.
+std::string transferResultText(const TransferItem& item);

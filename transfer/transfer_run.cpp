@@ -9,6 +9,7 @@
 #include "remote/transfer_selection.h"
 #include "remote/upload.h"
 #include "shell/process_values.h"
+#include "shell/text_limit.h"
 #include "shell/transfer_activity.h"
 #include "shell/user_messages.h"
 #include "shell/worker.h"
@@ -38,14 +39,24 @@ std::vector<std::uint32_t> markedItems(MainWindowData* data) {
 }
 
 // Only the result goes back, by key: the dialog may have marked the item anew
-// meanwhile, and an item removed meanwhile takes nothing.
+// meanwhile, and an item removed meanwhile takes nothing. A failure keeps the
+// server's reply line for the dialog (read right after the failed call).
 void recordResult(MainWindowData* data, std::uint32_t sequence, std::uint32_t result) {
-    platform::ListUpdate(
-        data->TransferList, platform::ListSelector::byKey(sequence),
-        [result](void* item) { static_cast<TransferItem*>(item)->Result = result; });
+    const std::string reply = result != 0 ? ftpLastReply() : std::string();
+    platform::ListUpdate(data->TransferList, platform::ListSelector::byKey(sequence),
+                         [result, &reply](void* stored) {
+                             auto* item = static_cast<TransferItem*>(stored);
+                             // A success leaves the result of an earlier failure as it was.
+                             if (result != 0) {
+                                 item->Result = result;
+                             }
+                             item->Done = result == 0 ? 1 : 0;
+                             copyWholeText(limitText(reply), item->Reply);
+                         });
 }
 
-void runItem(WorkerScope& scope, MainWindowData* data, const TransferItem& item) {
+void runItem(WorkerScope& scope, MainWindowData* data, const TransferItem& item,
+             ExistingFilePolicy& policy) {
     const FtpLogin login{item.Host, item.UserId, item.Password, item.Account};
     scope.setLogHost(login.host);
     scope.begin({});
@@ -57,24 +68,23 @@ void runItem(WorkerScope& scope, MainWindowData* data, const TransferItem& item)
         return;
     }
     const int type = item.Binary != 0 ? FTP_TYPE_BINARY : FTP_TYPE_ASCII;
-    std::uint32_t error = 0;
+    TransferOutcome outcome;
     if (item.Direction == TRANSFER_UPLOAD) {
         scope.show(loadString(STR_UPLOADING) + item.FileName);
-        error = sendLocalFile(login, localFilePath(item.LocalDirectory, item.FileName),
-                              item.FileName, type, data->PutUnique.load() != 0);
+        outcome = sendLocalFile(login, localFilePath(item.LocalDirectory, item.FileName),
+                                item.RemoteDirectory, item.FileName, type,
+                                data->PutUnique.load() != 0, policy);
     } else {
         scope.show(loadString(STR_DOWNLOADING) + item.FileName);
         std::string localPath;
         // The item knows no size: the bar takes the one the library learns.
-        error = fetchRemoteFile(login, item.LocalDirectory, item.FileName, type,
-                                data->GetUnique.load() != 0, 0, localPath);
+        outcome = fetchRemoteFile(login, item.LocalDirectory, item.FileName, type,
+                                  data->GetUnique.load() != 0, 0, policy, localPath);
     }
-    if (error != 0) {
-        recordResult(data, item.Sequence, error);
-        scope.failFtp(error);
-        return;
+    if (outcome.error != 0 || !outcome.skipped) {
+        recordResult(data, item.Sequence, outcome.error);
     }
-    scope.succeed(); // a success leaves the item's old result as it was
+    reportOutcome(scope, outcome);
 }
 
 } // namespace
@@ -83,6 +93,9 @@ void runTransferList(MainWindowData* data) {
     const CancelWatch cancel;
     {
         WorkerScope scope(data, STATUS_FTP, STR_TRANSFER_ITEM);
+        // Nobody may be watching the run: a file that exists is never asked
+        // about, and where the user would be asked both files stay.
+        ExistingFilePolicy policy(existingFileChoice(data->ExistingFiles.load()), false);
         for (const std::uint32_t sequence : markedItems(data)) {
             // Once the window closes or the user stops the transfers, no further
             // one starts: the item that ran when Cancel came has its result already.
@@ -92,13 +105,14 @@ void runTransferList(MainWindowData* data) {
             TransferItem item;
             if (platform::ListGet(data->TransferList, platform::ListSelector::byKey(sequence),
                                   &item)) {
-                runItem(scope, data, item);
+                runItem(scope, data, item, policy);
             }
         }
     }
     // A user who stopped the run is at the window: it stays open.
     if (data->AutomaticLogoff.load() != 0 && data->Closing.load() == 0 && !cancel.requested()) {
-        // The normal close: log off, save the settings, the host and transfer files.
-        postToClient(platform::WM_CLOSE);
+        // The normal close: log off, save the settings, the host and transfer
+        // files. Unasked: the user chose it, and may not be there.
+        postToClient(platform::WM_CLOSE, CLOSE_UNASKED);
     }
 }

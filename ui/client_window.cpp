@@ -80,7 +80,7 @@ MsgParam clientWindowProc(WindowHandle window, MsgId id, MsgParam mp1, MsgParam 
         }
         return ToolkitDefWindowProc(window, id, mp1, mp2);
     case WM_CLOSE:
-        closeShell(mainWindowData());
+        closeRequested(mainWindowData(), mp1);
         return 0;
     case WM_CONTROL:
         return onContainerControl(window, mp1, mp2);

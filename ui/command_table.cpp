@@ -20,6 +20,7 @@
 #include "transfer/transfer_queue.h"
 #include "ui/activity_view.h"
 #include "ui/help_about.h"
+#include "ui/shell_lifecycle.h"
 
 #include <array>
 #include <utility>
@@ -53,9 +54,16 @@ constexpr CommandRow CommandTable[] = {
     {CMD_GET_UNIQUE_ON, getUniqueOn},
     {CMD_AUTOMATIC_LOGOFF_ON, automaticLogoffOn},
     {CMD_AUTOMATIC_LOGOFF_OFF, automaticLogoffOff},
+    {CMD_EXISTING_FILES_ASK, existingFilesAsk},
+    {CMD_EXISTING_FILES_OVERWRITE, existingFilesOverwrite},
+    {CMD_EXISTING_FILES_IF_NEWER, existingFilesIfNewer},
+    {CMD_EXISTING_FILES_RESUME, existingFilesResume},
+    {CMD_EXISTING_FILES_RENAME, existingFilesRename},
+    {CMD_EXISTING_FILES_SKIP, existingFilesSkip},
     {CMD_DEFAULTS_DIALOG, openDefaultsDialog},
     {CMD_CONNECTION_DIALOG, openConnectionDialog},
     {CMD_LOG_OFF, logOff},
+    {CMD_EXIT, exitCommand},
     // Help and About
     {CMD_ABOUT, showAbout},
     {CMD_HELP, showHelp},

@@ -4,11 +4,13 @@
 #include "local/columns.h"
 #include "local/drive_scan.h"
 #include "local/local_watch.h"
+#include "platform/dialog.h"
 #include "platform/toolkit.h"
 #include "platform/window_system.h"
 #include "remote/directory_cache.h"
 #include "settings/settings.h"
 #include "settings/settings_commands.h"
+#include "shell/dialog_header.h"
 #include "shell/key_passphrase.h"
 #include "shell/open_nodes.h"
 #include "shell/process_values.h"
@@ -85,6 +87,52 @@ void initializeShell(MainWindowData* data, WindowHandle client) {
         ListCreate(sizeof(DirectoryCacheEntry), offsetof(DirectoryCacheEntry, Key), LIST_KEY_TEXT);
     data->TransferList = ListCreate(sizeof(TransferItem), TRANSFER_KEY_OFFSET, LIST_KEY_VALUE);
     readTransferList(data);
+}
+
+namespace {
+
+platform::MsgParam quitQuestionProc(WindowHandle window, MsgId id, MsgParam mp1, MsgParam mp2) {
+    if (id == WM_INITDLG) {
+        auto* header = static_cast<Dialog*>(window)->allocWindowData<DialogHeader>();
+        fillDialogHeader(*header, DID_OK);
+    }
+    return ToolkitDefDlgProc(window, id, mp1, mp2);
+}
+
+// True when the user says to stop the running transfers and quit.
+bool askQuitWhileTransferring() {
+    const ProcessValues& values = processValues();
+    return dialogBox(values.FrameWindow, quitQuestionProc, values.ResourceModule,
+                     DLG_QUIT_WHILE_TRANSFERRING, nullptr) == 1;
+}
+
+} // namespace
+
+void closeRequested(MainWindowData* data, MsgParam how) {
+    if (!data) {
+        return;
+    }
+    if (how != CLOSE_UNASKED && transfersRunning()) {
+        // One question at a time: a second close while it is open is the same request.
+        static bool asking = false;
+        if (asking) {
+            return;
+        }
+        asking = true;
+        const bool quit = askQuitWhileTransferring();
+        asking = false;
+        // A signal may have closed the window while the question was open.
+        if (!quit || data->Closing.load() != 0) {
+            return;
+        }
+        // Stopped, not abandoned: a download keeps its partial file for the next start.
+        cancelRunningTransfers();
+    }
+    closeShell(data);
+}
+
+void exitCommand(MainWindowData*) {
+    postMessage(processValues().ClientWindow, WM_CLOSE, 0, 0);
 }
 
 void closeShell(MainWindowData* data) {

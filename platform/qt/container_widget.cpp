@@ -15,6 +15,20 @@ namespace platform::qt {
 
 namespace {
 
+// The widest an eliding column fits its texts to, in average characters: both
+// ends of a long directory stay, and the columns after it stay in sight.
+constexpr int ElidedColumnChars = 28;
+
+} // namespace
+
+void MiddleElidingDelegate::initStyleOption(QStyleOptionViewItem* option,
+                                            const QModelIndex& index) const {
+    QStyledItemDelegate::initStyleOption(option, index);
+    option->textElideMode = Qt::ElideMiddle;
+}
+
+namespace {
+
 // Runs `work` with `flag` set, restoring it afterwards.
 template <typename F> void withFlag(bool& flag, F&& work) {
     const bool before = flag;
@@ -33,7 +47,8 @@ ContainerWidget::ContainerWidget(QtBackend& backend, Container* container, QWidg
               return backend.recordIcon(kind, name);
           },
           this)),
-      m_title(new QLabel(this)), m_view(new ContainerTreeView(backend, m_model, this)) {
+      m_title(new QLabel(this)), m_view(new ContainerTreeView(backend, m_model, this)),
+      m_middleEliding(new MiddleElidingDelegate(this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -139,9 +154,15 @@ void ContainerWidget::recordsChanged() {
     if (!m_columnsFitted && m_container->view() == ContainerView::Detail &&
         m_model->rowCount() > 0) {
         withFlag(m_fromContainer, [&] {
+            const int elidedWidth = m_view->fontMetrics().averageCharWidth() * ElidedColumnChars;
             for (int column = 0; column < m_model->columnCount(); ++column) {
-                if (column != m_stretchColumn) {
-                    m_view->resizeColumnToContents(column);
+                if (column == m_stretchColumn) {
+                    continue;
+                }
+                m_view->resizeColumnToContents(column);
+                if (columnFlags(column) & CFA_ELIDE_MIDDLE &&
+                    m_view->header()->sectionSize(column) > elidedWidth) {
+                    m_view->header()->resizeSection(column, elidedWidth);
                 }
             }
         });
@@ -158,8 +179,19 @@ void ContainerWidget::endReorder() {
     withFlag(m_fromContainer, [&] { m_model->endReorder(); });
 }
 
+std::uint32_t ContainerWidget::columnFlags(int column) const {
+    const auto& columns = m_container->columns();
+    const auto at = static_cast<std::size_t>(column);
+    return at < columns.size() ? columns[at].flData : 0;
+}
+
 int ContainerWidget::stretchColumn() const {
     const auto& columns = m_container->columns();
+    for (std::size_t column = 0; column < columns.size(); ++column) {
+        if (columns[column].flData & CFA_FILL) {
+            return static_cast<int>(column);
+        }
+    }
     for (std::size_t column = 0; column < columns.size(); ++column) {
         if (columns[column].flData & CFA_STRING) {
             return static_cast<int>(column);
@@ -182,6 +214,8 @@ void ContainerWidget::applyColumnWidths() {
     m_columnsFitted = false;
     withFlag(m_fromContainer, [&] {
         for (int column = 0; column < m_model->columnCount(); ++column) {
+            m_view->setItemDelegateForColumn(
+                column, columnFlags(column) & CFA_ELIDE_MIDDLE ? m_middleEliding : nullptr);
             const bool stretch = column == m_stretchColumn;
             header->setSectionResizeMode(column,
                                          stretch ? QHeaderView::Stretch : QHeaderView::Interactive);

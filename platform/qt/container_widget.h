@@ -5,6 +5,7 @@
 
 #include "platform/container.h"
 
+#include <QStyledItemDelegate>
 #include <QWidget>
 
 class QItemSelection;
@@ -18,6 +19,14 @@ namespace platform::qt {
 
 class ContainerModel;
 class ContainerTreeView;
+
+// Long texts lose their middle: the start and the end of a path tell more
+// than its start alone.
+class MiddleElidingDelegate : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+};
 
 class ContainerWidget : public QWidget, public WindowObserver, public ContainerObserver {
     Q_OBJECT
@@ -53,6 +62,7 @@ class ContainerWidget : public QWidget, public WindowObserver, public ContainerO
 
     void applyViewSettings();
     int stretchColumn() const;
+    std::uint32_t columnFlags(int column) const;
     void applyColumnWidths();
     void userResizedColumn(int column);
     // Shows the container's selection and expansion for the rows of `parent`
@@ -71,10 +81,11 @@ class ContainerWidget : public QWidget, public WindowObserver, public ContainerO
     ContainerRecord* m_insertParent = nullptr;
     int m_insertFirst = 0;
     int m_insertLast = -1;
-    bool m_fromContainer = false; // showing the container's state in the view
-    bool m_fromUser = false;      // telling the container what the user did
-    bool m_columnsFitted = false; // detail columns sized to their first records
-    int m_stretchColumn = -1;     // the detail column that takes the free width
+    bool m_fromContainer = false;           // showing the container's state in the view
+    bool m_fromUser = false;                // telling the container what the user did
+    bool m_columnsFitted = false;           // detail columns sized to their first records
+    int m_stretchColumn = -1;               // the detail column that takes the free width
+    MiddleElidingDelegate* m_middleEliding; // for the columns that lose the middle of long texts
 };
 
 } // namespace platform::qt

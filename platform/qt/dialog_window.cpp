@@ -114,6 +114,9 @@ void DialogWindow::build() {
         case ControlKind::Container:
             widget = control.container ? m_backend.widgetFor(control.container) : nullptr;
             if (widget) {
+                if (control.width > 0) {
+                    widget->setMinimumWidth(fontMetrics().averageCharWidth() * control.width);
+                }
                 grid->addWidget(widget, row, 0, 1, -1);
                 grid->setRowStretch(row++, 1);
                 widget->show();
@@ -181,9 +184,14 @@ void DialogWindow::showControl(const Control& control) {
 }
 
 void DialogWindow::run() {
-    if (!m_dialog->isDismissed()) {
-        exec();
+    if (m_dialog->isDismissed()) {
+        return;
     }
+    // Known once the dialog procedure has set up its header (WM_INITDLG).
+    if (const auto size = m_dialog->rememberedSize()) {
+        resize(size->first, size->second);
+    }
+    exec();
 }
 
 void DialogWindow::typed(std::uint32_t id, QLineEdit* entry) {
@@ -233,6 +241,7 @@ void DialogWindow::titleChanged() {
 }
 
 void DialogWindow::dismissed() {
+    m_dialog->rememberSize(width(), height());
     done(static_cast<int>(m_dialog->result() != 0));
 }
 

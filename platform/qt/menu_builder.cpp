@@ -3,6 +3,7 @@
 #include "platform/qt/text.h"
 
 #include <QAction>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -100,6 +101,10 @@ void MenuView::fill(QWidget* target, const Menu& menu) {
         action->setData(item.id);
         if (!item.icon.empty() && m_icons) {
             action->setIcon(m_icons(item.icon));
+        }
+        if (!item.shortcut.empty()) {
+            action->setShortcut(QKeySequence(toQString(item.shortcut)));
+            action->setShortcutContext(Qt::WindowShortcut);
         }
         action->setCheckable(item.checked);
         action->setChecked(item.checked);

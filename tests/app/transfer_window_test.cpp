@@ -17,10 +17,14 @@
 #include "shell/user_messages.h"
 #include "shell/worker.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QMainWindow>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -160,6 +164,31 @@ class TransferWindow : public ::testing::Test {
         EXPECT_NEAR(left, (totalBytes - done) / rate, 1 + 0.02 * left) << bar->text().toStdString();
     }
 
+    // Once the next modal dialog shows, keeps its text and presses the button
+    // with this text.
+    void pressInNextDialog(const QString& buttonText, QString& text, bool& pressed) {
+        auto* timer = new QTimer(frame);
+        QObject::connect(timer, &QTimer::timeout, [timer, buttonText, &text, &pressed] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal) {
+                return;
+            }
+            for (QPushButton* button : modal->findChildren<QPushButton*>()) {
+                if (button->text().remove('&') == buttonText) {
+                    timer->stop();
+                    timer->deleteLater();
+                    if (auto* label = modal->findChild<QLabel*>()) {
+                        text = label->text();
+                    }
+                    pressed = true;
+                    button->click();
+                    return;
+                }
+            }
+        });
+        timer->start(50);
+    }
+
     // Waits for the worker's failure with code 6, as the log tells it (field 2
     // goes on to the next worker's text).
     void expectStopped(const std::string& what) {
@@ -197,6 +226,8 @@ TEST_F(TransferWindow, BarFollowsADownloadAndAnUploadAndEscAndCancelStopThem) {
     openHost("big.txt", "up.bin");
     EXPECT_TRUE(bar->isHidden());
 
+    // The user chose to replace files that exist (else the download asks first).
+    command(CMD_EXISTING_FILES_OVERWRITE);
     selectOnly(data->RemoteFiles, "big.txt");
     command(CMD_DOWNLOAD);
     expectFiguresOf("100.0 MiB");
@@ -220,6 +251,38 @@ TEST_F(TransferWindow, BarFollowsADownloadAndAnUploadAndEscAndCancelStopThem) {
 
     frame->close();
     m_program.runLoop();
+    m_program.finish();
+}
+
+TEST_F(TransferWindow, ClosingWhileADownloadRunsAsksAndCancelKeepsItRunning) {
+    writeFile(m_server.rootDir() / "pub" / "big.txt", "");
+    fs::resize_file(m_server.rootDir() / "pub" / "big.txt", 100 * 1024 * 1024);
+    writeFile(m_local / "here.txt", "a local file");
+    openHost("big.txt", "here.txt");
+    selectOnly(data->RemoteFiles, "big.txt");
+    command(CMD_DOWNLOAD);
+    ASSERT_TRUE(windowSystem().processUntil([&] { return bar->isVisible(); }));
+
+    // Ctrl+Q asks; Cancel leaves the download running and the window open.
+    QString question;
+    bool answered = false;
+    pressInNextDialog("Cancel", question, answered);
+    QTest::keyClick(frame, Qt::Key_Q, Qt::ControlModifier);
+    ASSERT_TRUE(windowSystem().processUntil([&] { return answered; }));
+    EXPECT_EQ(question, "Transfers are running. Stop them and quit?");
+    windowSystem().processPending();
+    EXPECT_FALSE(windowSystem().loopEnded());
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(data->Closing.load(), 0u);
+
+    // The close box asks the same; Quit stops the download and ends the program.
+    answered = false;
+    pressInNextDialog("Quit", question, answered);
+    frame->close();
+    m_program.runLoop();
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(data->Closing.load(), 1u);
+    EXPECT_FALSE(fs::exists(m_local / "big.txt")) << "stopped, not finished";
     m_program.finish();
 }
 

@@ -8,6 +8,7 @@
 #include "platform/toolkit.h"
 #include "shell/process_values.h"
 #include "shell/user_messages.h"
+#include "shell/worker.h"
 
 #include <filesystem>
 
@@ -30,10 +31,24 @@ TEST_F(HostDelete, ATopLevelGroupIsNeverDeleted) {
     for (const std::uint32_t security : {0u, 1u}) {
         data->SecurityOn = security;
         select(1);
+        setStatusText(STATUS_LOCAL, "");
         command(CMD_DELETE_HOST_ENTRY);
         EXPECT_TRUE(backend.messageBoxes.empty());
         EXPECT_EQ(hostTree(), "Servers/0[Unix/1[Archive/2] Mirrors/1[Copy/2]]");
+        EXPECT_EQ(statusText(STATUS_LOCAL), loadString(STR_TOP_GROUP_STAYS)) << "says why";
     }
+}
+
+// A group goes only into a group: on a host at the top, the command says so.
+TEST_F(HostDelete, ANewGroupOnATopLevelHostSaysWhereGroupsGo) {
+    auto host = std::make_unique<HostRecord>();
+    host->kind = HOST_ENTRY;
+    host->name = "Loose";
+    auto* loose = data->HostTree->insertRecord(std::move(host), nullptr, true);
+    data->HostTree->setSelected(loose, true);
+    command(CMD_NEW_GROUP);
+    EXPECT_TRUE(backend.dialogsShown.empty());
+    EXPECT_EQ(statusText(STATUS_LOCAL), loadString(STR_NEW_GROUP_NEEDS_GROUP));
 }
 
 TEST_F(HostDelete, WithSecurityOnlyAYesDeletes) {

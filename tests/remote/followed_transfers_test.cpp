@@ -87,6 +87,8 @@ TEST_F(FollowedTransfers, CancelDuringA100MbDownloadEndsWithinASecondAndKeepsThe
     writeFile(local / "big.bin", "the old local file");
     addHost("/pub");
     selectLocalDirectory(local.string());
+    // The user chose to replace existing files: nothing is asked first.
+    command(CMD_EXISTING_FILES_OVERWRITE);
 
     // The user stopped it: no reply of the server is the reason.
     const std::string stopped = loadString(STR_DOWNLOADING) + "big.bin" + loadString(STR_FAILURE) +
@@ -157,7 +159,10 @@ TEST_F(FollowedTransfers, EveryTransferIsLoggedWithItsBytesAndTheLoginMasked) {
             errors.push_back(&line);
         }
     }
-    ASSERT_EQ(errors.size(), 4u) << "SIZE, MDTM and RETR refused, then the failure";
+    // The upload's look for an up.txt on the server (SIZE, MDTM: none there) is
+    // still marked as refusals too.
+    ASSERT_EQ(errors.size(), 6u) << "SIZE and MDTM of up.txt; SIZE, MDTM and RETR of "
+                                    "missing.txt refused, then the failure";
     for (const platform::LogLine* line : errors) {
         EXPECT_EQ(line->kind, platform::LogLineKind::Error) << line->text;
     }

@@ -2,6 +2,8 @@
 #include "shell/command_ids.h"
 
 #include "ftp/ftp_library.h"
+#include "platform/dialog.h"
+#include "remote/existing_file_dialog.h"
 #include "remote/remote_strings.h"
 #include "shell/process_values.h"
 #include "shell/user_messages.h"
@@ -46,6 +48,14 @@ class Transfers : public RemoteFixture {
         listRemote();
         refreshes.clear();
         ftpErrors.clear();
+    }
+
+    // The question about an existing target is answered Overwrite.
+    void answerOverwrite() {
+        backend.queueDialogScript([](platform::Dialog& dialog) {
+            dialog.click(ID_EXISTING_OVERWRITE);
+            dialog.click(platform::DID_OK);
+        });
     }
 
     void run(std::uint32_t commandId) {
@@ -122,9 +132,10 @@ TEST_F(Transfers, GetUniqueKeepsTheLocalFileAndTheEditorOpensTheNewOne) {
     selectFiles(data->RemoteFiles, {"a.txt"});
 
     writeFile(local / "a.txt", "local copy\n");
+    answerOverwrite();
     run(CMD_DOWNLOAD);
     EXPECT_EQ(readFile(local / "a.txt"), "from the server\n")
-        << "without GetUnique the file is replaced";
+        << "without GetUnique the file is replaced when the user says so";
 
     writeFile(local / "a.txt", "local copy\n");
     data->GetUnique = 1;
@@ -197,6 +208,7 @@ TEST_F(Transfers, TheHostsTransferModeChoosesAsciiOrBinary) {
         listRemote();
         selectLocalDirectory(local.string());
         selectFiles(data->RemoteFiles, {"lines.txt"});
+        fs::remove(local / "lines.txt");
         run(CMD_DOWNLOAD);
         EXPECT_EQ(readFile(local / "lines.txt"), mode.expected);
     }
@@ -294,8 +306,27 @@ TEST_F(Transfers, PutUniqueLeavesTheRemoteFileOfTheSameName) {
         << "the listing that follows ends last";
 
     data->PutUnique = 0;
+    answerOverwrite();
     run(CMD_UPLOAD);
     EXPECT_EQ(readFile(pub / "a.txt"), "mine\n");
+}
+
+TEST_F(Transfers, ATransferWithTheTopOfTheLocalTreeSelectedSaysWhy) {
+    openPub();
+    writeFile(local / "up.txt", "mine\n");
+    auto* top = data->LocalTree->insertRecord(
+        std::make_unique<LocalDirRecord>("Local drives", "", LOCAL_ROOT), nullptr, true);
+    data->LocalTree->setSelected(top, true);
+    selectFiles(data->RemoteFiles, {"a.txt"});
+    run(CMD_DOWNLOAD);
+    // The local listing that follows writes field 1: the reason stands in field 2.
+    EXPECT_EQ(statusText(STATUS_FTP), loadString(STR_NO_LOCAL_DIRECTORY));
+    selectFiles(data->LocalFiles, {"up.txt"});
+    run(CMD_UPLOAD);
+    // The remote listing that follows writes field 2: the reason stands in field 1.
+    EXPECT_EQ(statusText(STATUS_LOCAL), loadString(STR_NO_LOCAL_DIRECTORY));
+    EXPECT_FALSE(fs::exists(pub / "up.txt"));
+    EXPECT_EQ(refreshes, (std::vector<platform::MsgParam>{VIEW_LOCAL_FILES, VIEW_REMOTE_FILES}));
 }
 
 TEST_F(Transfers, AnUploadWithNothingSelectedStillListsTheRemoteDirectory) {

@@ -2,6 +2,7 @@
 
 #include "app/program.h"
 #include "shell/process_values.h"
+#include "shell/user_messages.h"
 #include "shell/worker.h"
 
 #include <QCoreApplication>
@@ -105,7 +106,8 @@ bool ShellFixture::settle(std::chrono::milliseconds timeout) {
 
 void ShellFixture::closeWindow() {
     m_closed = true;
-    platform::postMessage(processValues().ClientWindow, platform::WM_CLOSE, 0, 0);
+    // Unasked, as a signal closes: a transfer a test left running holds no question up.
+    platform::postMessage(processValues().ClientWindow, platform::WM_CLOSE, CLOSE_UNASKED, 0);
     m_running->program->runLoop();
 }
 

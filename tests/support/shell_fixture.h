@@ -46,7 +46,8 @@ class ShellFixture : public ::testing::Test {
     // Handles messages until the condition holds; false on time-out.
     bool waitFor(const std::function<bool()>& condition,
                  std::chrono::milliseconds timeout = std::chrono::seconds(30));
-    // Closes the window (WM_CLOSE) and runs the loop until it ends, as at shut-down.
+    // Closes the window (WM_CLOSE, unasked as a signal closes it) and runs the
+    // loop until it ends, as at shut-down.
     void closeWindow();
     // Runs the message loop until something ends it (WM_QUIT).
     void runUntilQuit();

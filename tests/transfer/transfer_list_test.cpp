@@ -4,13 +4,17 @@
 #include "hostdir/host_record.h"
 #include "local/records.h"
 #include "platform/toolkit.h"
+#include "remote/remote_strings.h"
 #include "shell/command_ids.h"
 #include "shell/process_values.h"
+#include "shell/status_texts.h"
 #include "shell/user_messages.h"
+#include "shell/worker.h"
 #include "support/shell_fixture.h"
 #include "transfer/transfer_item.h"
 #include "transfer/transfer_list_dialog.h"
 #include "transfer/transfer_row.h"
+#include "transfer/transfer_strings.h"
 
 #include <gtest/gtest.h>
 
@@ -139,6 +143,15 @@ TEST_F(TransferList, QueueingCopiesTheLoginAndTheDirectoryOfTheMoment) {
     }
     EXPECT_EQ(data->LastSequence, 3u);
     EXPECT_TRUE(backend.messageBoxes.empty());
+    EXPECT_EQ(statusText(STATUS_FTP), fillIn(loadString(STR_QUEUED), {"1", "3"}));
+
+    // Files whose directory does not fit an item are left out, and said so.
+    selectLocalDirectory("/srv/" + std::string(260, 'd'));
+    showFiles(data->LocalFiles, {"one", "two"}, {"one", "two"});
+    command(CMD_QUEUE_UPLOAD);
+    EXPECT_EQ(items().size(), 3u);
+    EXPECT_EQ(statusText(STATUS_FTP), fillIn(loadString(STR_QUEUED), {"0", "3"}) +
+                                          fillIn(loadString(STR_NOT_QUEUED_TOO_LONG), {"2"}));
 }
 
 TEST_F(TransferList, NothingIsQueuedWhenTheHostTheDirectoryOrTheFileIsMissing) {
@@ -147,9 +160,10 @@ TEST_F(TransferList, NothingIsQueuedWhenTheHostTheDirectoryOrTheFileIsMissing) {
         bool host;
         bool directory;
         bool file;
-    } cases[] = {{"host", false, true, true},
-                 {"local directory", true, false, true},
-                 {"file", true, true, false}};
+        std::uint32_t reason;
+    } cases[] = {{"host", false, true, true, STR_NO_HOST_SELECTED},
+                 {"local directory", true, false, true, STR_NO_LOCAL_DIRECTORY},
+                 {"file", true, true, false, STR_NO_FILES_SELECTED}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.missing);
         data->HostTree->removeAll();
@@ -164,10 +178,21 @@ TEST_F(TransferList, NothingIsQueuedWhenTheHostTheDirectoryOrTheFileIsMissing) {
                   c.file ? std::vector<std::string>{"a.txt"} : std::vector<std::string>{});
         showFiles(data->LocalFiles, {"a.txt"},
                   c.file ? std::vector<std::string>{"a.txt"} : std::vector<std::string>{});
-        command(CMD_QUEUE_DOWNLOAD);
-        command(CMD_QUEUE_UPLOAD);
+        for (const std::uint32_t queue : {CMD_QUEUE_DOWNLOAD, CMD_QUEUE_UPLOAD}) {
+            setStatusText(STATUS_FTP, "");
+            command(queue);
+            EXPECT_EQ(statusText(STATUS_FTP), loadString(c.reason));
+        }
         EXPECT_TRUE(items().empty());
     }
+    // The top of the local tree stands for all volumes: no place for files.
+    data->LocalTree->removeAll();
+    auto* top = data->LocalTree->insertRecord(
+        std::make_unique<LocalDirRecord>("Local drives", "", LOCAL_ROOT), nullptr, true);
+    data->LocalTree->setSelected(top, true);
+    command(CMD_QUEUE_DOWNLOAD);
+    EXPECT_EQ(statusText(STATUS_FTP), loadString(STR_NO_LOCAL_DIRECTORY));
+    EXPECT_TRUE(items().empty());
 }
 
 // A row as its seven columns show it, in column order.
@@ -196,6 +221,15 @@ TEST_F(TransferList, DialogRowsShowDirectionSizeAndResult) {
     addItem(TRANSFER_UPLOAD, "present.txt", 0, tempDir());
     addItem(TRANSFER_UPLOAD, "gone.txt", 5, tempDir());
     addItem(TRANSFER_DOWNLOAD, "fetched.txt", 99, tempDir());
+    addItem(TRANSFER_DOWNLOAD, "refused.txt", 9, tempDir());
+    addItem(TRANSFER_DOWNLOAD, "again.txt", 9, tempDir());
+    // What the runs of this session left: the server's words for a failure, and a
+    // success after it.
+    platform::ListUpdate(data->TransferList, ListSelector::byKey(4u), [](void* item) {
+        std::strcpy(static_cast<TransferItem*>(item)->Reply, "550 refused.txt: No such file");
+    });
+    platform::ListUpdate(data->TransferList, ListSelector::byKey(5u),
+                         [](void* item) { static_cast<TransferItem*>(item)->Done = 1; });
 
     bool inspected = false;
     backend.queueDialogScript([&](platform::Dialog& dialog) {
@@ -209,7 +243,7 @@ TEST_F(TransferList, DialogRowsShowDirectionSizeAndResult) {
                                             loadString(0x495), loadString(0x441), loadString(0x45C),
                                             loadString(0x49B)}));
         const auto shown = rows(dialog);
-        ASSERT_EQ(shown.size(), 3u);
+        ASSERT_EQ(shown.size(), 5u);
         const std::string pub = "/pub";
         const std::string host = "127.0.0.1:1";
         EXPECT_EQ(shownRow(container, *shown[0]),
@@ -218,15 +252,21 @@ TEST_F(TransferList, DialogRowsShowDirectionSizeAndResult) {
         EXPECT_EQ(shownRow(container, *shown[1]),
                   (std::vector<std::string>{"up", tempDir(), host, pub, "gone.txt", "0",
                                             loadString(0x44C)}));
-        EXPECT_EQ(shownRow(container, *shown[2]),
-                  (std::vector<std::string>{"down", tempDir(), host, pub, "fetched.txt", "0", ""}));
+        // A download's size is not known before it runs.
+        const std::string unknown = loadString(STR_SIZE_UNKNOWN);
+        EXPECT_EQ(
+            shownRow(container, *shown[2]),
+            (std::vector<std::string>{"down", tempDir(), host, pub, "fetched.txt", unknown, ""}));
         EXPECT_EQ(shown[2]->Sequence, 3u);
+        EXPECT_EQ(shownRow(container, *shown[3]).back(), "550 refused.txt: No such file");
+        EXPECT_EQ(shownRow(container, *shown[4]).back(), loadString(STR_TRANSFER_DONE));
         inspected = true;
     });
     command(CMD_TRANSFER_LIST);
     EXPECT_EQ(backend.dialogsShown, std::vector<std::uint32_t>{DLG_TRANSFER_LIST});
     EXPECT_TRUE(inspected);
-    for (std::uint32_t id : {0x499u, 0x494u, 0x496u, 0x495u, 0x49Bu, 0x49Cu}) {
+    for (std::uint32_t id :
+         {0x499u, 0x494u, 0x496u, 0x495u, 0x49Bu, 0x49Cu, STR_TRANSFER_DONE, STR_SIZE_UNKNOWN}) {
         EXPECT_FALSE(loadString(id).empty()) << std::hex << id;
     }
 }
@@ -277,12 +317,18 @@ TEST_F(TransferList, StartMarksExactlyTheSelectedRowsAndRunsThem) {
     platform::ListUpdate(data->TransferList, ListSelector::byKey(2u),
                          [](void* item) { static_cast<TransferItem*>(item)->Selected = 1; });
     backend.queueDialogScript([&](platform::Dialog& dialog) {
+        EXPECT_EQ(dialog.controlText(ID_TRANSFER_PROBLEM), "");
         dialog.click(ID_TRANSFER_START);
         EXPECT_FALSE(dialog.isDismissed()) << "nothing selected: the dialog stays";
+        EXPECT_EQ(dialog.controlText(ID_TRANSFER_PROBLEM), loadString(STR_NOTHING_TO_START));
+        platform::Container* rowsShown = dialog.containerControl(ID_TRANSFER_ROWS);
         dialog.click(ID_TRANSFER_SELECT_ALL);
-        EXPECT_EQ(dialog.containerControl(ID_TRANSFER_ROWS)->selectedRecords().size(), 5u);
+        EXPECT_EQ(rowsShown->selectedRecords().size(), 5u);
         dialog.click(ID_TRANSFER_DESELECT_ALL);
-        EXPECT_TRUE(dialog.containerControl(ID_TRANSFER_ROWS)->selectedRecords().empty());
+        EXPECT_TRUE(rowsShown->selectedRecords().empty());
+        rowsShown->notifyKey(platform::ContainerKey::SelectAll, nullptr); // Ctrl+A
+        EXPECT_EQ(rowsShown->selectedRecords().size(), 5u);
+        dialog.click(ID_TRANSFER_DESELECT_ALL);
         selectRows(dialog, {4, 2, 0});
         dialog.click(ID_TRANSFER_START);
         EXPECT_TRUE(dialog.isDismissed());

@@ -12,6 +12,8 @@
 #include "shell/user_messages.h"
 #include "transfer/transfer_item.h"
 #include "transfer/transfer_list_dialog.h"
+#include "transfer/transfer_row.h"
+#include "transfer/transfer_strings.h"
 
 #include <gtest/gtest.h>
 
@@ -155,6 +157,49 @@ TEST_F(TransferRun, GetUniqueKeepsAnExistingLocalFile) {
     }
     EXPECT_EQ(fetched, std::vector<std::string>{"from the server\n"});
     EXPECT_EQ(results(), std::vector<std::uint32_t>{0});
+}
+
+TEST_F(TransferRun, EachRowTellsDoneOrTheServersReply) {
+    writeFile(server.rootDir() / "pub" / "a.txt", "here\n");
+    queue(TRANSFER_DOWNLOAD, server, "/pub", "a.txt");
+    queue(TRANSFER_DOWNLOAD, server, "/pub", "missing.txt");
+    queue(TRANSFER_DOWNLOAD, server, "/pub", "later.txt");
+    start({0, 1});
+    ASSERT_TRUE(settle());
+    std::vector<std::string> texts;
+    TransferItem item;
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        platform::ListGet(data->TransferList, ListSelector::byIndex(i), &item);
+        texts.push_back(transferResultText(item));
+    }
+    EXPECT_EQ(texts[0], loadString(STR_TRANSFER_DONE));
+    EXPECT_EQ(texts[1].substr(0, 4), "550 ") << texts[1];
+    EXPECT_EQ(texts[2], loadString(STR_NO_ERROR)) << "not run yet";
+}
+
+TEST_F(TransferRun, AnExistingTargetStaysAndTheNewFileGoesBesideItUnasked) {
+    // A run may have nobody watching: nothing is asked, and both files stay.
+    writeFile(server.rootDir() / "pub" / "a.txt", "from the server\n");
+    writeFile(local / "a.txt", "local copy\n");
+    writeFile(server.rootDir() / "pub" / "b.txt", "theirs\n");
+    writeFile(local / "b.txt", "mine\n");
+    queue(TRANSFER_DOWNLOAD, server, "/pub", "a.txt");
+    queue(TRANSFER_UPLOAD, server, "/pub", "b.txt");
+    startAll();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(readFile(local / "a.txt"), "local copy\n");
+    EXPECT_EQ(readFile(local / "a (1).txt"), "from the server\n");
+    EXPECT_EQ(readFile(server.rootDir() / "pub" / "b.txt"), "theirs\n");
+    EXPECT_EQ(readFile(server.rootDir() / "pub" / "b (1).txt"), "mine\n");
+    EXPECT_EQ(results(), (std::vector<std::uint32_t>{0, 0}));
+    EXPECT_EQ(backend.dialogsShown, std::vector<std::uint32_t>{DLG_TRANSFER_LIST});
+
+    // A default the user chose holds here too.
+    command(CMD_EXISTING_FILES_OVERWRITE);
+    startAll();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(readFile(local / "a.txt"), "from the server\n");
+    EXPECT_EQ(readFile(server.rootDir() / "pub" / "b.txt"), "mine\n");
 }
 
 TEST_F(TransferRun, AutomaticLogoffClosesTheProgramAndEverythingIsSaved) {

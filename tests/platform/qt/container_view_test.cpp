@@ -10,7 +10,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QStyleOptionViewItem>
 #include <QTest>
+#include <QTreeView>
 
 #include <memory>
 
@@ -528,6 +530,36 @@ TEST_F(QtFixture, DetailColumnsShowEveryKindOfValueAndTheTitleItsBuffer) {
     container->setView(ContainerView::Detail, false, false, false);
     EXPECT_TRUE(widget->titleLabel()->isHidden());
     EXPECT_TRUE(widget->view()->isHeaderHidden());
+}
+
+TEST_F(QtFixture, LongDirectoriesLoseTheirMiddleAndLeaveTheNextColumnsInSight) {
+    auto frame = makeFrame();
+    Container* container = addContainer(frame.get(), 0x48C, {true, true}, ContainerView::Detail);
+    container->setColumns({{"Directory", CFA_STRING | CFA_LEFT | CFA_ELIDE_MIDDLE, 0, FieldName},
+                           {"Size", CFA_ULONG | CFA_RIGHT, CFA_RIGHT, FieldSize},
+                           {"Result", CFA_STRING | CFA_FILL, 0, FieldDate}});
+    container->setRect({0, 0, 600, 300});
+    const std::string directory = "/home/user/" + std::string(200, 'd') + "/the end";
+    TestRecord* row = add(container, directory, nullptr, false);
+    container->invalidate();
+    settle();
+
+    qt::ContainerWidget* widget = widgetOf(container);
+    QTreeView* view = widget->view();
+    const int charWidth = view->fontMetrics().averageCharWidth();
+    // Fitted to its text, but no wider than a short path: the size stays in sight.
+    EXPECT_LE(view->header()->sectionSize(0), 28 * charWidth);
+    EXPECT_GT(view->header()->sectionSize(0), 10 * charWidth);
+    EXPECT_EQ(view->header()->sectionResizeMode(2), QHeaderView::Stretch);
+    EXPECT_EQ(view->header()->sectionResizeMode(0), QHeaderView::Interactive);
+
+    auto* eliding = dynamic_cast<qt::MiddleElidingDelegate*>(view->itemDelegateForColumn(0));
+    ASSERT_NE(eliding, nullptr);
+    EXPECT_EQ(view->itemDelegateForColumn(1), nullptr);
+    QStyleOptionViewItem option;
+    eliding->initStyleOption(&option, widget->model()->indexOf(row, 0));
+    EXPECT_EQ(option.textElideMode, Qt::ElideMiddle);
+    EXPECT_EQ(option.text.toStdString(), directory);
 }
 
 TEST(SizeText, ReadsAtAGlance) {

@@ -3,6 +3,7 @@
 
 #include "qt_fixture.h"
 
+#include "platform/profile.h"
 #include "platform/qt/dialog_window.h"
 #include "platform/qt/help_window.h"
 #include "platform/resources.h"
@@ -21,7 +22,10 @@
 #include <QTest>
 
 #include <atomic>
+#include <cstdio>
+#include <filesystem>
 #include <thread>
+#include <unistd.h>
 
 namespace qttest {
 namespace {
@@ -71,6 +75,46 @@ qt::DialogWindow* openDialog() {
 
 template <typename T> T* controlOf(QWidget* dialog, std::uint32_t id) {
     return qobject_cast<T*>(static_cast<qt::DialogWindow*>(dialog)->controlWidget(id));
+}
+
+TEST_F(QtFixture, ADialogWhoseTemplateAsksKeepsTheSizeTheUserGaveIt) {
+    auto frame = makeFrame();
+    const std::string profilePath = (std::filesystem::temp_directory_path() /
+                                     ("qorftp-dialog-size-" + std::to_string(::getpid()) + ".ini"))
+                                        .string();
+    std::filesystem::remove(profilePath);
+    auto profile = Profile::open(profilePath);
+    ASSERT_NE(profile, nullptr);
+    recorder().answer = [&](const Received& r) -> MsgParam {
+        if (r.id == WM_INITDLG) {
+            auto* header = static_cast<Dialog*>(r.window)->allocWindowData<DialogHeader>();
+            std::snprintf(header->AppName, sizeof header->AppName, "QORFtp");
+            header->profile = profile.get();
+        }
+        return 0;
+    };
+    for (const bool keeps : {true, false}) {
+        SCOPED_TRACE(keeps);
+        DialogTemplate sized = defaultsTemplate();
+        sized.id = keeps ? 0x48B : 0x478;
+        sized.rememberSize = keeps;
+        QSize first;
+        whenOpen(openDialog, [&](QWidget* dialog) {
+            first = dialog->size();
+            dialog->resize(first.width() + 123, first.height() + 45);
+            controlOf<QPushButton>(dialog, DID_CANCEL)->click();
+        });
+        runDialog(frame->client(), &Recorder::dialogProc, sized, nullptr);
+        QSize second;
+        whenOpen(openDialog, [&](QWidget* dialog) {
+            second = dialog->size();
+            controlOf<QPushButton>(dialog, DID_OK)->click();
+        });
+        runDialog(frame->client(), &Recorder::dialogProc, sized, nullptr);
+        ASSERT_TRUE(first.isValid());
+        EXPECT_EQ(second, keeps ? QSize(first.width() + 123, first.height() + 45) : first);
+    }
+    std::filesystem::remove(profilePath);
 }
 
 TEST_F(QtFixture, DialogShowsItsControlsAndTheUsersTypingReachesTheProcedure) {

@@ -84,7 +84,8 @@ inline constexpr int FTP_TYPE_BINARY = 3; // TYPE I: byte for byte
 //    5  | 0x44C  | login refused (USER/PASS/ACCT rejected, or a login text holds CR/LF)
 //    6  | 0x442  | transfer aborted: the server did not confirm it (426/451/...),
 //       |        | the data or control connection broke during the transfer,
-//       |        | or a logoff interrupted the call
+//       |        | a logoff interrupted the call, or the transfer came out
+//       |        | short (see ftpGet and ftpPut); ftpLastReply() says how short
 //    7  | 0x44B  | local file error: the local file cannot be opened, read,
 //       |        | written or renamed (also: a directory as target, an open
 //       |        | mode other than "w" and "a", or a resume asked in ASCII)
@@ -202,6 +203,12 @@ int ftpListToFile(std::string_view host, std::string_view userId, std::string_vi
 // the modification time are still the same, and starts again otherwise (also
 // when the server refuses REST). ASCII downloads never resume.
 //
+// A download is whole only when the local file ends up exactly as long as
+// the size SIZE told; where no size was told (ASCII, listings), an encrypted
+// data connection must end with TLS close_notify. Anything else fails with
+// code 6 even after the server's 226: localPath stays as it was and the
+// partial file keeps what arrived.
+//
 // openMode "a" (binary only; ASCII is refused with code 7) goes on with the
 // existing localPath itself, the user's choice to resume a shorter file: the
 // download asks from its size on (REST) and appends to it. A server that
@@ -226,6 +233,9 @@ int ftpReplyTimeout();
 int ftpLogoff();
 
 // Uploads localPath as remoteName (STOR), replacing a remote file of that name.
+// After a binary upload (this one, the resumed and the unique ones) the
+// server's SIZE of the file must equal the local file's size, else the call
+// fails with code 6; a server that answers no SIZE is taken at its 226.
 int ftpPut(std::string_view host, std::string_view userId, std::string_view password,
            std::string_view account, std::string_view localPath, std::string_view remoteName,
            int transferType);

@@ -198,7 +198,9 @@ int ftpListToFile(std::string_view host, std::string_view userId, std::string_vi
 //
 // A binary download asks for the remote file's SIZE and MDTM first. When the
 // server tells both, the temporary file is a partial file kept after a
-// failure, with a record of the two; the next download of the same remote
+// failure, with a record of the two (both private to the user, 0600, as is
+// every temporary file; the finished file takes the mode of the file it
+// replaces, or 0666 less the umask); the next download of the same remote
 // file into the same place goes on from it with REST, as long as the size and
 // the modification time are still the same, and starts again otherwise (also
 // when the server refuses REST). ASCII downloads never resume.
@@ -334,6 +336,11 @@ int ftpRemoveStalePartialFiles(std::string_view directory, std::int64_t olderTha
 // download uses it (a download under a made-up name will not be resumed).
 // Always returns 0.
 int ftpDiscardPartialFile(std::string_view localPath);
+
+// The bytes the partial file of a failed download into localPath keeps for
+// the next download to go on from (0 when there is none). Whether that
+// download takes them still depends on the remote file being the same.
+std::uint64_t ftpPartialFileBytes(std::string_view localPath);
 
 // A server certificate that failed verification, put to the certificate
 // callback. The texts stay valid during the call only.

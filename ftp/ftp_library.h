@@ -310,8 +310,9 @@ int ftpSetProgressCallback(FtpProgressCallback callback);
 int ftpCancelTransfers();
 
 // What a log line carries: a command sent (PASS masked), a reply line of the
-// server, a reply line that reports a failure (4xx, 5xx), or a note of the
-// library on the session (how it is encrypted, or that it is not).
+// server, a reply line that reports a failure (4xx, 5xx; not the "no such
+// file" answer to SIZE or MDTM, which only tells that a file is new), or a
+// note of the library on the session (how it is encrypted, or that it is not).
 enum class FtpLogKind { Command, Reply, FailureReply, Note };
 
 struct FtpLogLine {

@@ -44,20 +44,14 @@ class PartialFileSafety : public ::testing::Test {
     // partial file it kept (its record is the same name with ".info").
     fs::path cancelledDownload() {
         {
-            CancelWhenBytesArrive cancel([&] { return bytesKept(); }, m_bytes.size() / 4);
+            CancelWhenBytesArrive cancel([&] { return hiddenBytes(m_downloads); },
+                                         m_bytes.size() / 4);
             EXPECT_NE(m_login.get(target().string(), "data.bin"), 0);
         }
         EXPECT_EQ(ftpErrorCode(), FTP_ERR_ABORTED);
         const std::vector<fs::path> kept = hiddenFiles(m_downloads);
         EXPECT_EQ(kept.size(), 2u);
         return kept.empty() ? fs::path() : kept.front();
-    }
-    std::uintmax_t bytesKept() const {
-        std::uintmax_t bytes = 0;
-        for (const fs::path& file : hiddenFiles(m_downloads)) {
-            bytes += sizeOf(file);
-        }
-        return bytes;
     }
     fs::path target() const { return m_downloads / "data.bin"; }
 

@@ -135,6 +135,27 @@ std::optional<std::string> ToolkitChooseDirectory(WindowHandle owner, const Reso
     return WindowSystem::instance().backend().chooseDirectory(owner, title, start);
 }
 
+std::optional<std::string> ToolkitChooseFile(WindowHandle owner, const ResourceModule* module,
+                                             std::uint32_t titleId, const std::string& start,
+                                             std::uint32_t filterId, bool save) {
+    if (!WindowSystem::exists()) {
+        return std::nullopt;
+    }
+    const std::string title = module ? module->loadString(titleId) : std::string();
+    const std::string filter = module ? module->loadString(filterId) : std::string();
+    return WindowSystem::instance().backend().chooseFile(owner, title, start, filter, save);
+}
+
+std::uint32_t ToolkitMessageBoxText(WindowHandle owner, const ResourceModule* module,
+                                    std::uint32_t titleId, const std::string& text,
+                                    std::uint32_t style) {
+    if (!WindowSystem::exists()) {
+        return 0;
+    }
+    const std::string title = module ? module->loadString(titleId) : std::string();
+    return WindowSystem::instance().backend().messageBox(owner, title, text, style);
+}
+
 std::uint32_t ToolkitSetColumns(Container* container, const ResourceModule* module,
                                 DetailColumn* table, std::uint32_t rows) {
     if (!container || !table) {

@@ -9,7 +9,12 @@
 set -euo pipefail
 build=${1:?usage: package_test.sh BUILD_DIR VERSION}
 version=${2:?usage: package_test.sh BUILD_DIR VERSION}
-source "$(dirname "$0")/installed_program.sh"
+here="$(cd "$(dirname "$0")" && pwd)"
+# The tools this test reads the package with (dpkg-shlibdeps, appstreamcli, man)
+# come from the packages every build installs.
+source "$here/../../scripts/common.sh"
+install_missing_packages
+source "$here/installed_program.sh"
 
 (cd "$build" && cpack -G DEB -B "$work/out" >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; fail "cpack failed"; }
 deb="$work/out/qorftp_${version}_$(dpkg --print-architecture).deb"

@@ -2,11 +2,14 @@
 
 #include "platform/qt/text.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace platform::qt {
 
@@ -64,6 +67,9 @@ QuickConnectToolBar::QuickConnectToolBar(Callbacks callbacks, QWidget* parent)
     addWidget(m_recent);
     addSeparator();
     addWidget(m_save);
+    for (QWidget* control : tabOrder()) {
+        control->setFocusPolicy(Qt::ClickFocus);
+    }
     connect(m_connect, &QToolButton::clicked, this, [this] { send(m_bar.connectCommand); });
     connect(m_save, &QToolButton::clicked, this, [this] { send(m_bar.saveCommand); });
 }
@@ -87,6 +93,28 @@ void QuickConnectToolBar::setBar(const QuickConnectBar& bar) {
         connect(action, &QAction::triggered, this, [this, i] { chooseRecent(i); });
     }
     m_recent->setEnabled(!bar.history.empty());
+}
+
+std::vector<QWidget*> QuickConnectToolBar::tabOrder() const {
+    return {m_host, m_user, m_password, m_port, m_connect, m_recent, m_save};
+}
+
+bool QuickConnectToolBar::focusNextPrevChild(bool next) {
+    const std::vector<QWidget*> order = tabOrder();
+    const auto at = std::find(order.begin(), order.end(), QApplication::focusWidget());
+    if (at != order.end()) {
+        // The next control that can take the focus (Recent is off without sessions).
+        const std::ptrdiff_t step = next ? 1 : -1;
+        for (std::ptrdiff_t index = (at - order.begin()) + step;
+             index >= 0 && index < static_cast<std::ptrdiff_t>(order.size()); index += step) {
+            QWidget* control = order[static_cast<std::size_t>(index)];
+            if (control->isEnabled() && control->isVisible()) {
+                control->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                return true;
+            }
+        }
+    }
+    return QToolBar::focusNextPrevChild(next);
 }
 
 QuickConnectFields QuickConnectToolBar::typedFields() const {

@@ -3,6 +3,10 @@
 // the recent sessions and "Save as host". Enter in a field or Connect hands what
 // was typed to the frame and posts the bar's command; choosing a recent session
 // puts its fields into the bar.
+//
+// The bar stands outside the window's Tab ring, so that Tab keeps moving between
+// the four panes: its labels' mnemonics (or a click) reach the fields, Tab then
+// walks the bar and, past its last control, returns to the panes.
 
 #include "platform/frame.h"
 
@@ -10,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class QLabel;
 class QLineEdit;
@@ -40,7 +45,11 @@ class QuickConnectToolBar : public QToolBar {
     QMenu* recentMenu() const { return m_recentMenu; }
     QToolButton* saveButton() const { return m_save; }
 
+  protected:
+    bool focusNextPrevChild(bool next) override;
+
   private:
+    std::vector<QWidget*> tabOrder() const;
     QuickConnectFields typedFields() const;
     void showFields(const QuickConnectFields& fields);
     void send(std::uint32_t command);

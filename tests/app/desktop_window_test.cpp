@@ -693,6 +693,20 @@ TEST_F(DesktopWindow, QuickConnectOpensATypedUrlAndOffersItAgain) {
     start();
     platform::qt::QuickConnectToolBar* bar = frame()->quickConnectBar();
     ASSERT_TRUE(bar->isVisible());
+    // Tab walks the bar's own controls and, past the last, returns to a pane
+    // (the panes' Tab ring leaves the bar out).
+    bar->hostField()->setFocus();
+    QTest::keyClick(bar->hostField(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), bar->userField());
+    QTest::keyClick(bar->userField(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), bar->hostField());
+    bar->connectButton()->setFocus();
+    QTest::keyClick(bar->connectButton(), Qt::Key_Tab); // Recent is off: no sessions yet
+    EXPECT_EQ(QApplication::focusWidget(), bar->saveButton());
+    QTest::keyClick(bar->saveButton(), Qt::Key_Tab);
+    const std::vector<QWidget*> panes = {view(data->HostTree), view(data->LocalTree),
+                                         view(data->RemoteFiles), view(data->LocalFiles)};
+    EXPECT_NE(std::find(panes.begin(), panes.end(), QApplication::focusWidget()), panes.end());
     const auto type = [](QLineEdit* field, const std::string& text) {
         field->clear();
         QTest::keyClicks(field, QString::fromStdString(text));

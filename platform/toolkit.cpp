@@ -146,16 +146,6 @@ std::optional<std::string> ToolkitChooseFile(WindowHandle owner, const ResourceM
     return WindowSystem::instance().backend().chooseFile(owner, title, start, filter, save);
 }
 
-std::uint32_t ToolkitMessageBoxText(WindowHandle owner, const ResourceModule* module,
-                                    std::uint32_t titleId, const std::string& text,
-                                    std::uint32_t style) {
-    if (!WindowSystem::exists()) {
-        return 0;
-    }
-    const std::string title = module ? module->loadString(titleId) : std::string();
-    return WindowSystem::instance().backend().messageBox(owner, title, text, style);
-}
-
 std::uint32_t ToolkitSetColumns(Container* container, const ResourceModule* module,
                                 DetailColumn* table, std::uint32_t rows) {
     if (!container || !table) {

@@ -112,10 +112,6 @@ std::optional<std::string> ToolkitChooseDirectory(WindowHandle owner, const Reso
 std::optional<std::string> ToolkitChooseFile(WindowHandle owner, const ResourceModule* module,
                                              std::uint32_t titleId, const std::string& start,
                                              std::uint32_t filterId, bool save);
-// A message box with a text made at run time, under the title string titleId.
-std::uint32_t ToolkitMessageBoxText(WindowHandle owner, const ResourceModule* module,
-                                    std::uint32_t titleId, const std::string& text,
-                                    std::uint32_t style);
 
 // Loads each row's title from idTitle and gives the container its detail columns.
 std::uint32_t ToolkitSetColumns(Container* container, const ResourceModule* module,

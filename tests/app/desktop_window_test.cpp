@@ -714,8 +714,9 @@ TEST_F(DesktopWindow, QuickConnectOpensATypedUrlAndOffersItAgain) {
     type(bar->hostField(),
          "ftp://" + m_server.user() + ":" + m_server.password() + "@" + m_server.host() + "/pub");
     QTest::keyClick(bar->hostField(), Qt::Key_Return);
-    ASSERT_TRUE(
-        until([&] { return shown(data->RemoteFiles) == std::vector<std::string>{"d.txt"}; }));
+    ASSERT_TRUE(until([&] {
+        return shown(data->RemoteFiles) == std::vector<std::string>{"..", "d.txt"};
+    }));
     ASSERT_TRUE(idle());
 
     type(bar->hostField(), "ftp://" + m_server.host());
@@ -740,8 +741,9 @@ TEST_F(DesktopWindow, QuickConnectOpensATypedUrlAndOffersItAgain) {
     EXPECT_TRUE(bar->passwordField()->text().isEmpty());
     type(bar->passwordField(), m_server.password());
     QTest::keyClick(bar->passwordField(), Qt::Key_Return);
-    ASSERT_TRUE(
-        until([&] { return shown(data->RemoteFiles) == std::vector<std::string>{"d.txt"}; }));
+    ASSERT_TRUE(until([&] {
+        return shown(data->RemoteFiles) == std::vector<std::string>{"..", "d.txt"};
+    }));
     ASSERT_TRUE(idle());
 
     processValues().FrameWindow->setQuickConnectShown(false);

@@ -521,8 +521,12 @@ int ftpListToFile(std::string_view host, std::string_view userId, std::string_vi
     const CancelToken cancel;
     return ftp::detail::runOperation(
         host, userId, password, account, true, [&](OperationContext& context) {
-            return receiveIntoFile(context, localFile, FTP_TYPE_ASCII, "LIST", pattern, cancel,
-                                   LocalTarget::Replace, nullptr, onText ? &onText : nullptr);
+            // A machine listing tells exact sizes and UTC times in one format
+            // for every server; a pattern is for LIST alone.
+            const bool machine = pattern.empty() && context.connection().features().machineListings;
+            return receiveIntoFile(context, localFile, FTP_TYPE_ASCII, machine ? "MLSD" : "LIST",
+                                   pattern, cancel, LocalTarget::Replace, nullptr,
+                                   onText ? &onText : nullptr);
         });
 }
 

@@ -63,9 +63,12 @@ const std::vector<std::string> PubFiles = {
     "  two leading spaces.txt", "a->b",   "a:b",     "docs",     "latest",
     "name with blanks.txt",     "notes:", "old.txt", "plain.txt"};
 
+// These tests read a Unix LIST from a real server; machine listings have
+// tests of their own.
 qorftp::test::FtpTestServer::Options withSecondUser() {
     qorftp::test::FtpTestServer::Options options;
     options.secondUser = "second";
+    options.noMachineListings = true;
     return options;
 }
 

@@ -382,8 +382,8 @@ TEST(DirectoryCacheKeys, LoginsThatSplitTheSameCharactersOtherwiseKeepApart) {
     for (const auto& login : logins) {
         const std::string key =
             directoryCacheKey(login.host, login.userId, login.password, login.account);
-        EXPECT_TRUE(keys.insert(key).second) << login.host << "|" << login.userId << "|"
-                                             << login.password << "|" << login.account;
+        EXPECT_TRUE(keys.insert(key).second)
+            << login.host << "|" << login.userId << "|" << login.password << "|" << login.account;
     }
 }
 

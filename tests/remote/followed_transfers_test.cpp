@@ -18,19 +18,14 @@
 
 namespace {
 
-using qorftp::test::FtpTestServer;
+using qorftp::test::pacedServer;
 using qorftp::test::readFile;
 using qorftp::test::writeFile;
 namespace fs = std::filesystem;
 
 class FollowedTransfers : public RemoteFixture {
   protected:
-    static FtpTestServer::Options slowServer() {
-        FtpTestServer::Options options;
-        options.bytesPerSecond = 10 * 1024 * 1024;
-        return options;
-    }
-    FollowedTransfers() : RemoteFixture(slowServer()) {}
+    FollowedTransfers() : RemoteFixture(pacedServer(10 * 1024 * 1024)) {}
 
     void SetUp() override {
         RemoteFixture::SetUp();

@@ -7,6 +7,8 @@
 #include "platform/window_system.h"
 #include "remote/ftp_login.h"
 #include "remote/remote_strings.h"
+#include "remote/remote_tree_delete.h"
+#include "remote/transfer_selection.h"
 #include "shell/confirm.h"
 #include "shell/process_values.h"
 #include "shell/user_messages.h"
@@ -124,8 +126,18 @@ void removeRemoteDirectory(MainWindowData* data) {
     scope.setLogHost(login.host);
     if (ftpRemoveDir(login.host, login.userId, login.password, login.account, fields->remoteDir) !=
         0) {
-        scope.failFtp(ftpErrorCode());
-        return;
+        const BatchFailure refusal{fields->remoteDir, ftpErrorCode(), ftpLastReply()};
+        // A directory that still holds something goes with all of it, once the
+        // user has seen what that is.
+        const std::optional<HostFolder> folder = hostFolderOf(*fields);
+        if (refusal.error != FTP_ERR_REFUSED || !folder) {
+            scope.failFtp(refusal.error, refusal.reply);
+            return;
+        }
+        if (deleteRemoteTrees(data, scope, *fields, folder->parent, {{folder->name, true}},
+                              refusal) != TreeDeleteResult::Deleted) {
+            return;
+        }
     }
     platform::onWindowThread([&] {
         if (HostRecord* record = asHostRecord(data->HostTree->resolve(entry))) {

@@ -61,3 +61,60 @@ std::string localFilePath(std::string_view directory, std::string_view name) {
     path += name;
     return path;
 }
+
+std::optional<HostFolder> hostFolderOf(const HostFields& host) {
+    std::string path = host.remoteDir;
+    while (path.size() > 1 && path.back() == '/') {
+        path.pop_back();
+    }
+    const std::size_t slash = path.rfind('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.empty()) {
+        return std::nullopt;
+    }
+    std::string parent;
+    if (slash != std::string::npos) {
+        parent = slash == 0 ? std::string("/") : path.substr(0, slash);
+    }
+    return HostFolder{host, {}, std::move(parent), std::move(name)};
+}
+
+std::optional<HostFolder> selectedHostFolder(MainWindowData* data) {
+    std::optional<HostFolder> folder;
+    platform::onWindowThread([&] {
+        if (HostRecord* entry = selectedHostRecord(data->HostTree)) {
+            folder = hostFolderOf(entry->fields());
+            if (folder) {
+                folder->entry = entry;
+            }
+        }
+    });
+    return folder;
+}
+
+std::optional<LocalFolder> selectedLocalFolder(MainWindowData* data) {
+    std::optional<std::string> path;
+    platform::onWindowThread([&] {
+        const auto* dir =
+            data->LocalTree ? dynamic_cast<const LocalDirRecord*>(data->LocalTree->firstSelected())
+                            : nullptr;
+        if (dir && dir->kind() == LOCAL_DIRECTORY) {
+            path = dir->path();
+        }
+    });
+    const std::size_t slash = path ? path->rfind('/') : std::string::npos;
+    if (slash == std::string::npos || slash + 1 == path->size()) {
+        return std::nullopt;
+    }
+    return LocalFolder{slash == 0 ? "/" : path->substr(0, slash), path->substr(slash + 1)};
+}
+
+std::optional<HostFields> selectedHostFields(MainWindowData* data) {
+    std::optional<HostFields> host;
+    platform::onWindowThread([&] {
+        if (const HostRecord* entry = selectedHostRecord(data->HostTree)) {
+            host = entry->fields();
+        }
+    });
+    return host;
+}

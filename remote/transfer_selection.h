@@ -19,6 +19,36 @@ struct TransferSelection {
     std::vector<std::uint64_t> fileSizes;      // beside fileNames: the sizes the list shows
 };
 
+// A directory of the host tree as a folder: the selected entry's login and
+// remote directory, split into the directory it is in and its name.
+struct HostFolder {
+    HostFields host;
+    platform::RecordRef entry;
+    std::string parent; // "" for a name below the login's directory
+    std::string name;
+};
+
+// The host's remote directory as a folder; nothing when it names none ("/"
+// or empty). The entry stays empty.
+std::optional<HostFolder> hostFolderOf(const HostFields& host);
+
+// The selected host entry as a folder, from any thread; nothing when no entry
+// is selected or its directory names no folder.
+std::optional<HostFolder> selectedHostFolder(MainWindowData* data);
+
+// A directory of the local tree as a folder: the directory it is in, its name.
+struct LocalFolder {
+    std::string parent;
+    std::string name;
+};
+
+// The directory selected in the local tree, from any thread; nothing when
+// none is, or a volume is (a volume is no folder to send).
+std::optional<LocalFolder> selectedLocalFolder(MainWindowData* data);
+
+// The fields of the selected host entry, from any thread.
+std::optional<HostFields> selectedHostFields(MainWindowData* data);
+
 // From any thread. `files` is the container whose selected records are taken.
 TransferSelection readTransferSelection(MainWindowData* data, platform::Container* files);
 

@@ -1,6 +1,8 @@
 #include "shell/confirm.h"
 
+#include "platform/backend.h"
 #include "platform/toolkit.h"
+#include "platform/window_system.h"
 #include "shell/process_values.h"
 #include "shell/status_texts.h"
 #include "shell/user_messages.h"
@@ -58,4 +60,14 @@ bool confirmedDirectoryDeletion(MainWindowData* data, platform::WindowHandle own
     return platform::ToolkitMessageBoxText(owner, processValues().ResourceModule, STR_TITLE,
                                            directoryDeletionQuestion(questionId, path, contents),
                                            DeletionQuestion) == platform::MBID_YES;
+}
+
+bool confirmedText(MainWindowData* data, platform::WindowHandle owner,
+                   const std::string& question) {
+    if (data->SecurityOn.load() == 0) {
+        return true;
+    }
+    return platform::WindowSystem::instance().backend().messageBox(
+               owner, loadString(STR_TITLE), question,
+               platform::MB_YESNO | platform::MB_ICONQUESTION) == platform::MBID_YES;
 }

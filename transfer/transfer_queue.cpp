@@ -18,23 +18,6 @@
 
 namespace {
 
-// The item of one file, or nothing when a text does not fit its field whole: a
-// cut directory or name would send another file.
-std::optional<TransferItem> itemFor(const HostRecord& host, const std::string& directory,
-                                    const std::string& name, std::uint8_t direction) {
-    TransferItem item;
-    item.Binary = host.transferMode;
-    item.Direction = direction;
-    if (!copyWholeText(host.account, item.Account) || !copyWholeText(name, item.FileName) ||
-        !copyWholeText(directory, item.LocalDirectory) ||
-        !copyWholeText(host.remoteDir, item.RemoteDirectory) ||
-        !copyWholeText(host.hostName, item.Host) || !copyWholeText(host.password, item.Password) ||
-        !copyWholeText(host.userId, item.UserId)) {
-        return std::nullopt;
-    }
-    return item;
-}
-
 void queueFiles(MainWindowData* data, platform::Container* files, std::uint8_t direction) {
     const HostRecord* host = selectedHostRecord(data->HostTree);
     const std::optional<std::string> directory = selectedLocalDirectory(data);
@@ -51,7 +34,8 @@ void queueFiles(MainWindowData* data, platform::Container* files, std::uint8_t d
         if (!file) {
             continue;
         }
-        if (std::optional<TransferItem> item = itemFor(*host, *directory, file->name, direction)) {
+        if (std::optional<TransferItem> item =
+                transferItemFor(*host, *directory, host->remoteDir, file->name, direction)) {
             item->Sequence = ++data->LastSequence;
             platform::ListAdd(data->TransferList, &*item);
             ++queued;
@@ -76,4 +60,21 @@ void queueUpload(MainWindowData* data) {
 
 void queueDownload(MainWindowData* data) {
     queueFiles(data, data->RemoteFiles, TRANSFER_DOWNLOAD);
+}
+
+std::optional<TransferItem> transferItemFor(const HostFields& host,
+                                            const std::string& localDirectory,
+                                            const std::string& remoteDirectory,
+                                            const std::string& name, std::uint8_t direction) {
+    TransferItem item;
+    item.Binary = host.transferMode;
+    item.Direction = direction;
+    if (!copyWholeText(host.account, item.Account) || !copyWholeText(name, item.FileName) ||
+        !copyWholeText(localDirectory, item.LocalDirectory) ||
+        !copyWholeText(remoteDirectory, item.RemoteDirectory) ||
+        !copyWholeText(host.hostName, item.Host) || !copyWholeText(host.password, item.Password) ||
+        !copyWholeText(host.userId, item.UserId)) {
+        return std::nullopt;
+    }
+    return item;
 }

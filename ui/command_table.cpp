@@ -11,11 +11,13 @@
 #include "remote/command_dialog.h"
 #include "remote/download.h"
 #include "remote/editor.h"
+#include "remote/folder_transfer.h"
 #include "remote/remote_commands.h"
 #include "remote/remote_navigation.h"
 #include "remote/upload.h"
 #include "settings/connection_settings.h"
 #include "settings/settings_commands.h"
+#include "transfer/folder_queue.h"
 #include "transfer/transfer_list_dialog.h"
 #include "transfer/transfer_queue.h"
 #include "ui/activity_view.h"
@@ -94,6 +96,10 @@ constexpr CommandRow CommandTable[] = {
     {CMD_REFRESH_BOTH_SIDES, refreshBothSides},
     {CMD_SEND_COMMAND, sendCommandDialog},
     {CMD_SEND_SITE_COMMAND, sendSiteCommandDialog},
+    {CMD_DOWNLOAD_FOLDER, downloadFolderCommand},
+    {CMD_UPLOAD_FOLDER, uploadFolderCommand},
+    {CMD_QUEUE_DOWNLOAD_FOLDER, queueDownloadFolderCommand},
+    {CMD_QUEUE_UPLOAD_FOLDER, queueUploadFolderCommand},
     // Transfer list
     {CMD_TRANSFER_LIST, transferListCommand},
     {CMD_QUEUE_UPLOAD, queueUpload},

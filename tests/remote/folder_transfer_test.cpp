@@ -1,0 +1,218 @@
+// Folder transfers as the user runs them in the window: a host tree folder
+// down and a local tree folder up, followed in the status line, the bar and
+// the log; a cancel in the middle that the next download resumes; a remote
+// folder deleted with what it holds after a question that counts it; and a
+// folder queued as one item per file, which the transfer list then moves.
+
+#include "remote/remote_fixture.h"
+#include "remote/site_tree.h"
+
+#include "platform/toolkit.h"
+#include "shell/command_ids.h"
+#include "shell/process_values.h"
+#include "shell/user_messages.h"
+#include "shell/worker.h"
+#include "transfer/transfer_item.h"
+#include "transfer/transfer_run.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+using qorftp::test::FtpTestServer;
+using qorftp::test::hiddenFiles;
+using qorftp::test::makeSite;
+using qorftp::test::readFile;
+using qorftp::test::treeOf;
+namespace fs = std::filesystem;
+
+class FolderTransfers : public RemoteFixture {
+  protected:
+    explicit FolderTransfers(const FtpTestServer::Options& options = {}) : RemoteFixture(options) {}
+
+    void SetUp() override {
+        RemoteFixture::SetUp();
+        pub = server.rootDir() / "pub";
+        makeSite(pub);
+        local = fs::path(tempDir()) / "local";
+        fs::create_directories(local);
+    }
+
+    bool logHas(const std::string& part) const {
+        const auto& lines = processValues().FrameWindow->logPane().lines();
+        return std::any_of(lines.begin(), lines.end(), [&](const platform::LogLine& line) {
+            return line.text.find(part) != std::string::npos;
+        });
+    }
+
+    fs::path pub;
+    fs::path local;
+};
+
+TEST_F(FolderTransfers, AHostFolderGoesDownAndALocalFolderGoesUpWholeAndFollowed) {
+    data->Connections = 3;
+    addHost("/pub/site");
+    selectLocalDirectory(local.string());
+    command(CMD_DOWNLOAD_FOLDER);
+    ASSERT_TRUE(settle());
+
+    EXPECT_EQ(treeOf(local / "site"), treeOf(pub / "site"));
+    EXPECT_TRUE(logHas("Downloading folder site - 7 of 7 files"));
+    EXPECT_TRUE(logHas("Download of site/names with blanks/Grüße, 日本.txt done"));
+    EXPECT_TRUE(logHas("Download of site/deep/1/2/3/leaf.txt done"));
+    EXPECT_EQ(refreshes, (std::vector<platform::MsgParam>{VIEW_LOCAL_FILES}));
+
+    fs::create_directories(server.rootDir() / "up");
+    addHost("/up");
+    selectLocalDirectory((local / "site").string());
+    command(CMD_UPLOAD_FOLDER);
+    ASSERT_TRUE(settle());
+
+    EXPECT_EQ(treeOf(server.rootDir() / "up" / "site"), treeOf(pub / "site"));
+    EXPECT_TRUE(logHas("Uploading folder site - 7 of 7 files"));
+    EXPECT_TRUE(logHas("Upload of site/big.bin done"));
+}
+
+TEST_F(FolderTransfers, AFailedFileIsNamedInTheEndTextAndTheLog) {
+    // The server cannot write where the folder would go: "site" is a file there.
+    fs::create_directories(server.rootDir() / "up");
+    qorftp::test::writeFile(server.rootDir() / "up" / "site", "in the way\n");
+    fs::copy(pub / "site", local / "site", fs::copy_options::recursive);
+    addHost("/up");
+    selectLocalDirectory((local / "site").string());
+    command(CMD_UPLOAD_FOLDER);
+    ASSERT_TRUE(settle());
+
+    EXPECT_TRUE(logHas("Uploading folder site - 0 of 0 files; 1 failed - failed"));
+    EXPECT_TRUE(logHas("Failed: site/: 550 "));
+    EXPECT_EQ(ftpErrors, (std::vector<platform::MsgParam>{FTP_ERR_REFUSED}));
+}
+
+class SlowFolderTransfers : public FolderTransfers {
+  protected:
+    static FtpTestServer::Options slowServer() {
+        FtpTestServer::Options options;
+        options.bytesPerSecond = 512 * 1024;
+        options.transcript = true;
+        return options;
+    }
+    SlowFolderTransfers() : FolderTransfers(slowServer()) {}
+
+    // The bytes the largest partial file of the downloads into the directory
+    // holds (the big file's, while it is on its way).
+    static std::uintmax_t partialBytes(const fs::path& directory) {
+        std::uintmax_t largest = 0;
+        if (fs::exists(directory)) {
+            for (const fs::path& hidden : hiddenFiles(directory)) {
+                const std::string file = hidden.filename().string();
+                std::error_code gone; // a finished download renames it meanwhile
+                const std::uintmax_t size = fs::file_size(hidden, gone);
+                if (!gone && file.starts_with(".qorftp-partial-") && !file.ends_with(".info")) {
+                    largest = std::max(largest, size);
+                }
+            }
+        }
+        return largest;
+    }
+};
+
+TEST_F(SlowFolderTransfers, ACancelStopsTheBatchAndTheNextDownloadResumes) {
+    data->Connections = 2;
+    addHost("/pub/site");
+    selectLocalDirectory(local.string());
+    command(CMD_DOWNLOAD_FOLDER);
+    // The big file is on its way: the bar counts the files of the whole batch.
+    ASSERT_TRUE(waitFor([&] { return partialBytes(local / "site") > 64 * 1024; }));
+    ASSERT_TRUE(waitFor([&] {
+        return processValues().FrameWindow->transferBar().text.find(" files, ") !=
+               std::string::npos;
+    }));
+    command(CMD_CANCEL_TRANSFERS);
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(logHas("Downloading folder site - "));
+    EXPECT_TRUE(logHas(" files, stopped - failed"));
+    EXPECT_FALSE(fs::exists(local / "site" / "big.bin"));
+    EXPECT_GT(partialBytes(local / "site"), 0u); // what arrived stays for the next run
+    EXPECT_FALSE(processValues().FrameWindow->transferBar().shown);
+
+    command(CMD_DOWNLOAD_FOLDER);
+    ASSERT_TRUE(settle(std::chrono::seconds(60)));
+    EXPECT_EQ(treeOf(local / "site"), treeOf(pub / "site"));
+    const auto transcript = server.transcript();
+    EXPECT_TRUE(std::any_of(transcript.begin(), transcript.end(), [](const std::string& line) {
+        return line.starts_with("REST ") && line != "REST 0";
+    }));
+}
+
+TEST_F(FolderTransfers, RemovingAFolderThatHoldsFilesAsksWithItsCountsAndDeletesItAll) {
+    data->SecurityOn = 1;
+    addHost("/pub/site");
+    backend.queueMessageBoxAnswer(platform::MBID_NO);
+    command(CMD_REMOVE_REMOTE_DIRECTORY);
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(backend.messageBoxes.size(), 1u);
+    EXPECT_EQ(backend.messageBoxes[0].text,
+              "Delete the folder \"site\" and its 7 files and 6 folders on the server?");
+    EXPECT_EQ(treeOf(pub / "site").size(), 13u);
+
+    backend.queueMessageBoxAnswer(platform::MBID_YES);
+    command(CMD_REMOVE_REMOTE_DIRECTORY);
+    ASSERT_TRUE(settle());
+    EXPECT_FALSE(fs::exists(pub / "site"));
+    EXPECT_TRUE(fs::exists(pub / "notes.txt"));
+    EXPECT_EQ(statusText(STATUS_FTP).ends_with(" - done"), true) << statusText(STATUS_FTP);
+}
+
+class RefusingFolderTransfers : public FolderTransfers {
+  protected:
+    RefusingFolderTransfers() : FolderTransfers({.refusedName = "leaf.txt"}) {}
+};
+
+TEST_F(RefusingFolderTransfers, ADeleteStopsAtTheFirstRefusalAndNamesIt) {
+    data->SecurityOn = 0;
+    addHost("/pub/site");
+    command(CMD_REMOVE_REMOTE_DIRECTORY);
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(backend.messageBoxes.empty());
+    EXPECT_EQ(statusText(STATUS_FTP),
+              "Deleting /pub/site/deep/1/2/3/leaf.txt - failed: 550 leaf.txt: refused by the test "
+              "server.");
+    EXPECT_TRUE(fs::exists(pub / "site" / "deep" / "1" / "2" / "3" / "leaf.txt"));
+}
+
+TEST_F(FolderTransfers, AQueuedFolderBecomesOneItemPerFileThatTheRunMoves) {
+    addHost("/pub/site");
+    selectLocalDirectory(local.string());
+    command(CMD_QUEUE_DOWNLOAD_FOLDER);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(statusText(STATUS_FTP), "Queueing folder site - 7 files queued - done");
+    ASSERT_EQ(platform::ListCount(data->TransferList), 7u);
+    bool found = false;
+    for (std::uint32_t i = 0; i < 7; ++i) {
+        TransferItem item;
+        ASSERT_TRUE(
+            platform::ListGet(data->TransferList, platform::ListSelector::byIndex(i), &item));
+        if (std::strcmp(item.FileName, "leaf.txt") == 0) {
+            found = true;
+            EXPECT_EQ(std::string(item.LocalDirectory), (local / "site/deep/1/2/3").string());
+            EXPECT_EQ(std::string(item.RemoteDirectory), "/pub/site/deep/1/2/3");
+            EXPECT_EQ(item.Direction, TRANSFER_DOWNLOAD);
+        }
+        platform::ListUpdate(
+            data->TransferList, platform::ListSelector::byIndex(i),
+            [](void* marked) { static_cast<TransferItem*>(marked)->Selected = 1; });
+    }
+    EXPECT_TRUE(found);
+
+    // The run makes the directories the items go into.
+    startWorker(runTransferList, data);
+    ASSERT_TRUE(settle());
+    auto expected = treeOf(pub / "site");
+    expected.erase("empty/"); // an empty folder gives no item
+    EXPECT_EQ(treeOf(local / "site"), expected);
+}
+
+} // namespace

@@ -1,0 +1,139 @@
+#include "transfer/folder_queue.h"
+
+#include "platform/toolkit.h"
+#include "platform/window_system.h"
+#include "remote/batch/local_walk.h"
+#include "remote/batch/remote_walk.h"
+#include "remote/remote_listing.h"
+#include "remote/transfer_selection.h"
+#include "shell/message_log.h"
+#include "shell/process_values.h"
+#include "shell/status_texts.h"
+#include "shell/transfer_activity.h"
+#include "shell/user_messages.h"
+#include "shell/worker.h"
+#include "transfer/transfer_queue.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::uint32_t STR_QUEUEING_FOLDER = 0x7D0;
+constexpr std::uint32_t STR_QUEUED_FILES = 0x7D1;
+constexpr std::uint32_t STR_NOT_QUEUED = 0x7D2;
+
+// Every file the walk finds becomes an item: its directory below the two
+// chosen ones, its name the same on both sides.
+class QueueingVisitor : public TreeVisitor {
+  public:
+    QueueingVisitor(const HostFields& host, std::uint8_t direction, std::string localRoot,
+                    std::string remoteRoot)
+        : m_host(host), m_direction(direction), m_localRoot(std::move(localRoot)),
+          m_remoteRoot(std::move(remoteRoot)) {}
+
+    bool directory(const std::string&, const std::string&) override { return true; }
+
+    void file(const FoundFile& file) override {
+        const std::size_t slash = file.relativePath.rfind('/');
+        const std::string below =
+            slash == std::string::npos ? "" : file.relativePath.substr(0, slash);
+        const std::string name = file.relativePath.substr(slash + 1);
+        const std::string local = below.empty() ? m_localRoot : localFilePath(m_localRoot, below);
+        const std::string remote =
+            below.empty() ? m_remoteRoot : remoteSubdirectoryPath(m_remoteRoot, below);
+        if (std::optional<TransferItem> item =
+                transferItemFor(m_host, local, remote, name, m_direction)) {
+            items.push_back(*item);
+        } else {
+            notQueued.push_back(file.relativePath); // a path too long for the transfer file
+        }
+    }
+
+    void failed(const BatchFailure& failure) override { notQueued.push_back(failure.path); }
+
+    std::vector<TransferItem> items;
+    std::vector<std::string> notQueued;
+
+  private:
+    const HostFields& m_host;
+    std::uint8_t m_direction;
+    std::string m_localRoot;
+    std::string m_remoteRoot;
+};
+
+void addItems(MainWindowData* data, std::vector<TransferItem>& items) {
+    platform::onWindowThread([&] {
+        for (TransferItem& item : items) {
+            item.Sequence = ++data->LastSequence;
+            platform::ListAdd(data->TransferList, &item);
+        }
+    });
+}
+
+// The count queued, and each path that could not be, in the status line and the log.
+void report(WorkerScope& scope, const QueueingVisitor& visitor) {
+    std::string text = fillIn(loadString(STR_QUEUED_FILES), {std::to_string(visitor.items.size())});
+    for (const std::string& path : visitor.notQueued) {
+        logMessage(platform::LogLineKind::Error, {}, fillIn(loadString(STR_NOT_QUEUED), {path}));
+    }
+    scope.show(scope.text() + " - " + text);
+    if (visitor.notQueued.empty()) {
+        scope.succeed();
+    } else {
+        scope.fail();
+    }
+}
+
+} // namespace
+
+void queueDownloadFolder(MainWindowData* data) {
+    WorkerScope scope(data, STATUS_FTP, STR_QUEUEING_FOLDER);
+    const std::optional<HostFolder> folder = selectedHostFolder(data);
+    std::optional<std::string> localDirectory;
+    platform::onWindowThread([&] { localDirectory = selectedLocalDirectory(data); });
+    if (!folder || !localDirectory) {
+        return;
+    }
+    scope.setLogHost(folder->host.hostName);
+    scope.begin(folder->name);
+    const CancelWatch cancel;
+    RemoteWalkSettings settings;
+    settings.login = {folder->host.hostName, folder->host.userId, folder->host.password,
+                      folder->host.account};
+    settings.data = data;
+    settings.cancelled = [cancel, data] { return cancel.requested() || data->Closing.load() != 0; };
+    std::string root;
+    if (const std::uint32_t error = absoluteRemoteDirectory(settings, folder->parent, root)) {
+        scope.failFtp(error);
+        return;
+    }
+    QueueingVisitor visitor(folder->host, TRANSFER_DOWNLOAD, *localDirectory, root);
+    walkRemoteTrees(settings, root, {{folder->name, true}}, visitor);
+    addItems(data, visitor.items);
+    report(scope, visitor);
+}
+
+void queueUploadFolder(MainWindowData* data) {
+    WorkerScope scope(data, STATUS_FTP, STR_QUEUEING_FOLDER);
+    const std::optional<LocalFolder> folder = selectedLocalFolder(data);
+    const std::optional<HostFields> host = selectedHostFields(data);
+    if (!folder || !host) {
+        return;
+    }
+    scope.setLogHost(host->hostName);
+    scope.begin(folder->name);
+    QueueingVisitor visitor(*host, TRANSFER_UPLOAD, folder->parent, host->remoteDir);
+    walkLocalTrees(folder->parent, {{folder->name, true}}, visitor, {});
+    addItems(data, visitor.items);
+    report(scope, visitor);
+}
+
+void queueDownloadFolderCommand(MainWindowData* data) {
+    startWorker(queueDownloadFolder, data);
+}
+
+void queueUploadFolderCommand(MainWindowData* data) {
+    startWorker(queueUploadFolder, data);
+}

@@ -26,6 +26,7 @@ struct Target {
     std::string path;         // the local path of a download, the remote one of an upload
     bool placeholder = false; // an empty file made to hold a free name
     bool skip = false;
+    bool resume = false; // goes on from the end of the shorter target
 };
 
 ExistingDecision ask(BatchState& state, const FileJob& job, const TargetFacts& facts) {
@@ -47,8 +48,8 @@ std::optional<Target> answered(BatchState& state, const FileJob& job, const Targ
         }
         return Target{directoryOf(path) + "/" + decision.newName, false, false};
     case ExistingAction::Resume:
-        // Until the library resumes into a target, the whole file goes
-        // again: the target ends the same.
+        // Only bytes can go on where they ended; text is sent whole again.
+        return Target{path, false, false, state.request().transferType == FTP_TYPE_BINARY};
     case ExistingAction::Overwrite:
         break;
     }
@@ -89,7 +90,10 @@ std::uint32_t transfer(const BatchRequest& request, const FileJob& job, const Ta
     int result = 0;
     if (request.direction == BatchDirection::Download) {
         result = ftpGet(login.host, login.userId, login.password, login.account, target.path,
-                        job.remotePath, "w", request.transferType);
+                        job.remotePath, target.resume ? "a" : "w", request.transferType);
+    } else if (target.resume) {
+        result = ftpPutResume(login.host, login.userId, login.password, login.account,
+                              job.localPath, target.path, request.transferType);
     } else if (request.uniqueNames) {
         result = ftpPutUnique(login.host, login.userId, login.password, login.account,
                               job.localPath, target.path, request.transferType);

@@ -4,11 +4,13 @@
 // that lead back, and a cancel in the middle that the next run resumes.
 
 #include "fixtures/ssh_test_server.h"
+#include "fixtures/vsftpd_test_server.h"
 #include "remote/batch/folder_batch.h"
 #include "remote/site_tree.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -63,7 +65,7 @@ class FolderBatchTest : public ::testing::Test {
     BatchRequest request(BatchDirection direction, const fs::path& localDirectory,
                          std::vector<BatchEntry> entries, int connections) const {
         BatchRequest request;
-        request.login = {server.host(), server.user(), server.password(), ""};
+        request.login = {"ftp://" + server.host(), server.user(), server.password(), ""};
         request.direction = direction;
         request.remoteDirectory = "/pub";
         request.localDirectory = localDirectory.string();
@@ -151,7 +153,7 @@ TEST_F(FolderBatchTest, AFileTheServerRefusesFailsAloneAndTheRestArrives) {
             makeSite(here);
         }
         BatchRequest asked = request(direction, here, sitePicked, 2);
-        asked.login = {refusing.host(), refusing.user(), refusing.password(), ""};
+        asked.login = {"ftp://" + refusing.host(), refusing.user(), refusing.password(), ""};
         asked.remoteDirectory = download ? "/pub" : "/";
         const BatchReport report = FolderBatch(std::move(asked)).run();
 
@@ -174,7 +176,7 @@ TEST_F(FolderBatchTest, AServerThatTakesTwoConnectionsGetsTheWholeTreeOverTwo) {
     FtpTestServer narrow(options);
     makeSite(narrow.rootDir() / "pub");
     BatchRequest asked = request(BatchDirection::Download, local.path(), sitePicked, 4);
-    asked.login = {narrow.host(), narrow.user(), narrow.password(), ""};
+    asked.login = {"ftp://" + narrow.host(), narrow.user(), narrow.password(), ""};
     const BatchReport report = FolderBatch(std::move(asked)).run();
 
     EXPECT_TRUE(report.failures.empty()) << report.failures.front().reply;
@@ -201,6 +203,36 @@ TEST_F(FolderBatchTest, ExistingTargetsFollowTheAnswerForEachFile) {
     EXPECT_EQ(readFile(local.path() / "site" / "index.html"), "my own\n");
     EXPECT_EQ(report.counts.filesSkipped, 2u);
     EXPECT_EQ(report.counts.filesDone, 6u);
+}
+
+TEST_F(FolderBatchTest, AResumedTargetGetsOnlyWhatItLacksBothWays) {
+    FtpTestServer::Options options;
+    options.transcript = true;
+    FtpTestServer recording(options);
+    const std::string bytes = qorftp::test::randomBytes(300000, 7);
+    fs::create_directories(recording.rootDir() / "pub" / "site");
+    writeFile(recording.rootDir() / "pub" / "site" / "big.bin", bytes);
+    fs::create_directories(local.path() / "site");
+    writeFile(local.path() / "site" / "big.bin", bytes.substr(0, 100000));
+    RecordingObserver observer;
+    observer.answer = ExistingAction::Resume;
+    BatchRequest down = request(BatchDirection::Download, local.path(), {{"site", true}}, 2);
+    down.login = {"ftp://" + recording.host(), recording.user(), recording.password(), ""};
+    EXPECT_TRUE(FolderBatch(std::move(down), &observer).run().failures.empty());
+    EXPECT_TRUE(readFile(local.path() / "site" / "big.bin") == bytes);
+
+    writeFile(recording.rootDir() / "pub" / "site" / "big.bin", bytes.substr(0, 200000));
+    BatchRequest up = request(BatchDirection::Upload, local.path(), {{"site", true}}, 2);
+    up.login = {"ftp://" + recording.host(), recording.user(), recording.password(), ""};
+    EXPECT_TRUE(FolderBatch(std::move(up), &observer).run().failures.empty());
+    EXPECT_TRUE(readFile(recording.rootDir() / "pub" / "site" / "big.bin") == bytes);
+
+    const auto transcript = recording.transcript();
+    const auto sent = [&](const std::string& line) {
+        return std::find(transcript.begin(), transcript.end(), line) != transcript.end();
+    };
+    EXPECT_TRUE(sent("REST 100000"));
+    EXPECT_TRUE(sent("APPE /pub/site/big.bin"));
 }
 
 TEST_F(FolderBatchTest, ALocalLinkWhereADirectoryGoesIsNeverWrittenThrough) {
@@ -256,6 +288,32 @@ TEST(FolderBatchSftp, DownloadsAndUploadsATreeByteForByte) {
     }
     ftpLogoff();
     ftpSetHostKeyCallback(nullptr);
+}
+
+// vsftpd, which takes two connections from one address and names the real
+// path of a directory entered through a link.
+TEST(FolderBatchVsftpd, TwoConnectionsOfFourAndALinkBackToTheTree) {
+    qorftp::test::VsftpdTestServer vsftpd(nullptr, 2);
+    const fs::path pub = vsftpd.rootDir() / "pub";
+    makeSite(pub);
+    fs::create_directory_symlink(pub / "site", pub / "site" / "deep" / "loop");
+    TempDir local;
+    BatchRequest request;
+    request.login = {"ftp://" + vsftpd.host(), vsftpd.user(), "", ""};
+    request.remoteDirectory = "pub"; // below the login's directory
+    request.localDirectory = local.path().string();
+    request.entries = sitePicked;
+    request.connections = 4;
+    RecordingObserver observer;
+    const BatchReport report = FolderBatch(std::move(request), &observer).run();
+
+    EXPECT_TRUE(report.failures.empty()) << report.failures.front().reply;
+    EXPECT_LE(report.connectionsUsed, 2);
+    auto expected = treeOf(pub);
+    expected.erase("site/.htaccess"); // vsftpd lists no hidden files
+    EXPECT_EQ(treeOf(local.path()), expected);
+    EXPECT_EQ(observer.left, (std::set<std::string>{"site/deep/loop/"}));
+    ftpLogoff();
 }
 
 } // namespace

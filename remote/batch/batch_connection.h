@@ -7,12 +7,10 @@
 // From now on the calling thread's calls go over connection `index` of their
 // login: 0 is the connection the rest of the program shares, 1 and up are
 // further connections of the same login, each with a current directory of
-// its own. Returns the connection the thread got (0 while the library keeps
-// one connection per login).
+// its own. Returns the connection the thread got.
 int useBatchConnection(int index);
 
 // After a failed call on the calling thread: true when the server would not
-// take one more connection of this login (it answered the greeting or the
-// login with 421, or 530 "too many"), which a batch answers with fewer
+// take one more connection of this login, which a batch answers with fewer
 // connections instead of a failure.
 bool refusedAnotherConnection(std::uint32_t error);

@@ -1,5 +1,6 @@
 #include "remote/batch/folder_batch.h"
 
+#include "ftp/ftp_library.h"
 #include "remote/batch/batch_connection.h"
 #include "remote/batch/batch_state.h"
 #include "remote/batch/batch_walks.h"
@@ -38,6 +39,11 @@ void work(BatchState& state, int index, int connections) {
     }
     if (working) {
         state.connectionStopped(connection);
+    }
+    // A further connection does not sit idle on the server once its batch is done.
+    if (connection != 0) {
+        const BatchLogin& login = state.request().login;
+        ftpCloseConnection(login.host, login.userId, login.password, login.account);
     }
 }
 

@@ -63,6 +63,8 @@ class FollowingObserver : public BatchObserver {
         }
     }
 
+    void fileReturned(const FileJob&) override { t_transfer.reset(); }
+
     void leftOut(const std::string& relativePath) override {
         logMessage(platform::LogLineKind::Note, m_host,
                    fillIn(loadString(STR_LEFT_OUT), {relativePath}));

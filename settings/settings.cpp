@@ -5,7 +5,6 @@
 #include "shell/process_values.h"
 #include "shell/text_limit.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -80,9 +79,6 @@ void readSettings(MainWindowData* data) {
     readFlag(data, "ExistingFiles", data->ExistingFiles, 0);
     setExistingFilesDefault(data, existingFileChoice(data->ExistingFiles));
 
-    readFlag(data, "Connections", data->Connections, 4);
-    data->Connections = std::clamp<std::uint32_t>(data->Connections, 1, 10);
-
     readText(data, "Account", data->Account);
     readPassword(data);
     readText(data, "UserId", data->UserId);
@@ -100,7 +96,6 @@ void writeSettings(MainWindowData* data) {
     writeFlag(data, "GetUnique", data->GetUnique);
     writeFlag(data, "PutUnique", data->PutUnique);
     writeFlag(data, "ExistingFiles", data->ExistingFiles);
-    writeFlag(data, "Connections", data->Connections);
     data->Profile->writeString(AppName, "Account", data->Account);
     data->Profile->writeString(AppName, "Password", protectPassword(data->Password));
     data->Profile->writeString(AppName, "UserId", data->UserId);

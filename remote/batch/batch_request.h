@@ -116,6 +116,9 @@ class BatchObserver {
     virtual void fileStarted(const FileJob&) {}
     // error 0: the file arrived whole.
     virtual void fileFinished(const FileJob&, std::uint32_t /*error*/) {}
+    // The file never started: the server took no further connection for it,
+    // and it goes back to the queue for a connection that works.
+    virtual void fileReturned(const FileJob&) {}
     virtual void fileSkipped(const FileJob&) {}
     virtual void failed(const BatchFailure&) {}
     // A directory or link the walk left out (a loop, a link out of the picked

@@ -127,10 +127,11 @@ JobOutcome runFileJob(BatchState& state, const FileJob& job, bool extraConnectio
         ::unlink(target->path.c_str());      // the empty file only held the name
         ftpDiscardPartialFile(target->path); // and a made-up name is never asked for again
     }
-    state.observer().fileFinished(moved, error);
     if (error != 0 && extraConnection && refusedAnotherConnection(error)) {
+        state.observer().fileReturned(moved);
         return JobOutcome::ConnectionRefused;
     }
+    state.observer().fileFinished(moved, error);
     // A file the user stopped is neither done nor failed: what arrived waits
     // for the next run.
     if (error == 0) {

@@ -91,6 +91,30 @@ TEST_F(FolderTransfers, AFailedFileIsNamedInTheEndTextAndTheLog) {
     EXPECT_EQ(ftpErrors, (std::vector<platform::MsgParam>{FTP_ERR_REFUSED}));
 }
 
+// A server that takes two connections of this address while the program asks for four.
+class NarrowFolderTransfers : public FolderTransfers {
+  protected:
+    static FtpTestServer::Options twoConnections() {
+        FtpTestServer::Options options;
+        options.connectionsPerAddress = 2;
+        return options;
+    }
+    NarrowFolderTransfers() : FolderTransfers(twoConnections()) {}
+};
+
+TEST_F(NarrowFolderTransfers, ConnectionsTheServerRefusesLeaveNoFileFailedOrStopped) {
+    data->Connections = 4;
+    addHost("/pub/site");
+    selectLocalDirectory(local.string());
+    command(CMD_DOWNLOAD_FOLDER);
+    ASSERT_TRUE(settle());
+
+    EXPECT_EQ(treeOf(local / "site"), treeOf(pub / "site"));
+    EXPECT_TRUE(logHas("Downloading folder site - 7 of 7 files"));
+    EXPECT_FALSE(logHas(" stopped after ")) << "a file the refused connection gave back";
+    EXPECT_TRUE(ftpErrors.empty());
+}
+
 class SlowFolderTransfers : public FolderTransfers {
   protected:
     static FtpTestServer::Options slowServer() {

@@ -188,7 +188,10 @@ class TreeWalk {
         for (ListingEntry& entry : entries) {
             const std::string relative = directory.relativePath + "/" + entry.name;
             const std::string remote = remoteSubdirectoryPath(directory.remotePath, entry.name);
-            if (entry.kind == ListingEntry::Kind::File || (entry.link && !m_settings.followLinks)) {
+            // A link may lead to a directory: entering it tells.
+            const bool walkInto = entry.kind == ListingEntry::Kind::Directory ||
+                                  (entry.link && m_settings.followLinks);
+            if (!walkInto) {
                 m_visitor.file({relative, remote, entry.size, listingSeconds(entry)});
             } else {
                 children.push_back({relative, remote, directory.depth + 1, entry.link,

@@ -5,8 +5,11 @@
 #include "local/records.h"
 #include "platform/window_system.h"
 #include "remote/batch/folder_batch.h"
+#include "remote/download.h"
 #include "remote/editor.h"
+#include "remote/remote_strings.h"
 #include "remote/transfer_selection.h"
+#include "remote/upload.h"
 #include "shell/message_log.h"
 #include "shell/process_values.h"
 #include "shell/status_texts.h"
@@ -59,7 +62,7 @@ class FollowingObserver : public BatchObserver {
         if (error == 0 && m_direction == TransferDirection::Download &&
             m_data->EditAfterDownload.load() != 0 &&
             job.relativePath.find('/') == std::string::npos) {
-            openInEditor(job.localPath);
+            openInEditor(job.localPath, STATUS_FTP);
         }
     }
 
@@ -85,16 +88,6 @@ std::string reasonOf(const BatchFailure& failure) {
     }
     const std::uint32_t stringId = ftpErrorStringId(failure.error);
     return stringId != 0 ? loadString(stringId) : std::string();
-}
-
-// The text of the batch's label: what was picked.
-std::string pickedText(const std::vector<BatchEntry>& entries) {
-    std::string text;
-    for (const BatchEntry& entry : entries) {
-        text += text.empty() ? "" : ", ";
-        text += entry.name;
-    }
-    return text;
 }
 
 } // namespace
@@ -134,10 +127,10 @@ std::string batchSummary(const BatchReport& report) {
 }
 
 BatchReport runFollowedBatch(MainWindowData* data, WorkerScope& scope, BatchRequest request) {
-    const std::string label = scope.prefix() + pickedText(request.entries);
+    const std::string label = scope.prefix() + pickedNames(request.entries);
     const std::string host = request.login.host;
     scope.setLogHost(request.login.host);
-    scope.begin(pickedText(request.entries));
+    scope.begin(pickedNames(request.entries));
     request.data = data;
     const CancelWatch cancel;
     request.cancelRequested = [cancel, data] {
@@ -202,6 +195,50 @@ void uploadLocalFolder(MainWindowData* data) {
         runFollowedBatch(data, scope, std::move(request));
     }
     postToClient(UM_REFRESH, VIEW_REMOTE_FILES);
+}
+
+void downloadSelection(MainWindowData* data) {
+    WorkerScope scope(data, STATUS_FTP, STR_DOWNLOADING);
+    if (const std::optional<FolderSelection> selection =
+            readFolderSelection(data, data->RemoteFiles);
+        selection && selection->localDirectory) {
+        BatchRequest request = programBatch(data, selection->host, BatchDirection::Download);
+        request.remoteDirectory = selection->host.remoteDir;
+        request.localDirectory = *selection->localDirectory;
+        request.entries = selection->entries;
+        runFollowedBatch(data, scope, std::move(request));
+    }
+    postToClient(UM_REFRESH, VIEW_LOCAL_FILES);
+}
+
+void uploadSelection(MainWindowData* data) {
+    WorkerScope scope(data, STATUS_FTP, STR_UPLOADING);
+    if (const std::optional<FolderSelection> selection =
+            readFolderSelection(data, data->LocalFiles);
+        selection && selection->localDirectory) {
+        BatchRequest request = programBatch(data, selection->host, BatchDirection::Upload);
+        request.remoteDirectory = selection->host.remoteDir;
+        request.localDirectory = *selection->localDirectory;
+        request.entries = selection->entries;
+        runFollowedBatch(data, scope, std::move(request));
+    }
+    postToClient(UM_REFRESH, VIEW_REMOTE_FILES);
+}
+
+void downloadSelectionCommand(MainWindowData* data) {
+    if (hasSelectedDirectoryRow(data->RemoteFiles)) {
+        startWorker(downloadSelection, data);
+    } else {
+        downloadCommand(data);
+    }
+}
+
+void uploadSelectionCommand(MainWindowData* data) {
+    if (hasSelectedDirectoryRow(data->LocalFiles)) {
+        startWorker(uploadSelection, data);
+    } else {
+        uploadCommand(data);
+    }
 }
 
 void downloadFolderCommand(MainWindowData* data) {

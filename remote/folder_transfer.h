@@ -20,6 +20,13 @@ void uploadLocalFolder(MainWindowData* data);
 void downloadFolderCommand(MainWindowData* data);
 void uploadFolderCommand(MainWindowData* data);
 
+// A file list's selection that holds directories goes as one batch, each
+// directory with its tree; a selection of files only as before.
+void downloadSelection(MainWindowData* data);
+void uploadSelection(MainWindowData* data);
+void downloadSelectionCommand(MainWindowData* data);
+void uploadSelectionCommand(MainWindowData* data);
+
 // Runs a batch on the calling worker as the window follows it, and shows its
 // end in the scope's status field and the log. The login, the connections
 // and the cancel of the program are filled in when the request lacks them.

@@ -99,13 +99,10 @@ void deleteRemoteFiles(MainWindowData* data) {
 }
 
 void removeRemoteDirectoryCommand(MainWindowData* data) {
-    const HostRecord* entry = selectedHostRecord(data->HostTree);
-    if (!entry ||
-        !confirmedDirectoryDeletion(data, processValues().ClientWindow,
-                                    STR_CONFIRM_REMOVE_REMOTE_DIRECTORY, entry->remoteDir, {})) {
-        return;
+    // The worker asks, once it knows what the directory holds.
+    if (selectedHostRecord(data->HostTree)) {
+        startWorker(removeRemoteDirectory, data);
     }
-    startWorker(removeRemoteDirectory, data);
 }
 
 void removeRemoteDirectory(MainWindowData* data) {
@@ -124,18 +121,27 @@ void removeRemoteDirectory(MainWindowData* data) {
     scope.begin({});
     const FtpLogin login = loginOf(*fields);
     scope.setLogHost(login.host);
-    if (ftpRemoveDir(login.host, login.userId, login.password, login.account, fields->remoteDir) !=
-        0) {
-        const BatchFailure refusal{fields->remoteDir, ftpErrorCode(), ftpLastReply()};
-        // A directory that still holds something goes with all of it, once the
-        // user has seen what that is.
-        const std::optional<HostFolder> folder = hostFolderOf(*fields);
-        if (refusal.error != FTP_ERR_REFUSED || !folder) {
-            scope.failFtp(refusal.error, refusal.reply);
+    // A directory that still holds something goes with all of it, deepest
+    // first, once the user has seen how much that is.
+    if (const std::optional<HostFolder> folder = hostFolderOf(*fields)) {
+        if (deleteRemoteTrees(data, scope, *fields, folder->parent, {{folder->name, true}}) !=
+            TreeDeleteResult::Deleted) {
             return;
         }
-        if (deleteRemoteTrees(data, scope, *fields, folder->parent, {{folder->name, true}},
-                              refusal) != TreeDeleteResult::Deleted) {
+        scope.begin({}); // the end is told of the removal, not of its last step
+    } else {
+        bool yes = false;
+        platform::onWindowThread([&] {
+            yes = confirmedDirectoryDeletion(data, processValues().ClientWindow,
+                                             STR_CONFIRM_REMOVE_REMOTE_DIRECTORY, fields->remoteDir,
+                                             {});
+        });
+        if (!yes) {
+            return;
+        }
+        if (ftpRemoveDir(login.host, login.userId, login.password, login.account,
+                         fields->remoteDir) != 0) {
+            scope.failFtp(ftpErrorCode());
             return;
         }
     }

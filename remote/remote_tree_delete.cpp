@@ -2,6 +2,10 @@
 
 #include "platform/window_system.h"
 #include "remote/batch/tree_delete.h"
+#include "remote/remote_commands.h"
+#include "remote/remote_listing.h"
+#include "remote/remote_strings.h"
+#include "remote/transfer_selection.h"
 #include "shell/confirm.h"
 #include "shell/process_values.h"
 #include "shell/status_texts.h"
@@ -11,7 +15,6 @@
 
 namespace {
 
-constexpr std::uint32_t STR_QUESTION_ONE_FOLDER = 0x7C9;
 constexpr std::uint32_t STR_QUESTION_ENTRIES = 0x7CA;
 constexpr std::uint32_t STR_ONE_FILE = 0x7CC;
 constexpr std::uint32_t STR_FILES = 0x7CD;
@@ -35,20 +38,14 @@ std::size_t pickedCount(const std::vector<BatchEntry>& entries, bool directories
 
 std::string treeDeleteQuestion(const std::vector<BatchEntry>& entries, std::size_t files,
                                std::size_t folders) {
-    const std::string fileText = countText(files, STR_ONE_FILE, STR_FILES);
-    const std::string folderText = countText(folders, STR_ONE_FOLDER, STR_FOLDERS);
-    if (entries.size() == 1) {
-        return fillIn(loadString(STR_QUESTION_ONE_FOLDER),
-                      {entries.front().name, fileText, folderText});
-    }
     return fillIn(loadString(STR_QUESTION_ENTRIES),
-                  {std::to_string(entries.size()), fileText, folderText});
+                  {std::to_string(entries.size()), countText(files, STR_ONE_FILE, STR_FILES),
+                   countText(folders, STR_ONE_FOLDER, STR_FOLDERS)});
 }
 
 TreeDeleteResult deleteRemoteTrees(MainWindowData* data, WorkerScope& scope, const HostFields& host,
                                    const std::string& directory,
-                                   const std::vector<BatchEntry>& entries,
-                                   const std::optional<BatchFailure>& refusedAsEmpty) {
+                                   const std::vector<BatchEntry>& entries) {
     const CancelWatch cancel;
     RemoteWalkSettings settings;
     settings.login = {host.hostName, host.userId, host.password, host.account};
@@ -69,14 +66,17 @@ TreeDeleteResult deleteRemoteTrees(MainWindowData* data, WorkerScope& scope, con
     }
     const std::size_t files = tree.files.size() - pickedCount(entries, false);
     const std::size_t folders = tree.directories.size() - pickedCount(entries, true);
-    if (refusedAsEmpty && files == 0 && folders == 0) {
-        scope.failFtp(refusedAsEmpty->error, refusedAsEmpty->reply);
-        return TreeDeleteResult::Failed;
-    }
-    const std::string question = treeDeleteQuestion(entries, files, folders);
     bool yes = false;
-    platform::onWindowThread(
-        [&] { yes = confirmedText(data, processValues().ClientWindow, question); });
+    platform::onWindowThread([&] {
+        const platform::WindowHandle owner = processValues().ClientWindow;
+        if (entries.size() == 1 && entries.front().directory && !entries.front().link) {
+            yes = confirmedDirectoryDeletion(data, owner, STR_CONFIRM_REMOVE_REMOTE_DIRECTORY,
+                                             remoteSubdirectoryPath(root, entries.front().name),
+                                             {files, folders});
+        } else {
+            yes = confirmedText(data, owner, treeDeleteQuestion(entries, files, folders));
+        }
+    });
     if (!yes) {
         return TreeDeleteResult::Declined;
     }
@@ -89,4 +89,29 @@ TreeDeleteResult deleteRemoteTrees(MainWindowData* data, WorkerScope& scope, con
         return TreeDeleteResult::Failed;
     }
     return TreeDeleteResult::Deleted;
+}
+
+void deleteRemoteSelection(MainWindowData* data) {
+    WorkerScope scope(data, STATUS_FTP, STR_DELETING);
+    const std::optional<FolderSelection> selection = readFolderSelection(data, data->RemoteFiles);
+    if (!selection) {
+        return;
+    }
+    scope.setLogHost(selection->host.hostName);
+    const std::string picked = pickedNames(selection->entries);
+    scope.begin(picked);
+    if (deleteRemoteTrees(data, scope, selection->host, selection->host.remoteDir,
+                          selection->entries) == TreeDeleteResult::Deleted) {
+        scope.begin(picked);
+        scope.succeed();
+    }
+    postToClient(UM_REFRESH, VIEW_REMOTE_FILES);
+}
+
+void deleteRemoteSelectionCommand(MainWindowData* data) {
+    if (hasSelectedDirectoryRow(data->RemoteFiles)) {
+        startWorker(deleteRemoteSelection, data);
+    } else {
+        deleteRemoteFilesCommand(data);
+    }
 }

@@ -18,16 +18,20 @@ enum class TreeDeleteResult { Deleted, Declined, Failed };
 
 // On a worker: deletes the entries picked in the host's remote directory
 // `directory` (empty or relative: below the login's directory) with their
-// trees. The scope's field shows each path as it goes and how it ended.
-// refusedAsEmpty: why the server would not remove the picked directory as an
-// empty one; when nothing lies in it after all, that refusal is the answer
-// and nothing is asked.
+// trees. The scope's field shows each path as it goes and how it ended. A
+// single directory is asked about as "Remove the remote directory … and its
+// 12 files and 3 folders?", several entries with their number.
 TreeDeleteResult deleteRemoteTrees(MainWindowData* data, WorkerScope& scope, const HostFields& host,
                                    const std::string& directory,
-                                   const std::vector<BatchEntry>& entries,
-                                   const std::optional<BatchFailure>& refusedAsEmpty = {});
+                                   const std::vector<BatchEntry>& entries);
 
-// The question before the delete; the counts are of what lies below the
-// picked entries.
+// The question before deleting several entries; the counts are of what lies
+// below them.
 std::string treeDeleteQuestion(const std::vector<BatchEntry>& entries, std::size_t files,
                                std::size_t folders);
+
+// Remote › Delete on a selection that holds directories: the selected rows go
+// with their trees, after the question with the counts. A selection of files
+// only is deleted as before.
+void deleteRemoteSelection(MainWindowData* data);
+void deleteRemoteSelectionCommand(MainWindowData* data);

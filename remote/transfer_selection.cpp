@@ -118,3 +118,45 @@ std::optional<HostFields> selectedHostFields(MainWindowData* data) {
     });
     return host;
 }
+
+bool hasSelectedDirectoryRow(const platform::Container* files) {
+    for (const platform::ContainerRecord* record = files ? files->firstSelected() : nullptr; record;
+         record = files->nextSelected(record)) {
+        if (const FileRecord* row = asDirectoryRow(record); row && !row->isParentRow()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::optional<FolderSelection> readFolderSelection(MainWindowData* data,
+                                                   platform::Container* files) {
+    std::optional<FolderSelection> selection;
+    platform::onWindowThread([&] {
+        const HostRecord* entry = selectedHostRecord(data->HostTree);
+        if (!entry || !files) {
+            return;
+        }
+        FolderSelection picked{entry->fields(), selectedLocalDirectory(data), {}};
+        for (const platform::ContainerRecord* record = files->firstSelected(); record;
+             record = files->nextSelected(record)) {
+            const auto* row = dynamic_cast<const FileRecord*>(record);
+            if (row && !row->isParentRow()) {
+                picked.entries.push_back({row->name, row->directory, row->size, row->link});
+            }
+        }
+        if (!picked.entries.empty()) {
+            selection = std::move(picked);
+        }
+    });
+    return selection;
+}
+
+std::string pickedNames(const std::vector<BatchEntry>& entries) {
+    std::string text;
+    for (const BatchEntry& entry : entries) {
+        text += text.empty() ? "" : ", ";
+        text += entry.name;
+    }
+    return text;
+}

@@ -5,6 +5,7 @@
 // changing the panes.
 
 #include "hostdir/host_record.h"
+#include "remote/batch/batch_request.h"
 #include "shell/main_window_data.h"
 
 #include <optional>
@@ -62,3 +63,21 @@ std::optional<std::string> selectedLocalDirectory(MainWindowData* data);
 
 // The local path of a file: the directory, "/" unless it ends with one, the name.
 std::string localFilePath(std::string_view directory, std::string_view name);
+
+// A selection of one file list that holds directories: it goes as a batch,
+// each directory with its whole tree.
+struct FolderSelection {
+    HostFields host;
+    std::optional<std::string> localDirectory;
+    std::vector<BatchEntry> entries; // the selected rows in container order, ".." never
+};
+
+// From any thread; nothing without a host entry or a selected row.
+std::optional<FolderSelection> readFolderSelection(MainWindowData* data,
+                                                   platform::Container* files);
+
+// True when a directory row other than the way up is selected. Window thread.
+bool hasSelectedDirectoryRow(const platform::Container* files);
+
+// "site, notes.txt": the names picked, for the status line and the log.
+std::string pickedNames(const std::vector<BatchEntry>& entries);

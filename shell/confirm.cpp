@@ -1,8 +1,6 @@
 #include "shell/confirm.h"
 
-#include "platform/backend.h"
 #include "platform/toolkit.h"
-#include "platform/window_system.h"
 #include "shell/process_values.h"
 #include "shell/status_texts.h"
 #include "shell/user_messages.h"
@@ -54,12 +52,7 @@ std::string directoryDeletionQuestion(std::uint32_t questionId, std::string_view
 bool confirmedDirectoryDeletion(MainWindowData* data, platform::WindowHandle owner,
                                 std::uint32_t questionId, std::string_view path,
                                 const DirectoryContents& contents) {
-    if (data->SecurityOn.load() == 0) {
-        return true;
-    }
-    return platform::ToolkitMessageBoxText(owner, processValues().ResourceModule, STR_TITLE,
-                                           directoryDeletionQuestion(questionId, path, contents),
-                                           DeletionQuestion) == platform::MBID_YES;
+    return confirmedText(data, owner, directoryDeletionQuestion(questionId, path, contents));
 }
 
 bool confirmedText(MainWindowData* data, platform::WindowHandle owner,
@@ -67,7 +60,6 @@ bool confirmedText(MainWindowData* data, platform::WindowHandle owner,
     if (data->SecurityOn.load() == 0) {
         return true;
     }
-    return platform::WindowSystem::instance().backend().messageBox(
-               owner, loadString(STR_TITLE), question,
-               platform::MB_YESNO | platform::MB_ICONQUESTION) == platform::MBID_YES;
+    return platform::ToolkitMessageBoxText(owner, processValues().ResourceModule, STR_TITLE,
+                                           question, DeletionQuestion) == platform::MBID_YES;
 }

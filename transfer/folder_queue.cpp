@@ -23,6 +23,7 @@ namespace {
 constexpr std::uint32_t STR_QUEUEING_FOLDER = 0x7D0;
 constexpr std::uint32_t STR_QUEUED_FILES = 0x7D1;
 constexpr std::uint32_t STR_NOT_QUEUED = 0x7D2;
+constexpr std::uint32_t STR_QUEUEING = 0x7D4;
 
 // Every file the walk finds becomes an item: its directory below the two
 // chosen ones, its name the same on both sides.
@@ -86,6 +87,41 @@ void report(WorkerScope& scope, const QueueingVisitor& visitor) {
     }
 }
 
+// On a worker: the entries picked in the host's remote directory `parent`
+// as downloads into the local directory.
+void queueDownloads(MainWindowData* data, WorkerScope& scope, const HostFields& host,
+                    const std::string& parent, const std::string& localDirectory,
+                    const std::vector<BatchEntry>& entries) {
+    scope.setLogHost(host.hostName);
+    scope.begin(pickedNames(entries));
+    const CancelWatch cancel;
+    RemoteWalkSettings settings;
+    settings.login = {host.hostName, host.userId, host.password, host.account};
+    settings.data = data;
+    settings.cancelled = [cancel, data] { return cancel.requested() || data->Closing.load() != 0; };
+    std::string root;
+    if (const std::uint32_t error = absoluteRemoteDirectory(settings, parent, root)) {
+        scope.failFtp(error);
+        return;
+    }
+    QueueingVisitor visitor(host, TRANSFER_DOWNLOAD, localDirectory, root);
+    walkRemoteTrees(settings, root, entries, visitor);
+    addItems(data, visitor.items);
+    report(scope, visitor);
+}
+
+// The entries picked in the local directory `parent` as uploads into the
+// host's remote directory.
+void queueUploads(MainWindowData* data, WorkerScope& scope, const HostFields& host,
+                  const std::string& parent, const std::vector<BatchEntry>& entries) {
+    scope.setLogHost(host.hostName);
+    scope.begin(pickedNames(entries));
+    QueueingVisitor visitor(host, TRANSFER_UPLOAD, parent, host.remoteDir);
+    walkLocalTrees(parent, entries, visitor, {});
+    addItems(data, visitor.items);
+    report(scope, visitor);
+}
+
 } // namespace
 
 void queueDownloadFolder(MainWindowData* data) {
@@ -93,41 +129,36 @@ void queueDownloadFolder(MainWindowData* data) {
     const std::optional<HostFolder> folder = selectedHostFolder(data);
     std::optional<std::string> localDirectory;
     platform::onWindowThread([&] { localDirectory = selectedLocalDirectory(data); });
-    if (!folder || !localDirectory) {
-        return;
+    if (folder && localDirectory) {
+        queueDownloads(data, scope, folder->host, folder->parent, *localDirectory,
+                       {{folder->name, true}});
     }
-    scope.setLogHost(folder->host.hostName);
-    scope.begin(folder->name);
-    const CancelWatch cancel;
-    RemoteWalkSettings settings;
-    settings.login = {folder->host.hostName, folder->host.userId, folder->host.password,
-                      folder->host.account};
-    settings.data = data;
-    settings.cancelled = [cancel, data] { return cancel.requested() || data->Closing.load() != 0; };
-    std::string root;
-    if (const std::uint32_t error = absoluteRemoteDirectory(settings, folder->parent, root)) {
-        scope.failFtp(error);
-        return;
-    }
-    QueueingVisitor visitor(folder->host, TRANSFER_DOWNLOAD, *localDirectory, root);
-    walkRemoteTrees(settings, root, {{folder->name, true}}, visitor);
-    addItems(data, visitor.items);
-    report(scope, visitor);
 }
 
 void queueUploadFolder(MainWindowData* data) {
     WorkerScope scope(data, STATUS_FTP, STR_QUEUEING_FOLDER);
     const std::optional<LocalFolder> folder = selectedLocalFolder(data);
     const std::optional<HostFields> host = selectedHostFields(data);
-    if (!folder || !host) {
-        return;
+    if (folder && host) {
+        queueUploads(data, scope, *host, folder->parent, {{folder->name, true}});
     }
-    scope.setLogHost(host->hostName);
-    scope.begin(folder->name);
-    QueueingVisitor visitor(*host, TRANSFER_UPLOAD, folder->parent, host->remoteDir);
-    walkLocalTrees(folder->parent, {{folder->name, true}}, visitor, {});
-    addItems(data, visitor.items);
-    report(scope, visitor);
+}
+
+void queueDownloadSelection(MainWindowData* data) {
+    WorkerScope scope(data, STATUS_FTP, STR_QUEUEING);
+    const std::optional<FolderSelection> selection = readFolderSelection(data, data->RemoteFiles);
+    if (selection && selection->localDirectory) {
+        queueDownloads(data, scope, selection->host, selection->host.remoteDir,
+                       *selection->localDirectory, selection->entries);
+    }
+}
+
+void queueUploadSelection(MainWindowData* data) {
+    WorkerScope scope(data, STATUS_FTP, STR_QUEUEING);
+    const std::optional<FolderSelection> selection = readFolderSelection(data, data->LocalFiles);
+    if (selection && selection->localDirectory) {
+        queueUploads(data, scope, selection->host, *selection->localDirectory, selection->entries);
+    }
 }
 
 void queueDownloadFolderCommand(MainWindowData* data) {

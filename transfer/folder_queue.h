@@ -12,3 +12,8 @@ void queueDownloadFolder(MainWindowData* data);
 void queueUploadFolder(MainWindowData* data);
 void queueDownloadFolderCommand(MainWindowData* data);
 void queueUploadFolderCommand(MainWindowData* data);
+
+// A file list's selection that holds directories, queued on a worker: every
+// file in it and below its directories becomes an item.
+void queueDownloadSelection(MainWindowData* data);
+void queueUploadSelection(MainWindowData* data);

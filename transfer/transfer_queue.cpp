@@ -10,6 +10,7 @@
 #include "shell/text_limit.h"
 #include "shell/user_messages.h"
 #include "shell/worker.h"
+#include "transfer/folder_queue.h"
 #include "transfer/transfer_item.h"
 #include "transfer/transfer_strings.h"
 
@@ -19,6 +20,12 @@
 namespace {
 
 void queueFiles(MainWindowData* data, platform::Container* files, std::uint8_t direction) {
+    // Directories are walked for their files, which takes the server's time.
+    if (hasSelectedDirectoryRow(files)) {
+        startWorker(direction == TRANSFER_DOWNLOAD ? queueDownloadSelection : queueUploadSelection,
+                    data);
+        return;
+    }
     const HostRecord* host = selectedHostRecord(data->HostTree);
     const std::optional<std::string> directory = selectedLocalDirectory(data);
     if (const std::uint32_t problem = selectionProblem(host != nullptr, directory.has_value(),

@@ -14,6 +14,7 @@
 #include "remote/folder_transfer.h"
 #include "remote/remote_commands.h"
 #include "remote/remote_navigation.h"
+#include "remote/remote_tree_delete.h"
 #include "remote/upload.h"
 #include "settings/connection_settings.h"
 #include "settings/settings_commands.h"
@@ -84,11 +85,11 @@ constexpr CommandRow CommandTable[] = {
     {CMD_NEW_HOST, newHost},
     {CMD_SET_HOST_LOCAL_DIR, setHostLocalDirectory},
     // Remote files and transfers
-    {CMD_DOWNLOAD, downloadCommand},
+    {CMD_DOWNLOAD, downloadSelectionCommand},
     {CMD_DOWNLOAD_AND_EDIT, downloadAndEditCommand},
     {CMD_EDIT_LOCAL_FILES, editLocalFiles},
-    {CMD_UPLOAD, uploadCommand},
-    {CMD_DELETE_REMOTE_FILES, deleteRemoteFilesCommand},
+    {CMD_UPLOAD, uploadSelectionCommand},
+    {CMD_DELETE_REMOTE_FILES, deleteRemoteSelectionCommand},
     {CMD_REMOVE_REMOTE_DIRECTORY, removeRemoteDirectoryCommand},
     {CMD_OPEN_REMOTE_DIRECTORY_ROW, openRemoteDirectoryRow},
     {CMD_REMOTE_PARENT_DIRECTORY, goToRemoteParent},

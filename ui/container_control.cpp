@@ -160,15 +160,18 @@ void selectOnly(Container* container, ContainerRecord* record) {
 
 // Enter or a double click: a directory row is entered; a link that may lead to
 // a directory is tried; a file runs the menu's default item on the selection.
+// Among several selected rows a directory is moved with the rest, whole.
 void onFileListEnter(const Event& e, const FileListRole& role) {
     const auto* row = dynamic_cast<const FileRecord*>(e.record);
     if (!row) {
         return;
     }
-    if (row->directory) {
+    const bool amongOthers =
+        !row->isParentRow() && e.record->isSelected() && e.container->selectedRecords().size() > 1;
+    if (row->directory && !amongOthers) {
         selectOnly(e.container, e.record);
         postCommand(role.openDirectory);
-    } else if (row->link && role.openLink) {
+    } else if (row->link && role.openLink && !amongOthers) {
         selectOnly(e.container, e.record);
         postCommand(role.openLink);
     } else {

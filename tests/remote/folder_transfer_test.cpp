@@ -7,7 +7,9 @@
 #include "remote/remote_fixture.h"
 #include "remote/site_tree.h"
 
+#include "local/records.h"
 #include "platform/toolkit.h"
+#include "remote/remote_strings.h"
 #include "shell/command_ids.h"
 #include "shell/process_values.h"
 #include "shell/user_messages.h"
@@ -48,6 +50,22 @@ class FolderTransfers : public RemoteFixture {
         });
     }
 
+    // Rows of a file list, all selected: a directory row for each name that ends with "/".
+    platform::ContainerRecord* selectRows(platform::Container* list,
+                                          const std::vector<std::string>& names) {
+        list->removeAll();
+        platform::ContainerRecord* first = nullptr;
+        for (const std::string& name : names) {
+            auto row = std::make_unique<FileRecord>();
+            row->directory = name.ends_with('/');
+            row->name = row->directory ? name.substr(0, name.size() - 1) : name;
+            platform::ContainerRecord* record = list->insertRecord(std::move(row), nullptr, true);
+            list->setSelected(record, true);
+            first = first ? first : record;
+        }
+        return first;
+    }
+
     fs::path pub;
     fs::path local;
 };
@@ -74,6 +92,43 @@ TEST_F(FolderTransfers, AHostFolderGoesDownAndALocalFolderGoesUpWholeAndFollowed
     EXPECT_EQ(treeOf(server.rootDir() / "up" / "site"), treeOf(pub / "site"));
     EXPECT_TRUE(logHas("Uploading folder site - 7 of 7 files"));
     EXPECT_TRUE(logHas("Upload of site/big.bin done"));
+}
+
+// Directory rows among the selected rows of a file list: Enter, Download,
+// Upload, Queue and Delete take each directory whole.
+TEST_F(FolderTransfers, SelectedDirectoryRowsGoWholeWithTheFilesBesideThem) {
+    data->Connections = 2;
+    addHost("/pub");
+    selectLocalDirectory(local.string());
+    // Enter among several selected rows moves them all instead of opening the directory.
+    platform::ContainerRecord* site = selectRows(data->RemoteFiles, {"site/", "notes.txt"});
+    data->RemoteFiles->notify(platform::CN_ENTER, site);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(treeOf(local / "site"), treeOf(pub / "site"));
+    EXPECT_EQ(readFile(local / "notes.txt"), "picked on its own\n");
+    EXPECT_TRUE(logHas("Downloading site, notes.txt - 8 of 8 files"));
+
+    fs::create_directories(server.rootDir() / "up");
+    addHost("/up");
+    selectRows(data->LocalFiles, {"site/", "notes.txt"});
+    command(CMD_UPLOAD);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(treeOf(server.rootDir() / "up"), treeOf(local));
+
+    selectRows(data->LocalFiles, {"../", "site/", "notes.txt"}); // the way up is never taken
+    command(CMD_QUEUE_UPLOAD);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(platform::ListCount(data->TransferList), 8u);
+
+    data->SecurityOn = 1;
+    selectRows(data->RemoteFiles, {"site/", "notes.txt"});
+    backend.queueMessageBoxAnswer(platform::MBID_YES);
+    command(CMD_DELETE_REMOTE_FILES);
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(backend.messageBoxes.size(), 1u);
+    EXPECT_EQ(backend.messageBoxes[0].text, "Delete the 2 selected entries and the 7 files and 6 "
+                                            "folders in their folders on the server?");
+    EXPECT_TRUE(fs::is_empty(server.rootDir() / "up"));
 }
 
 TEST_F(FolderTransfers, AFailedFileIsNamedInTheEndTextAndTheLog) {
@@ -179,7 +234,7 @@ TEST_F(FolderTransfers, RemovingAFolderThatHoldsFilesAsksWithItsCountsAndDeletes
     ASSERT_TRUE(settle());
     ASSERT_EQ(backend.messageBoxes.size(), 1u);
     EXPECT_EQ(backend.messageBoxes[0].text,
-              "Delete the folder \"site\" and its 7 files and 6 folders on the server?");
+              "Remove the remote directory \u201c/pub/site\u201d and its 7 files and 6 folders?");
     EXPECT_EQ(treeOf(pub / "site").size(), 13u);
 
     backend.queueMessageBoxAnswer(platform::MBID_YES);
@@ -187,7 +242,7 @@ TEST_F(FolderTransfers, RemovingAFolderThatHoldsFilesAsksWithItsCountsAndDeletes
     ASSERT_TRUE(settle());
     EXPECT_FALSE(fs::exists(pub / "site"));
     EXPECT_TRUE(fs::exists(pub / "notes.txt"));
-    EXPECT_EQ(statusText(STATUS_FTP).ends_with(" - done"), true) << statusText(STATUS_FTP);
+    EXPECT_EQ(statusText(STATUS_FTP), doneText(STR_REMOVING_REMOTE_DIRECTORY));
 }
 
 class RefusingFolderTransfers : public FolderTransfers {
@@ -198,6 +253,7 @@ class RefusingFolderTransfers : public FolderTransfers {
 TEST_F(RefusingFolderTransfers, ADeleteStopsAtTheFirstRefusalAndNamesIt) {
     data->SecurityOn = 0;
     addHost("/pub/site");
+    const std::size_t entries = data->HostTree->recordCount();
     command(CMD_REMOVE_REMOTE_DIRECTORY);
     ASSERT_TRUE(settle());
     EXPECT_TRUE(backend.messageBoxes.empty());
@@ -205,6 +261,8 @@ TEST_F(RefusingFolderTransfers, ADeleteStopsAtTheFirstRefusalAndNamesIt) {
               "Deleting /pub/site/deep/1/2/3/leaf.txt - failed: 550 leaf.txt: refused by the test "
               "server.");
     EXPECT_TRUE(fs::exists(pub / "site" / "deep" / "1" / "2" / "3" / "leaf.txt"));
+    EXPECT_EQ(ftpErrors, (std::vector<platform::MsgParam>{FTP_ERR_REFUSED}));
+    EXPECT_EQ(data->HostTree->recordCount(), entries) << "the entry stays while its directory does";
 }
 
 TEST_F(FolderTransfers, AQueuedFolderBecomesOneItemPerFileThatTheRunMoves) {

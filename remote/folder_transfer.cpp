@@ -197,48 +197,49 @@ void uploadLocalFolder(MainWindowData* data) {
     postToClient(UM_REFRESH, VIEW_REMOTE_FILES);
 }
 
-void downloadSelection(MainWindowData* data) {
-    WorkerScope scope(data, STATUS_FTP, STR_DOWNLOADING);
+namespace {
+
+void moveSelection(MainWindowData* data, BatchDirection direction) {
+    const bool download = direction == BatchDirection::Download;
+    WorkerScope scope(data, STATUS_FTP, download ? STR_DOWNLOADING : STR_UPLOADING);
     if (const std::optional<FolderSelection> selection =
-            readFolderSelection(data, data->RemoteFiles);
+            readFolderSelection(data, download ? data->RemoteFiles : data->LocalFiles);
         selection && selection->localDirectory) {
-        BatchRequest request = programBatch(data, selection->host, BatchDirection::Download);
+        BatchRequest request = programBatch(data, selection->host, direction);
         request.remoteDirectory = selection->host.remoteDir;
         request.localDirectory = *selection->localDirectory;
         request.entries = selection->entries;
         runFollowedBatch(data, scope, std::move(request));
     }
-    postToClient(UM_REFRESH, VIEW_LOCAL_FILES);
+    postToClient(UM_REFRESH, download ? VIEW_LOCAL_FILES : VIEW_REMOTE_FILES);
+}
+
+} // namespace
+
+void downloadSelection(MainWindowData* data) {
+    moveSelection(data, BatchDirection::Download);
 }
 
 void uploadSelection(MainWindowData* data) {
-    WorkerScope scope(data, STATUS_FTP, STR_UPLOADING);
-    if (const std::optional<FolderSelection> selection =
-            readFolderSelection(data, data->LocalFiles);
-        selection && selection->localDirectory) {
-        BatchRequest request = programBatch(data, selection->host, BatchDirection::Upload);
-        request.remoteDirectory = selection->host.remoteDir;
-        request.localDirectory = *selection->localDirectory;
-        request.entries = selection->entries;
-        runFollowedBatch(data, scope, std::move(request));
-    }
-    postToClient(UM_REFRESH, VIEW_REMOTE_FILES);
+    moveSelection(data, BatchDirection::Upload);
 }
 
 void downloadSelectionCommand(MainWindowData* data) {
-    if (hasSelectedDirectoryRow(data->RemoteFiles)) {
-        startWorker(downloadSelection, data);
-    } else {
-        downloadCommand(data);
-    }
+    runSelectionCommand(data, data->RemoteFiles, downloadSelection, downloadCommand);
 }
 
 void uploadSelectionCommand(MainWindowData* data) {
-    if (hasSelectedDirectoryRow(data->LocalFiles)) {
-        startWorker(uploadSelection, data);
-    } else {
-        uploadCommand(data);
-    }
+    runSelectionCommand(data, data->LocalFiles, uploadSelection, uploadCommand);
+}
+
+RemoteWalkSettings programWalkSettings(MainWindowData* data, const HostFields& host) {
+    RemoteWalkSettings settings;
+    settings.login = {host.hostName, host.userId, host.password, host.account};
+    settings.data = data;
+    settings.cancelled = [cancel = CancelWatch(), data] {
+        return cancel.requested() || data->Closing.load() != 0;
+    };
+    return settings;
 }
 
 void downloadFolderCommand(MainWindowData* data) {

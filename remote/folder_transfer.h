@@ -8,6 +8,7 @@
 
 #include "hostdir/host_record.h"
 #include "remote/batch/batch_request.h"
+#include "remote/batch/remote_walk.h"
 #include "shell/main_window_data.h"
 
 #include <string>
@@ -44,3 +45,8 @@ int batchConnections(const MainWindowData* data);
 // and the entries are the caller's.
 BatchRequest programBatch(const MainWindowData* data, const HostFields& host,
                           BatchDirection direction);
+
+// A walk of the host's remote trees for the program: its login, the directory
+// cache that follows the shared connection, and a stop by Cancel or by the
+// window closing.
+RemoteWalkSettings programWalkSettings(MainWindowData* data, const HostFields& host);

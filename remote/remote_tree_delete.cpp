@@ -2,6 +2,7 @@
 
 #include "platform/window_system.h"
 #include "remote/batch/tree_delete.h"
+#include "remote/folder_transfer.h"
 #include "remote/remote_commands.h"
 #include "remote/remote_listing.h"
 #include "remote/remote_strings.h"
@@ -46,11 +47,7 @@ std::string treeDeleteQuestion(const std::vector<BatchEntry>& entries, std::size
 TreeDeleteResult deleteRemoteTrees(MainWindowData* data, WorkerScope& scope, const HostFields& host,
                                    const std::string& directory,
                                    const std::vector<BatchEntry>& entries) {
-    const CancelWatch cancel;
-    RemoteWalkSettings settings;
-    settings.login = {host.hostName, host.userId, host.password, host.account};
-    settings.data = data;
-    settings.cancelled = [cancel, data] { return cancel.requested() || data->Closing.load() != 0; };
+    const RemoteWalkSettings settings = programWalkSettings(data, host);
     std::string root;
     if (const std::uint32_t error = absoluteRemoteDirectory(settings, directory, root)) {
         scope.failFtp(error);
@@ -109,9 +106,5 @@ void deleteRemoteSelection(MainWindowData* data) {
 }
 
 void deleteRemoteSelectionCommand(MainWindowData* data) {
-    if (hasSelectedDirectoryRow(data->RemoteFiles)) {
-        startWorker(deleteRemoteSelection, data);
-    } else {
-        deleteRemoteFilesCommand(data);
-    }
+    runSelectionCommand(data, data->RemoteFiles, deleteRemoteSelection, deleteRemoteFilesCommand);
 }

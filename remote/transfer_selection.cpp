@@ -4,6 +4,7 @@
 #include "local/records.h"
 #include "platform/window_system.h"
 #include "remote/remote_strings.h"
+#include "shell/worker.h"
 
 std::optional<std::string> selectedLocalDirectory(MainWindowData* data) {
     const auto* dir = data->LocalTree
@@ -159,4 +160,14 @@ std::string pickedNames(const std::vector<BatchEntry>& entries) {
         text += entry.name;
     }
     return text;
+}
+
+void runSelectionCommand(MainWindowData* data, const platform::Container* files,
+                         void (*batchWorker)(MainWindowData*),
+                         void (*filesCommand)(MainWindowData*)) {
+    if (hasSelectedDirectoryRow(files)) {
+        startWorker(batchWorker, data);
+    } else {
+        filesCommand(data);
+    }
 }

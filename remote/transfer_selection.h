@@ -81,3 +81,9 @@ bool hasSelectedDirectoryRow(const platform::Container* files);
 
 // "site, notes.txt": the names picked, for the status line and the log.
 std::string pickedNames(const std::vector<BatchEntry>& entries);
+
+// A command on a file list's selection, on the window thread: one that holds
+// directories starts the batch worker, one of files only the files' command.
+void runSelectionCommand(MainWindowData* data, const platform::Container* files,
+                         void (*batchWorker)(MainWindowData*),
+                         void (*filesCommand)(MainWindowData*));

@@ -4,6 +4,7 @@
 #include "platform/window_system.h"
 #include "remote/batch/local_walk.h"
 #include "remote/batch/remote_walk.h"
+#include "remote/folder_transfer.h"
 #include "remote/remote_listing.h"
 #include "remote/transfer_selection.h"
 #include "shell/message_log.h"
@@ -94,11 +95,7 @@ void queueDownloads(MainWindowData* data, WorkerScope& scope, const HostFields& 
                     const std::vector<BatchEntry>& entries) {
     scope.setLogHost(host.hostName);
     scope.begin(pickedNames(entries));
-    const CancelWatch cancel;
-    RemoteWalkSettings settings;
-    settings.login = {host.hostName, host.userId, host.password, host.account};
-    settings.data = data;
-    settings.cancelled = [cancel, data] { return cancel.requested() || data->Closing.load() != 0; };
+    const RemoteWalkSettings settings = programWalkSettings(data, host);
     std::string root;
     if (const std::uint32_t error = absoluteRemoteDirectory(settings, parent, root)) {
         scope.failFtp(error);

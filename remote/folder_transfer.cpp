@@ -7,6 +7,7 @@
 #include "remote/batch/folder_batch.h"
 #include "remote/download.h"
 #include "remote/editor.h"
+#include "remote/existing_file.h"
 #include "remote/remote_strings.h"
 #include "remote/transfer_selection.h"
 #include "remote/upload.h"
@@ -41,9 +42,52 @@ thread_local std::unique_ptr<RunningTransfer> t_transfer;
 class FollowingObserver : public BatchObserver {
   public:
     FollowingObserver(MainWindowData* data, const BatchRequest& request, std::string prefix)
-        : m_data(data), m_host(request.login.host), m_prefix(std::move(prefix)),
+        : m_data(data), m_login(request.login), m_host(request.login.host),
+          m_prefix(std::move(prefix)),
           m_direction(request.direction == BatchDirection::Download ? TransferDirection::Download
-                                                                    : TransferDirection::Upload) {}
+                                                                    : TransferDirection::Upload),
+          m_binary(request.transferType == FTP_TYPE_BINARY),
+          m_policy(existingFileChoice(data->ExistingFiles.load()), true) {}
+
+    // The user's word (or the Options default) for a target that exists,
+    // asked once per file or given for the rest of the batch.
+    ExistingDecision existingTarget(const FileJob& job, const TargetFacts& facts) override {
+        const bool download = m_direction == TransferDirection::Download;
+        const std::string& path = download ? job.localPath : job.remotePath;
+        const std::size_t slash = path.rfind('/');
+        ExistingTarget target;
+        target.direction = m_direction;
+        target.directory = slash == 0 ? "/" : path.substr(0, slash);
+        target.name = path.substr(slash + 1);
+        target.source = {true, job.size, known(job.modified), false};
+        target.target = {true, facts.size, known(facts.modified), false};
+        target.binary = m_binary;
+        const TargetAction action =
+            m_policy.decide(target, [&](std::string_view name) -> FileFacts {
+                const std::string other = target.directory + "/" + std::string(name);
+                if (download) {
+                    return localFileFacts(other);
+                }
+                const FtpLogin login{m_login.host, m_login.userId, m_login.password,
+                                     m_login.account};
+                std::uint32_t error = 0;
+                return remoteFileFacts(login, other, error).value_or(FileFacts{});
+            });
+        switch (action.kind) {
+        case TargetAction::Kind::Write:
+            if (action.name != target.name) {
+                return {ExistingAction::Rename, action.name};
+            }
+            return {ExistingAction::Overwrite, {}};
+        case TargetAction::Kind::Resume:
+            return {ExistingAction::Resume, {}};
+        case TargetAction::Kind::Skip:
+            return {ExistingAction::Skip, {}};
+        case TargetAction::Kind::Stop:
+            break;
+        }
+        return {ExistingAction::Stop, {}};
+    }
 
     void follow(const BatchActivity* activity) { m_activity = activity; }
 
@@ -74,10 +118,17 @@ class FollowingObserver : public BatchObserver {
     }
 
   private:
+    static std::optional<std::int64_t> known(std::int64_t seconds) {
+        return seconds != 0 ? std::optional<std::int64_t>(seconds) : std::nullopt;
+    }
+
     MainWindowData* m_data;
+    BatchLogin m_login; // owned: the request moves into the batch
     std::string m_host;
     std::string m_prefix;
     TransferDirection m_direction;
+    bool m_binary;
+    ExistingFilePolicy m_policy;
     const BatchActivity* m_activity = nullptr;
 };
 

@@ -75,8 +75,9 @@ struct FileJob {
     std::optional<TargetFacts> existingTarget;
 };
 
-// What to do with a file whose target exists.
-enum class ExistingAction { Overwrite, Resume, Rename, Skip };
+// What to do with a file whose target exists. Stop: the user ended the
+// whole batch at the question; this file and the rest stay where they are.
+enum class ExistingAction { Overwrite, Resume, Rename, Skip, Stop };
 struct ExistingDecision {
     ExistingAction action = ExistingAction::Overwrite;
     std::string newName; // Rename: the target's new name, in the same directory

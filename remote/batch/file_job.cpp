@@ -40,6 +40,9 @@ std::optional<Target> answered(BatchState& state, const FileJob& job, const Targ
                                const std::string& path) {
     const ExistingDecision decision = ask(state, job, facts);
     switch (decision.action) {
+    case ExistingAction::Stop:
+        state.cancel();
+        return Target{path, false, true};
     case ExistingAction::Skip:
         return Target{path, false, true};
     case ExistingAction::Rename:

@@ -11,6 +11,7 @@
 #include "platform/toolkit.h"
 #include "remote/remote_strings.h"
 #include "shell/command_ids.h"
+#include "shell/existing_file_choice.h"
 #include "shell/process_values.h"
 #include "shell/user_messages.h"
 #include "shell/worker.h"
@@ -131,6 +132,19 @@ TEST_F(FolderTransfers, SelectedDirectoryRowsGoWholeWithTheFilesBesideThem) {
     EXPECT_TRUE(fs::is_empty(server.rootDir() / "up"));
 }
 
+TEST_F(FolderTransfers, ATargetThatExistsFollowsTheExistingFilesDefault) {
+    data->ExistingFiles = static_cast<std::uint32_t>(ExistingFileChoice::Skip);
+    fs::create_directories(local / "site");
+    qorftp::test::writeFile(local / "site" / "index.html", "mine\n");
+    addHost("/pub/site");
+    selectLocalDirectory(local.string());
+    command(CMD_DOWNLOAD_FOLDER);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(readFile(local / "site" / "index.html"), "mine\n");
+    EXPECT_EQ(readFile(local / "site" / "deep" / "1" / "2" / "3" / "leaf.txt"), "leaf\n");
+    EXPECT_TRUE(logHas("Downloading folder site - 6 of 7 files, 1 skipped"));
+}
+
 TEST_F(FolderTransfers, AFailedFileIsNamedInTheEndTextAndTheLog) {
     // The server cannot write where the folder would go: "site" is a file there.
     fs::create_directories(server.rootDir() / "up");
@@ -217,6 +231,7 @@ TEST_F(SlowFolderTransfers, ACancelStopsTheBatchAndTheNextDownloadResumes) {
     EXPECT_GT(partialBytes(local / "site"), 0u); // what arrived stays for the next run
     EXPECT_FALSE(processValues().FrameWindow->transferBar().shown);
 
+    data->ExistingFiles = static_cast<std::uint32_t>(ExistingFileChoice::Overwrite);
     command(CMD_DOWNLOAD_FOLDER);
     ASSERT_TRUE(settle(std::chrono::seconds(60)));
     EXPECT_EQ(treeOf(local / "site"), treeOf(pub / "site"));

@@ -183,8 +183,8 @@ BatchReport runFollowedBatch(MainWindowData* data, WorkerScope& scope, BatchRequ
     scope.setLogHost(request.login.host);
     scope.begin(pickedNames(request.entries));
     request.data = data;
-    const CancelWatch cancel;
-    request.cancelRequested = [cancel, data] {
+    const CancelWatch cancel; // outlives the batch, which asks it
+    request.cancelRequested = [&cancel, data] {
         return cancel.requested() || data->Closing.load() != 0;
     };
     FollowingObserver observer(data, request, scope.prefix());
@@ -287,8 +287,8 @@ RemoteWalkSettings programWalkSettings(MainWindowData* data, const HostFields& h
     RemoteWalkSettings settings;
     settings.login = {host.hostName, host.userId, host.password, host.account};
     settings.data = data;
-    settings.cancelled = [cancel = CancelWatch(), data] {
-        return cancel.requested() || data->Closing.load() != 0;
+    settings.cancelled = [cancel = std::make_shared<const CancelWatch>(), data] {
+        return cancel->requested() || data->Closing.load() != 0;
     };
     return settings;
 }

@@ -690,4 +690,3 @@ int ftpCurrentDirectory(std::string_view host, std::string_view userId, std::str
             return directory.starts_with('/') ? std::uint32_t{0} : FTP_ERR_REPLY;
         });
 }
-}

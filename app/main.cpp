@@ -1,5 +1,6 @@
 // The qorftp executable: the program with the Qt widgets backend.
 
+#include "app/options.h"
 #include "app/program.h"
 #include "platform/qt/qt_backend.h"
 #include "shell/process_values.h"
@@ -9,6 +10,10 @@
 #include <QSessionManager>
 
 int main(int argc, char** argv) {
+    // Answered before the application object, which needs a display.
+    if (answerInformationRequest(argc, argv)) {
+        return 0;
+    }
     QApplication application(argc, argv);
     application.setQuitOnLastWindowClosed(false); // the program ends its loop itself
     platform::QtBackend backend;

@@ -44,6 +44,9 @@ bool Program::start(int argc, const char* const* argv) {
     // other process of the user may read them through ptrace or /proc.
     ::prctl(PR_SET_DUMPABLE, 0);
     ProcessValues& values = processValues();
+    if (answerInformationRequest(argc, argv)) {
+        return false; // nothing started, nothing touched: exit status 0
+    }
     if (const std::string complaint = parseOptions(argc, argv, values); !complaint.empty()) {
         std::fprintf(stderr, "%s\n", complaint.c_str());
         m_exitCode = BadOptionExitCode;

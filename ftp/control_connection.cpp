@@ -177,7 +177,7 @@ std::uint32_t ControlConnection::negotiateTls(const HostAddress& address) {
     }
     // A server without TLS refuses AUTH as a matter of course: an ordinary
     // line of the log, and its words ("530 Please login") are no reason to show.
-    if (const std::uint32_t error = receive(reply, m_timeouts.replyMs, false)) {
+    if (const std::uint32_t error = receive(reply, m_timeouts.replyMs, anyRefusal)) {
         return error;
     }
     if (reply.code == 421) {
@@ -347,10 +347,10 @@ std::uint32_t ControlConnection::receive(Reply& reply) {
 }
 
 std::uint32_t ControlConnection::receive(Reply& reply, int timeoutMs) {
-    return receive(reply, timeoutMs, true);
+    return receive(reply, timeoutMs, noRefusal);
 }
 
-std::uint32_t ControlConnection::receive(Reply& reply, int timeoutMs, bool refusalIsFailure) {
+std::uint32_t ControlConnection::receive(Reply& reply, int timeoutMs, int expectedCode) {
     const std::uint32_t error = errorOf(m_reader.read(reply, timeoutMs));
     if (error == 0) {
         noteReply(reply.code, reply.text);
@@ -359,15 +359,16 @@ std::uint32_t ControlConnection::receive(Reply& reply, int timeoutMs, bool refus
         }
         ++m_replies;
         if (logging()) {
-            logReply(reply, refusalIsFailure);
+            logReply(reply, expectedCode);
         }
     }
     return error;
 }
 
-void ControlConnection::logReply(const Reply& reply, bool refusalIsFailure) const {
+void ControlConnection::logReply(const Reply& reply, int expectedCode) const {
+    const bool expected = expectedCode == anyRefusal || reply.code == expectedCode;
     const FtpLogKind kind =
-        refusalIsFailure && reply.kind() >= 4 ? FtpLogKind::FailureReply : FtpLogKind::Reply;
+        reply.kind() >= 4 && !expected ? FtpLogKind::FailureReply : FtpLogKind::Reply;
     // The first line with its code, the lines of a multi-line reply below it.
     std::string_view rest = reply.text;
     std::string line = std::to_string(reply.code) + ' ';
@@ -393,6 +394,14 @@ std::uint32_t ControlConnection::command(std::string_view verb, std::string_view
         return error;
     }
     return receive(reply);
+}
+
+std::uint32_t ControlConnection::ask(std::string_view verb, std::string_view argument, Reply& reply,
+                                     int expectedCode) {
+    if (const std::uint32_t error = send(verb, argument)) {
+        return error;
+    }
+    return receive(reply, m_timeouts.replyMs, expectedCode);
 }
 
 std::uint32_t ControlConnection::setType(int transferType) {

@@ -62,6 +62,10 @@ class ControlConnection {
     std::uint32_t receive(Reply& reply, int timeoutMs);
     // Both steps.
     std::uint32_t command(std::string_view verb, std::string_view argument, Reply& reply);
+    // Both steps, for a question whose refusal with expectedCode is an answer
+    // (SIZE's 550 "no such file"): that reply is logged as an ordinary line.
+    std::uint32_t ask(std::string_view verb, std::string_view argument, Reply& reply,
+                      int expectedCode);
     // Sends several command lines in one piece, without waiting for replies
     // in between (each "verb" or "verb argument", refused as send() refuses).
     struct Line {
@@ -115,9 +119,12 @@ class ControlConnection {
     std::uint32_t startTls(const HostAddress& address);
     std::uint32_t protectData();
     std::uint32_t logIn(const Login& login);
-    // receive(), where a refusal is no failure (logged as an ordinary line).
-    std::uint32_t receive(Reply& reply, int timeoutMs, bool refusalIsFailure);
-    void logReply(const Reply& reply, bool refusalIsFailure) const;
+    // receive(), where the refusal expectedCode (anyRefusal: every refusal)
+    // is no failure, logged as an ordinary line.
+    static constexpr int anyRefusal = -1;
+    static constexpr int noRefusal = 0;
+    std::uint32_t receive(Reply& reply, int timeoutMs, int expectedCode);
+    void logReply(const Reply& reply, int expectedCode) const;
 
     AbortRegistry& m_registry;
     Timeouts m_timeouts;

@@ -84,7 +84,8 @@ inline constexpr int FTP_TYPE_BINARY = 3; // TYPE I: byte for byte
 //    5  | 0x44C  | login refused (USER/PASS/ACCT rejected, or a login text holds CR/LF)
 //    6  | 0x442  | transfer aborted: the server did not confirm it (426/451/...),
 //       |        | the data or control connection broke during the transfer,
-//       |        | or a logoff interrupted the call
+//       |        | a logoff interrupted the call, or the transfer came out
+//       |        | short (see ftpGet and ftpPut); ftpLastReply() says how short
 //    7  | 0x44B  | local file error: the local file cannot be opened, read,
 //       |        | written or renamed (also: a directory as target, an open
 //       |        | mode other than "w" and "a", or a resume asked in ASCII)
@@ -197,10 +198,18 @@ int ftpListToFile(std::string_view host, std::string_view userId, std::string_vi
 //
 // A binary download asks for the remote file's SIZE and MDTM first. When the
 // server tells both, the temporary file is a partial file kept after a
-// failure, with a record of the two; the next download of the same remote
+// failure, with a record of the two (both private to the user, 0600, as is
+// every temporary file; the finished file takes the mode of the file it
+// replaces, or 0666 less the umask); the next download of the same remote
 // file into the same place goes on from it with REST, as long as the size and
 // the modification time are still the same, and starts again otherwise (also
 // when the server refuses REST). ASCII downloads never resume.
+//
+// A download is whole only when the local file ends up exactly as long as
+// the size SIZE told; where no size was told (ASCII, listings), an encrypted
+// data connection must end with TLS close_notify. Anything else fails with
+// code 6 even after the server's 226: localPath stays as it was and the
+// partial file keeps what arrived.
 //
 // openMode "a" (binary only; ASCII is refused with code 7) goes on with the
 // existing localPath itself, the user's choice to resume a shorter file: the
@@ -226,6 +235,9 @@ int ftpReplyTimeout();
 int ftpLogoff();
 
 // Uploads localPath as remoteName (STOR), replacing a remote file of that name.
+// After a binary upload (this one, the resumed and the unique ones) the
+// server's SIZE of the file must equal the local file's size, else the call
+// fails with code 6; a server that answers no SIZE is taken at its 226.
 int ftpPut(std::string_view host, std::string_view userId, std::string_view password,
            std::string_view account, std::string_view localPath, std::string_view remoteName,
            int transferType);
@@ -298,8 +310,9 @@ int ftpSetProgressCallback(FtpProgressCallback callback);
 int ftpCancelTransfers();
 
 // What a log line carries: a command sent (PASS masked), a reply line of the
-// server, a reply line that reports a failure (4xx, 5xx), or a note of the
-// library on the session (how it is encrypted, or that it is not).
+// server, a reply line that reports a failure (4xx, 5xx; not the "no such
+// file" answer to SIZE or MDTM, which only tells that a file is new), or a
+// note of the library on the session (how it is encrypted, or that it is not).
 enum class FtpLogKind { Command, Reply, FailureReply, Note };
 
 struct FtpLogLine {
@@ -324,6 +337,11 @@ int ftpRemoveStalePartialFiles(std::string_view directory, std::int64_t olderTha
 // download uses it (a download under a made-up name will not be resumed).
 // Always returns 0.
 int ftpDiscardPartialFile(std::string_view localPath);
+
+// The bytes the partial file of a failed download into localPath keeps for
+// the next download to go on from (0 when there is none). Whether that
+// download takes them still depends on the remote file being the same.
+std::uint64_t ftpPartialFileBytes(std::string_view localPath);
 
 // A server certificate that failed verification, put to the certificate
 // callback. The texts stay valid during the call only.

@@ -6,7 +6,11 @@
 // modification time) writes into the target's partial file instead: a hidden
 // file beside the target, with a small record of what it was written from. A
 // failed download keeps it, and the next download of the same remote file
-// into the same place goes on from its end.
+// into the same place goes on from its end. Since anyone who may write the
+// directory can guess its name, only a plain file of the user's own with no
+// other name is taken there; anything else is left alone and one of a few
+// other names is used. Temporary and partial files and their records are
+// private (0600) until the finished file takes its mode.
 //
 // A resume the user chose for an existing target appends to the target
 // itself.
@@ -26,8 +30,8 @@ class LocalDownload {
     LocalDownload(const LocalDownload&) = delete;
     LocalDownload& operator=(const LocalDownload&) = delete;
 
-    // Creates the temporary file (created exclusively, mode 0666 less the umask)
-    // in the directory of target. Returns false when that is impossible.
+    // Creates the temporary file (created exclusively, mode 0600) in the
+    // directory of target. Returns false when that is impossible.
     bool create(std::string_view target);
     // Opens the partial file of target for the remote file that record
     // describes. offset() then tells where the download goes on: the partial
@@ -49,8 +53,9 @@ class LocalDownload {
     bool restartEmpty();
     int fd() const { return m_fd; }
     // Closes the file and renames it over the target, which keeps the
-    // permissions of a file it replaces (a target appended to is only
-    // closed). Returns false on any failure.
+    // permissions of a file it replaces; a new target gets 0666 less the
+    // umask (a target appended to is only closed). Returns false on any
+    // failure.
     bool commit();
 
   private:
@@ -71,6 +76,10 @@ bool writeAll(int fd, const char* data, std::size_t length);
 
 // Removes the partial file of target and its record unless a download holds it.
 void discardPartialFile(std::string_view target);
+
+// The bytes the partial file the next download into target would take
+// holds, when it has a record; else 0.
+std::uint64_t partialFileBytes(std::string_view target);
 
 // Removes the partial files (and leftover temporary files) in directory whose
 // last write is more than olderThanSeconds ago. Returns how many went.

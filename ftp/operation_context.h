@@ -36,8 +36,9 @@ class OperationContext {
     void dropWhenDone() { m_drop = true; }
     // A local failure before anything was sent leaves the connection in step.
     void keepOnLocalError() { m_keepOnLocalError = true; }
-    // A cancelled transfer whose ABOR the server answered in time leaves it
-    // in step too.
+    // A transfer that failed with all its replies read leaves it in step too:
+    // a cancel whose ABOR the server answered in time, or a transfer the
+    // server confirmed that came out short.
     void keepAfterCancel() { m_keepAfterCancel = true; }
     // Whether commands may go out before the answers to the ones before
     // are back; a server that seemed to lose such a command gets one at a

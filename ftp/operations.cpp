@@ -13,6 +13,7 @@
 #include "ftp/remote_facts.h"
 #include "ftp/resume_checks.h"
 #include "ftp/sftp_operations.h"
+#include "ftp/tls_stream.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -191,6 +192,32 @@ std::uint32_t finishTransfer(OperationContext& context, Reply& reply) {
     return reply.kind() == 2 ? 0 : FTP_ERR_ABORTED;
 }
 
+// A transfer the server confirmed that did not move the whole file fails;
+// its replies are all read, so the connection stays in step.
+std::uint32_t cutShort(OperationContext& context, const std::string& why) {
+    ftp::detail::noteRefusal(why);
+    context.keepAfterCancel();
+    return FTP_ERR_ABORTED;
+}
+
+// A download is complete when it holds as many bytes as the server said the
+// file has, or, where the server said no size, when an encrypted data
+// connection ended with close_notify: a bare end there may be an attacker's
+// or a broken network's, not the end of the file.
+std::uint32_t checkComplete(OperationContext& context, std::string_view name,
+                            const FtpRemoteFacts& facts, std::uint64_t size, bool bareTlsEnd) {
+    const std::string what = name.empty() ? std::string("the listing") : std::string(name);
+    if (facts.sizeKnown && size != facts.size) {
+        return cutShort(context, what + ": " + std::to_string(size) + " of " +
+                                     std::to_string(facts.size) + " bytes arrived");
+    }
+    if (!facts.sizeKnown && bareTlsEnd) {
+        return cutShort(context, what + ": the encrypted data connection ended without "
+                                        "close_notify, the data may be cut short");
+    }
+    return 0;
+}
+
 // Where a download puts its bytes: a temporary file renamed over the target
 // at the end (listings, ASCII), the target's partial file where the server
 // describes the remote file (binary), or the end of the target itself (a
@@ -262,9 +289,14 @@ std::uint32_t receiveIntoFile(OperationContext& context, std::string_view localP
     if (error != 0) {
         return fail(transferError(error));
     }
+    const bool bareTlsEnd = data.tls() != nullptr && data.tls()->endedWithoutCloseNotify();
     data.close();
     if (const std::uint32_t replyError = finishTransfer(context, reply)) {
         return fail(replyError);
+    }
+    if (const std::uint32_t incomplete =
+            checkComplete(context, argument, facts, file.size(), bareTlsEnd)) {
+        return incomplete;
     }
     ticker.finish();
     return file.commit() ? 0 : FTP_ERR_LOCAL_FILE;
@@ -291,6 +323,23 @@ std::uint32_t remoteSizeForResume(OperationContext& context, std::string_view na
         return answers.sizeCode == 213 ? FTP_ERR_REPLY : FTP_ERR_REFUSED;
     }
     return 0;
+}
+
+// The server's own count of what an upload stored, where it tells one: a
+// server that lost bytes on the way to its disk must not pass for complete.
+std::uint32_t checkStoredSize(OperationContext& context, std::string_view name,
+                              std::uint64_t expected) {
+    ftp::detail::RemoteFileAnswers answers;
+    if (const std::uint32_t error =
+            ftp::detail::askRemoteSize(context.connection(), name, answers)) {
+        return error;
+    }
+    if (!answers.facts.sizeKnown || answers.facts.size == expected) {
+        return 0;
+    }
+    return cutShort(context, std::string(name) + ": the server holds " +
+                                 std::to_string(answers.facts.size) + " of " +
+                                 std::to_string(expected) + " bytes");
 }
 
 std::uint32_t sendFile(OperationContext& context, std::string_view localPath,
@@ -363,11 +412,18 @@ std::uint32_t sendFile(OperationContext& context, std::string_view localPath,
     if (replyError != 0) {
         return fail(replyError);
     }
+    if (target == RemoteTarget::Unique && uniqueName.empty()) {
+        uniqueName = ftp::detail::parseUniqueName(reply.text);
+    }
+    // An ASCII upload's size on the server depends on the server's line ends.
+    const std::string_view stored = target == RemoteTarget::Unique ? uniqueName : remoteName;
+    if (transferType == FTP_TYPE_BINARY && !stored.empty()) {
+        if (const std::uint32_t error = checkStoredSize(context, stored, localSize)) {
+            return error;
+        }
+    }
     ticker.finish();
     if (target == RemoteTarget::Unique) {
-        if (uniqueName.empty()) {
-            uniqueName = ftp::detail::parseUniqueName(reply.text);
-        }
         ftp::detail::setLastUniqueName(std::move(uniqueName));
     }
     return 0;

@@ -6,6 +6,10 @@
 namespace ftp::detail {
 namespace {
 
+// Asking after a file that is not there is how a transfer learns it is new:
+// the answer is no failure.
+constexpr int noSuchFile = 550;
+
 // The argument of a one-line answer, without the blanks around it.
 std::string replyArgument(const Reply& reply) {
     const std::string_view text = reply.text;
@@ -34,7 +38,7 @@ int digitsAt(std::string_view text, std::size_t at, std::size_t count) {
 } // namespace
 
 bool RemoteFileAnswers::missing() const {
-    return !facts.exists && (sizeCode == 550 || modifiedCode == 550);
+    return !facts.exists && (sizeCode == noSuchFile || modifiedCode == noSuchFile);
 }
 
 bool RemoteFileAnswers::silent() const {
@@ -45,7 +49,7 @@ std::uint32_t askRemoteSize(ControlConnection& connection, std::string_view name
                             RemoteFileAnswers& answers) {
     answers = {};
     Reply reply;
-    if (const std::uint32_t error = connection.command("SIZE", name, reply)) {
+    if (const std::uint32_t error = connection.ask("SIZE", name, reply, noSuchFile)) {
         return error;
     }
     answers.sizeCode = reply.code;
@@ -63,7 +67,7 @@ std::uint32_t askRemoteFacts(ControlConnection& connection, std::string_view nam
         return error;
     }
     Reply reply;
-    if (const std::uint32_t error = connection.command("MDTM", name, reply)) {
+    if (const std::uint32_t error = connection.ask("MDTM", name, reply, noSuchFile)) {
         return error;
     }
     answers.modifiedCode = reply.code;

@@ -309,6 +309,14 @@ std::uint32_t download(SftpContext& context, std::string_view localPath,
         }
         return error;
     }
+    // A file that shrank on the server while it was read ends early: what
+    // arrived is not the file the size was told of.
+    if (sizeKnown && file.size() != size) {
+        ftp::detail::noteRefusal(std::string(remoteName) + ": " + std::to_string(file.size()) +
+                                 " of " + std::to_string(size) + " bytes arrived");
+        context.keepAfterCancel(); // every answer is read: the session is in step
+        return FTP_ERR_ABORTED;
+    }
     ticker.finish();
     return file.commit() ? 0 : FTP_ERR_LOCAL_FILE;
 }

@@ -146,9 +146,10 @@ std::unique_ptr<TlsClient> TlsClient::create(const HostAddress& address) {
     SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION);
     SSL_CTX_set_default_verify_paths(context);
     SSL_CTX_set_verify(context, SSL_VERIFY_PEER, noteVerifyFailure);
-    // Many servers end a data connection without close_notify; the server's
-    // reply on the protected control connection says whether it is complete.
-    SSL_CTX_set_options(context, SSL_OP_IGNORE_UNEXPECTED_EOF | SSL_OP_ENABLE_KTLS);
+    // A stream that ends without close_notify shows as such (see
+    // TlsStream::endedWithoutCloseNotify): a download of unknown size must
+    // not take a cut connection for the end of the file.
+    SSL_CTX_set_options(context, SSL_OP_ENABLE_KTLS);
     SSL_CTX_set_mode(context, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
     // Socket reads of a few records, not one or two system calls per record.
     // Before each record OpenSSL moves what is left in its buffer to the front,

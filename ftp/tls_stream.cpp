@@ -40,6 +40,16 @@ TlsStream::Step TlsStream::stepOf(int result) {
         return Step::WantWrite;
     case SSL_ERROR_ZERO_RETURN:
         return Step::Closed;
+    case SSL_ERROR_SSL:
+        // The end of the stream without close_notify is an end all the same;
+        // whether what came is whole is the transfer's to judge.
+        if (ERR_GET_REASON(ERR_peek_error()) == SSL_R_UNEXPECTED_EOF_WHILE_READING) {
+            m_endedBare = true;
+            m_failed = true; // no close_notify can go out after it
+            ERR_clear_error();
+            return Step::Closed;
+        }
+        [[fallthrough]];
     default:
         m_lastErrno = error == SSL_ERROR_SYSCALL ? errno : 0;
         m_failed = true;

@@ -33,6 +33,10 @@ class TlsStream {
     // that carries only TLS housekeeping (a session ticket) does not count.
     bool readableNow();
 
+    // True when the peer ended the stream without close_notify: the bytes
+    // so far may be all it meant to send, or someone cut the connection.
+    bool endedWithoutCloseNotify() const { return m_endedBare; }
+
     // True when the kernel encrypts what is sent (kernel TLS), so that a file
     // can go out with sendFile().
     bool kernelSends() const;
@@ -53,6 +57,7 @@ class TlsStream {
     int m_fd;
     const AbortRegistry* m_registry;
     bool m_failed = false;
+    bool m_endedBare = false;
     IoStatus m_pending = IoStatus::Ok; // the end or failure met after bytes were read
     int m_lastErrno = 0;
 };

@@ -19,7 +19,8 @@ void editHostEntry(MainWindowData* data);
 // 0x40B: removes the selected entry with everything below it, after asking while
 // SecurityOn is set.
 void deleteHostEntry(MainWindowData* data);
-// 0x40C: selects the host's local directory in the local tree and lists both sides.
+// 0x40C: selects the host's local directory in the local tree and lists both sides;
+// a host without a local directory lists its remote side only.
 void openHost(MainWindowData* data);
 // 0x40D: the host dialog creates a host below the selected entry.
 void newHost(MainWindowData* data);

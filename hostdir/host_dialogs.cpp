@@ -98,15 +98,26 @@ bool updateHostOk(platform::Dialog* dialog) {
     return acceptable;
 }
 
+void showHostFields(platform::Dialog* dialog, const HostFields& fields) {
+    for (const HostEntryControl& control : HostEntries) {
+        dialog->setControlText(control.id, fields.*control.field);
+    }
+    dialog->setChecked(fields.transferMode != 0 ? ID_HOST_BINARY : ID_HOST_ASCII, true);
+}
+
+void readHostFields(platform::Dialog* dialog, HostFields& fields) {
+    for (const HostEntryControl& control : HostEntries) {
+        fields.*control.field = limitHostText(dialog->controlText(control.id));
+    }
+    fields.transferMode = dialog->isChecked(ID_HOST_BINARY) ? 1 : 0;
+}
+
 void initHostDialog(platform::Dialog* dialog, MainWindowData* data) {
     std::uint32_t title = STR_NEW_HOST_TITLE;
     if (editMode(data)) {
         title = STR_EDIT_HOST_TITLE;
         if (const HostRecord* entry = selectedEntry(data)) {
-            for (const HostEntryControl& control : HostEntries) {
-                dialog->setControlText(control.id, (*entry).*control.field);
-            }
-            dialog->setChecked(entry->transferMode != 0 ? ID_HOST_BINARY : ID_HOST_ASCII, true);
+            showHostFields(dialog, *entry);
         }
     } else if (data) {
         dialog->setControlText(ID_HOST_USERID, data->UserId);
@@ -142,22 +153,15 @@ void applyHostDialog(platform::Dialog* dialog, MainWindowData* data) {
         return;
     }
     checkPasswordCanBeStored(data, dialog->controlText(ID_HOST_PASSWORD));
-    const std::uint32_t transferMode = dialog->isChecked(ID_HOST_BINARY) ? 1 : 0;
     if (editMode(data)) {
-        for (const HostEntryControl& control : HostEntries) {
-            (*selected).*control.field = limitHostText(dialog->controlText(control.id));
-        }
+        readHostFields(dialog, *selected);
         // Remote paths use "/"; a path typed the other way round is turned.
         std::replace(selected->remoteDir.begin(), selected->remoteDir.end(), '\\', '/');
-        selected->transferMode = transferMode;
         data->HostTree->invalidate();
         return;
     }
     auto entry = std::make_unique<HostRecord>();
-    for (const HostEntryControl& control : HostEntries) {
-        (*entry).*control.field = limitHostText(dialog->controlText(control.id));
-    }
-    entry->transferMode = transferMode;
+    readHostFields(dialog, *entry);
     entry->kind = HOST_ENTRY;
     data->HostTree->insertRecord(std::move(entry), selected, true);
 }
@@ -208,6 +212,34 @@ void applyGroupDialog(platform::Dialog* dialog, MainWindowData* data) {
     data->HostTree->insertRecord(std::move(entry), group, true);
 }
 
+// Host fields of no entry of the tree ------------------------------------------
+
+// What the dialog edits while it runs; it is modal, on the window thread.
+struct EditedFields {
+    HostFields* fields = nullptr;
+    std::uint32_t title = 0;
+    bool accepted = false;
+};
+EditedFields g_edited;
+
+void initFieldsDialog(platform::Dialog* dialog, MainWindowData*) {
+    if (g_edited.fields) {
+        showHostFields(dialog, *g_edited.fields);
+    }
+    dialog->setTitle(limitHostText(loadString(g_edited.title)));
+    updateHostOk(dialog);
+}
+
+void applyFieldsDialog(platform::Dialog* dialog, MainWindowData* data) {
+    if (!g_edited.fields) {
+        return;
+    }
+    checkPasswordCanBeStored(data, dialog->controlText(ID_HOST_PASSWORD));
+    readHostFields(dialog, *g_edited.fields);
+    std::replace(g_edited.fields->remoteDir.begin(), g_edited.fields->remoteDir.end(), '\\', '/');
+    g_edited.accepted = true;
+}
+
 using InitFunction = void (*)(platform::Dialog*, MainWindowData*);
 using UpdateFunction = bool (*)(platform::Dialog*);
 using ApplyFunction = void (*)(platform::Dialog*, MainWindowData*);
@@ -251,18 +283,38 @@ platform::MsgParam dialogProc(platform::WindowHandle window, platform::MsgId id,
     return platform::ToolkitDefDlgProc(window, id, mp1, mp2);
 }
 
+// True when the message was the Browse button's, which it then handled.
+bool browsed(platform::WindowHandle window, platform::MsgId id, platform::MsgParam mp1) {
+    if (id != platform::WM_COMMAND || controlId(mp1) != ID_HOST_BROWSE) {
+        return false;
+    }
+    if (auto* dialog = dynamic_cast<platform::Dialog*>(window)) {
+        browseLocalDirectory(dialog);
+    }
+    return true;
+}
+
 } // namespace
 
 platform::MsgParam hostDialogProc(platform::WindowHandle window, platform::MsgId id,
                                   platform::MsgParam mp1, platform::MsgParam mp2) {
-    if (id == platform::WM_COMMAND && controlId(mp1) == ID_HOST_BROWSE) {
-        if (auto* dialog = dynamic_cast<platform::Dialog*>(window)) {
-            browseLocalDirectory(dialog);
-        }
+    if (browsed(window, id, mp1)) {
         return 0;
     }
-    return dialogProc(window, id, mp1, mp2, initHostDialog, updateHostOk, applyHostDialog,
-                      ID_HOST_NAME, ID_HOST_ACCOUNT);
+    // While editHostFieldsInDialog runs, the dialog edits its fields, not an entry.
+    const bool ownFields = g_edited.fields != nullptr;
+    return dialogProc(window, id, mp1, mp2, ownFields ? initFieldsDialog : initHostDialog,
+                      updateHostOk, ownFields ? applyFieldsDialog : applyHostDialog, ID_HOST_NAME,
+                      ID_HOST_ACCOUNT);
+}
+
+bool editHostFieldsInDialog(MainWindowData* data, HostFields& fields, std::uint32_t titleId) {
+    g_edited = {&fields, titleId, false};
+    platform::dialogBox(processValues().FrameWindow, hostDialogProc, processValues().ResourceModule,
+                        DLG_HOST, data);
+    const bool accepted = g_edited.accepted;
+    g_edited = {};
+    return accepted;
 }
 
 platform::MsgParam groupDialogProc(platform::WindowHandle window, platform::MsgId id,

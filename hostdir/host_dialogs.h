@@ -43,3 +43,10 @@ platform::MsgParam hostDialogProc(platform::WindowHandle window, platform::MsgId
                                   platform::MsgParam mp1, platform::MsgParam mp2);
 platform::MsgParam groupDialogProc(platform::WindowHandle window, platform::MsgId id,
                                    platform::MsgParam mp1, platform::MsgParam mp2);
+
+struct MainWindowData;
+struct HostFields;
+
+// The host dialog over fields of no entry in the tree, titled by string titleId:
+// true when OK wrote what the user typed back into them.
+bool editHostFieldsInDialog(MainWindowData* data, HostFields& fields, std::uint32_t titleId);

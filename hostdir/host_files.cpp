@@ -199,6 +199,9 @@ void writeHostRecords(platform::Container* tree, HostRecord* parent, HostFileTex
             continue;
         }
         entry->savedId = 0;
+        if (entry->quickSession != 0) {
+            continue; // a quick connect session is not kept, nor anything below it
+        }
         switch (entry->kind) {
         case HOST_TOP_GROUP:
             entry->savedId = ++counter;

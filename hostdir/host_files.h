@@ -55,7 +55,8 @@ struct HostFileTexts {
 // Appends the lines of the children of `parent` (the top-level entries when it is
 // nullptr) and of all their descendants. `counter` is the last id given; every
 // written line takes the next one and becomes the entry's savedId. Hosts the
-// remote listing added are written only when keepGroups is set. Window thread only.
+// remote listing added are written only when keepGroups is set; a quick connect
+// session and what was found below it never. Window thread only.
 void writeHostRecords(platform::Container* tree, HostRecord* parent, HostFileTexts& files,
                       std::uint32_t& counter, bool keepGroups);
 

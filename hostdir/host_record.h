@@ -27,6 +27,9 @@ std::string limitHostText(std::string_view text);
 struct HostFields {
     std::uint32_t transferMode = 0; // 0 ASCII, anything else binary
     std::uint32_t autoAdded = 0;    // nonzero: added by the remote listing
+    // Nonzero: opened by quick connect, or found below such an entry; never
+    // written to the host files.
+    std::uint32_t quickSession = 0;
     std::string account;
     std::string localDir;
     std::string remoteDir;

@@ -35,6 +35,13 @@ class Backend {
     // absolute path, or nothing when the user cancels.
     virtual std::optional<std::string> chooseDirectory(WindowHandle owner, const std::string& title,
                                                        const std::string& start) = 0;
+    // The desktop's file chooser, opened at `start` (a file or a directory): with
+    // `save` a file to write, and it asks before it replaces one; else an existing
+    // file to read. `filter` names the files it offers ("Site lists (*.xml)").
+    // The chosen file's absolute path, or nothing when the user cancels.
+    virtual std::optional<std::string> chooseFile(WindowHandle owner, const std::string& title,
+                                                  const std::string& start,
+                                                  const std::string& filter, bool save) = 0;
     virtual void showHelp(const ResourceModule* module, const std::string& title,
                           std::uint32_t panelId) = 0;
     // Pops up a context menu; a chosen item is posted to `owner` as WM_COMMAND and

@@ -24,6 +24,7 @@ template <typename F> void onOwnerThread(F&& work) {
 constexpr const char* KeyGeometry = "FrameGeometry";
 constexpr const char* KeyToolBarShown = "ToolBarShown";
 constexpr const char* KeyStatusLineShown = "StatusLineShown";
+constexpr const char* KeyQuickConnectShown = "QuickConnectShown";
 // The rows the user put on the bar, by what they do (a command's number, or a
 // separator's position), so that rows the program adds or moves later keep
 // the choice. (Earlier versions kept one flag per row, under "ToolBarRows",
@@ -164,14 +165,23 @@ std::string Frame::statusText(int field) const {
     return m_statusTexts[static_cast<std::size_t>(field - 1)];
 }
 
-void Frame::setTransferBar(const TransferBar& bar) {
-    if (bar == m_transferBar) {
+template <typename State>
+void Frame::changeState(State& current, const State& next, void (FrameObserver::*changed)()) {
+    if (next == current) {
         return;
     }
-    m_transferBar = bar;
+    current = next;
     if (m_frameObserver) {
-        m_frameObserver->transferBarChanged();
+        (m_frameObserver->*changed)();
     }
+}
+
+void Frame::setTransferBar(const TransferBar& bar) {
+    changeState(m_transferBar, bar, &FrameObserver::transferBarChanged);
+}
+
+void Frame::setQuickConnectBar(const QuickConnectBar& bar) {
+    changeState(m_quickConnect, bar, &FrameObserver::quickConnectChanged);
 }
 
 void Frame::changeBusy(bool starting) {
@@ -183,20 +193,24 @@ void Frame::changeBusy(bool starting) {
     });
 }
 
-void Frame::setToolBarShown(bool shown) {
-    m_toolBarShown = shown;
+void Frame::setShown(bool& part, bool shown) {
+    part = shown;
     savePreferences();
     if (m_frameObserver) {
         m_frameObserver->visibilityChanged();
     }
 }
 
+void Frame::setToolBarShown(bool shown) {
+    setShown(m_toolBarShown, shown);
+}
+
 void Frame::setStatusLineShown(bool shown) {
-    m_statusLineShown = shown;
-    savePreferences();
-    if (m_frameObserver) {
-        m_frameObserver->visibilityChanged();
-    }
+    setShown(m_statusLineShown, shown);
+}
+
+void Frame::setQuickConnectShown(bool shown) {
+    setShown(m_quickConnectShown, shown);
 }
 
 void Frame::setToolBarFlag(std::size_t row, std::int32_t flag) {
@@ -230,6 +244,10 @@ void Frame::loadPreferences() {
     if (profile->queryData(app, KeyStatusLineShown, &value, sizeof value) == sizeof value) {
         m_statusLineShown = value != 0;
     }
+    value = 1;
+    if (profile->queryData(app, KeyQuickConnectShown, &value, sizeof value) == sizeof value) {
+        m_quickConnectShown = value != 0;
+    }
     if (auto buttons = profile->queryString(app, KeyToolBarButtons)) {
         const std::string shown = " " + *buttons + " ";
         for (ToolBarEntry& row : m_toolBar) {
@@ -256,6 +274,8 @@ void Frame::savePreferences() {
     const std::uint32_t statusLine = m_statusLineShown ? 1 : 0;
     profile->writeData(app, KeyToolBarShown, &toolBar, sizeof toolBar);
     profile->writeData(app, KeyStatusLineShown, &statusLine, sizeof statusLine);
+    const std::uint32_t quickConnect = m_quickConnectShown ? 1 : 0;
+    profile->writeData(app, KeyQuickConnectShown, &quickConnect, sizeof quickConnect);
     if (m_toolBarChosen) {
         std::string buttons;
         for (const ToolBarEntry& row : m_toolBar) {

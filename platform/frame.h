@@ -56,10 +56,47 @@ struct TransferBar {
     bool operator==(const TransferBar&) const = default;
 };
 
+// What the quick connect bar's fields hold.
+struct QuickConnectFields {
+    std::string host;
+    std::string user;
+    std::string password;
+    std::string port;
+    bool operator==(const QuickConnectFields&) const = default;
+};
+
+struct QuickConnectRecent {
+    std::string label;         // the session as a URL without its password
+    QuickConnectFields fields; // what connects to it again
+    bool operator==(const QuickConnectRecent&) const = default;
+};
+
+// The quick connect bar under the tool bar, as the logic sets it up. The
+// backend writes what the user typed into the frame's fields (setQuickConnectFields)
+// before it posts a command to the client; choosing a recent session puts its
+// fields into the bar's.
+struct QuickConnectBar {
+    QuickConnectFields fields;
+    std::vector<QuickConnectRecent> history; // newest first
+    std::uint32_t connectCommand = 0;        // Enter in a field, or the Connect button
+    std::uint32_t saveCommand = 0;           // "Save as host"
+    std::string hostLabel;
+    std::string userLabel;
+    std::string passwordLabel;
+    std::string portLabel;
+    std::string connectText;
+    std::string saveText;
+    std::string historyText;
+    std::string hostHint;        // what the host field takes
+    std::string hostPlaceholder; // shown in the empty host field
+    bool operator==(const QuickConnectBar&) const = default;
+};
+
 class FrameObserver {
   public:
     virtual ~FrameObserver() = default;
     virtual void transferBarChanged() {}
+    virtual void quickConnectChanged() {}
     virtual void titleChanged() = 0;
     virtual void menuChanged() = 0;
     virtual void toolBarChanged() = 0;
@@ -78,6 +115,7 @@ inline constexpr std::uint32_t FID_CLIENT = 0x8008;
 inline constexpr std::uint32_t ID_SHOW_TOOLBAR = 0x7F10;
 inline constexpr std::uint32_t ID_SHOW_STATUS_LINE = 0x7F11;
 inline constexpr std::uint32_t ID_FIRST_TOOLBAR_ROW = 0x7F20;
+inline constexpr std::uint32_t ID_SHOW_QUICK_CONNECT = 0x868;
 inline constexpr int StatusFieldCount = 3;
 
 class Frame : public Window {
@@ -112,6 +150,10 @@ class Frame : public Window {
     void setTransferBar(const TransferBar& bar);
     const TransferBar& transferBar() const { return m_transferBar; }
     LogPane& logPane() { return m_logPane; }
+    void setQuickConnectBar(const QuickConnectBar& bar);
+    const QuickConnectBar& quickConnectBar() const { return m_quickConnect; }
+    // What the user typed; the bar already shows it, so nobody is told.
+    void setQuickConnectFields(const QuickConnectFields& fields) { m_quickConnect.fields = fields; }
 
     // Overlapping workers are counted; the frame shows busy while the count is above 0.
     void changeBusy(bool starting);
@@ -120,8 +162,10 @@ class Frame : public Window {
     // User preferences of the frame services, kept in the profile.
     bool toolBarShown() const { return m_toolBarShown; }
     bool statusLineShown() const { return m_statusLineShown; }
+    bool quickConnectShown() const { return m_quickConnectShown; }
     void setToolBarShown(bool shown);
     void setStatusLineShown(bool shown);
+    void setQuickConnectShown(bool shown);
     // Moves a tool-bar row between the bar (1) and its overflow menu (0). The
     // rows stand where the user put them from then on, whatever the program's
     // own defaults become.
@@ -141,6 +185,11 @@ class Frame : public Window {
 
   private:
     void loadPreferences();
+    // Takes the next state and tells the observer, unless nothing changed.
+    template <typename State>
+    void changeState(State& current, const State& next, void (FrameObserver::*changed)());
+    // Shows or hides a part of the frame, remembered in the profile.
+    void setShown(bool& part, bool shown);
 
     Window* m_client = nullptr;
     std::unique_ptr<Menu> m_menu;
@@ -151,10 +200,12 @@ class Frame : public Window {
     std::array<std::string, StatusFieldCount> m_statusTexts;
     std::atomic<int> m_busy{0};
     TransferBar m_transferBar;
+    QuickConnectBar m_quickConnect;
     LogPane m_logPane;
     bool m_toolBarShown = true;
     bool m_statusLineShown = true;
     bool m_toolBarChosen = false; // the user chose the rows on the bar
+    bool m_quickConnectShown = true;
     bool m_shown = false;
     Rect m_savedGeometry;
     bool m_hasSavedGeometry = false;

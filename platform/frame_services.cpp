@@ -16,6 +16,7 @@ constexpr std::uint32_t StringShowStatusLine = 0x7F02;
 constexpr std::uint32_t StringToolBarTitle = 0x7F03;
 constexpr std::uint32_t StringOk = 0x7F04;
 constexpr std::uint32_t StringCancel = 0x7F05;
+constexpr std::uint32_t StringShowQuickConnect = 0x869;
 
 constexpr std::uint32_t ControlToolBar = ID_SHOW_TOOLBAR;
 constexpr std::uint32_t ControlStatusLine = ID_SHOW_STATUS_LINE;
@@ -60,12 +61,14 @@ MsgParam frameSettingsProc(WindowHandle window, MsgId id, MsgParam mp1, MsgParam
         FrameDialogData* data = setUp(window, mp2);
         dialog->setChecked(ControlToolBar, data->frame->toolBarShown());
         dialog->setChecked(ControlStatusLine, data->frame->statusLineShown());
+        dialog->setChecked(ID_SHOW_QUICK_CONNECT, data->frame->quickConnectShown());
         return 0;
     }
     if (id == WM_COMMAND && (mp1 & 0xFFFF) == DID_OK) {
         auto* data = static_cast<FrameDialogData*>(dialog->userPointer());
         data->frame->setToolBarShown(dialog->isChecked(ControlToolBar));
         data->frame->setStatusLineShown(dialog->isChecked(ControlStatusLine));
+        data->frame->setQuickConnectShown(dialog->isChecked(ID_SHOW_QUICK_CONNECT));
     }
     return ToolkitDefDlgProc(window, id, mp1, mp2);
 }
@@ -117,7 +120,10 @@ void FrameServiceCommand(Frame* frame) {
     Control statusLine = toolBar;
     statusLine.id = ControlStatusLine;
     statusLine.text = text(frame, StringShowStatusLine, "Show the status line");
-    t.controls = {toolBar, statusLine};
+    Control quickConnect = toolBar;
+    quickConnect.id = ID_SHOW_QUICK_CONNECT;
+    quickConnect.text = text(frame, StringShowQuickConnect, "Show the quick connect bar");
+    t.controls = {toolBar, quickConnect, statusLine};
     addButtons(t, frame);
     runDialog(frame, frameSettingsProc, t, frame);
 }

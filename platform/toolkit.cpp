@@ -135,6 +135,17 @@ std::optional<std::string> ToolkitChooseDirectory(WindowHandle owner, const Reso
     return WindowSystem::instance().backend().chooseDirectory(owner, title, start);
 }
 
+std::optional<std::string> ToolkitChooseFile(WindowHandle owner, const ResourceModule* module,
+                                             std::uint32_t titleId, const std::string& start,
+                                             std::uint32_t filterId, bool save) {
+    if (!WindowSystem::exists()) {
+        return std::nullopt;
+    }
+    const std::string title = module ? module->loadString(titleId) : std::string();
+    const std::string filter = module ? module->loadString(filterId) : std::string();
+    return WindowSystem::instance().backend().chooseFile(owner, title, start, filter, save);
+}
+
 std::uint32_t ToolkitSetColumns(Container* container, const ResourceModule* module,
                                 DetailColumn* table, std::uint32_t rows) {
     if (!container || !table) {

@@ -106,6 +106,12 @@ std::uint32_t ToolkitMessageBoxText(WindowHandle owner, const ResourceModule* mo
 // Only on the window thread.
 std::optional<std::string> ToolkitChooseDirectory(WindowHandle owner, const ResourceModule* module,
                                                   std::uint32_t titleId, const std::string& start);
+// Lets the user choose a file to read, or with `save` one to write (replacing one
+// is confirmed), starting at `start`; filterId names the files offered. Nothing
+// when cancelled. Only on the window thread.
+std::optional<std::string> ToolkitChooseFile(WindowHandle owner, const ResourceModule* module,
+                                             std::uint32_t titleId, const std::string& start,
+                                             std::uint32_t filterId, bool save);
 
 // Loads each row's title from idTitle and gives the container its detail columns.
 std::uint32_t ToolkitSetColumns(Container* container, const ResourceModule* module,

@@ -13,6 +13,7 @@ PACKAGES=(
     libssl-dev openssl python3-openssl
     libssh-dev openssh-server openssh-client python3-paramiko
     lftp vsftpd
+    dpkg-dev file appstream man-db groff-base
     clang libclang-rt-14-dev clang-format clang-tidy git
 )
 

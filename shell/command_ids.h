@@ -83,6 +83,14 @@ inline constexpr std::uint32_t CMD_EXISTING_FILES_RESUME = 0x774;
 inline constexpr std::uint32_t CMD_EXISTING_FILES_RENAME = 0x775;
 inline constexpr std::uint32_t CMD_EXISTING_FILES_SKIP = 0x776;
 
+// Moving in: FileZilla's site list and quick connect
+inline constexpr std::uint32_t CMD_IMPORT_SITE_LIST = 0x860;
+inline constexpr std::uint32_t CMD_EXPORT_SITE_LIST = 0x861;
+inline constexpr std::uint32_t CMD_QUICK_CONNECT = 0x862;
+inline constexpr std::uint32_t CMD_SAVE_QUICK_SESSION = 0x863;
+inline constexpr std::uint32_t CMD_KEEP_QUICK_PASSWORDS_ON = 0x865;
+inline constexpr std::uint32_t CMD_KEEP_QUICK_PASSWORDS_OFF = 0x866;
+
 // Help
 inline constexpr std::uint32_t CMD_ABOUT = 0x3F7;
 inline constexpr std::uint32_t CMD_HELP = 0x3F8;

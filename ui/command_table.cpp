@@ -5,6 +5,8 @@
 #include "ui/commands.h"
 
 #include "hostdir/host_commands.h"
+#include "hostdir/quick_connect.h"
+#include "hostdir/site_list_commands.h"
 #include "local/local_commands.h"
 #include "local/local_navigation.h"
 #include "local/view_commands.h"
@@ -84,6 +86,12 @@ constexpr CommandRow CommandTable[] = {
     {CMD_OPEN_HOST, openHost},
     {CMD_NEW_HOST, newHost},
     {CMD_SET_HOST_LOCAL_DIR, setHostLocalDirectory},
+    {CMD_IMPORT_SITE_LIST, importSiteList},
+    {CMD_EXPORT_SITE_LIST, exportSiteList},
+    {CMD_QUICK_CONNECT, quickConnect},
+    {CMD_SAVE_QUICK_SESSION, saveQuickSession},
+    {CMD_KEEP_QUICK_PASSWORDS_ON, keepQuickConnectPasswordsOn},
+    {CMD_KEEP_QUICK_PASSWORDS_OFF, keepQuickConnectPasswordsOff},
     // Remote files and transfers
     {CMD_DOWNLOAD, downloadSelectionCommand},
     {CMD_DOWNLOAD_AND_EDIT, downloadAndEditCommand},

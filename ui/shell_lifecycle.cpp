@@ -1,6 +1,7 @@
 #include "ui/shell_lifecycle.h"
 
 #include "hostdir/host_directory_files.h"
+#include "hostdir/quick_connect.h"
 #include "local/columns.h"
 #include "local/drive_scan.h"
 #include "local/local_watch.h"
@@ -76,6 +77,7 @@ void initializeShell(MainWindowData* data, WindowHandle client) {
                                       data->LocalTitle, "LocalFilesView");
 
     readSettings(data);
+    initQuickConnect(data);
     initializeActivityView(data, client);
     registerFtpProgressWindow(client);
     registerCertificateQuestions();

@@ -5,6 +5,7 @@
 #include "platform/qt/log_dock.h"
 #include "platform/qt/menu_builder.h"
 #include "platform/qt/qt_backend.h"
+#include "platform/qt/quick_connect_bar.h"
 #include "platform/qt/status_line.h"
 #include "platform/qt/text.h"
 
@@ -48,10 +49,19 @@ FrameWindow::FrameWindow(QtBackend& backend, Frame* frame)
       m_statusLine(new StatusLine(this)),
       m_logDock(new LogDock(
           frame->logPane(), [this](std::uint32_t command) { post(command); }, this)),
-      m_cancelKey(new QShortcut(QKeySequence(Qt::Key_Escape), this)) {
+      m_cancelKey(new QShortcut(QKeySequence(Qt::Key_Escape), this)),
+      m_quickConnect(new QuickConnectToolBar({[this](const QuickConnectFields& fields) {
+                                                  if (m_alive) {
+                                                      m_frame->setQuickConnectFields(fields);
+                                                  }
+                                              },
+                                              [this](std::uint32_t command) { post(command); }},
+                                             this)) {
     m_menuView->setIconSource(
         [this](const std::string& name) { return m_backend.themedIcon(name); });
     addToolBar(Qt::TopToolBarArea, m_toolBar);
+    addToolBarBreak(Qt::TopToolBarArea);
+    addToolBar(Qt::TopToolBarArea, m_quickConnect);
     setStatusBar(m_statusLine);
     addDockWidget(Qt::BottomDockWidgetArea, m_logDock);
     // Esc stops the transfers only while they run; otherwise it is the focus widget's.
@@ -72,6 +82,7 @@ FrameWindow::FrameWindow(QtBackend& backend, Frame* frame)
     statusFieldsChanged();
     busyChanged(m_frame->busyCount());
     transferBarChanged();
+    quickConnectChanged();
     visibilityChanged();
 }
 
@@ -160,8 +171,13 @@ void FrameWindow::transferBarChanged() {
     m_cancelKey->setEnabled(bar.shown && bar.cancelCommand != 0);
 }
 
+void FrameWindow::quickConnectChanged() {
+    m_quickConnect->setBar(m_frame->quickConnectBar());
+}
+
 void FrameWindow::visibilityChanged() {
     m_toolBar->setVisible(m_frame->toolBarShown());
+    m_quickConnect->setVisible(m_frame->quickConnectShown());
     m_statusLine->setVisible(m_frame->statusLineShown());
 }
 

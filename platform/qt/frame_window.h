@@ -19,6 +19,7 @@ namespace platform::qt {
 class FrameToolBar;
 class LogDock;
 class MenuView;
+class QuickConnectToolBar;
 class StatusLine;
 
 class FrameWindow : public QMainWindow, public WindowObserver, public FrameObserver {
@@ -37,6 +38,7 @@ class FrameWindow : public QMainWindow, public WindowObserver, public FrameObser
     FrameToolBar* toolBar() const { return m_toolBar; }
     StatusLine* statusLine() const { return m_statusLine; }
     LogDock* logDock() const { return m_logDock; }
+    QuickConnectToolBar* quickConnectBar() const { return m_quickConnect; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -56,6 +58,7 @@ class FrameWindow : public QMainWindow, public WindowObserver, public FrameObser
     void statusTextChanged(int field) override;
     void busyChanged(int count) override;
     void transferBarChanged() override;
+    void quickConnectChanged() override;
     void visibilityChanged() override;
     void shown() override {}
 
@@ -72,6 +75,7 @@ class FrameWindow : public QMainWindow, public WindowObserver, public FrameObser
     StatusLine* m_statusLine;
     LogDock* m_logDock;
     QShortcut* m_cancelKey;
+    QuickConnectToolBar* m_quickConnect;
 };
 
 } // namespace platform::qt

@@ -222,6 +222,30 @@ std::optional<std::string> QtBackend::chooseDirectory(WindowHandle owner, const 
     return toStdString(QDir::cleanPath(chooser.selectedFiles().constFirst()));
 }
 
+std::optional<std::string> QtBackend::chooseFile(WindowHandle owner, const std::string& title,
+                                                 const std::string& start,
+                                                 const std::string& filter, bool save) {
+    QFileDialog chooser(topLevelFor(owner), toQString(title));
+    chooser.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    chooser.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (!filter.empty()) {
+        chooser.setNameFilters(toQString(filter).split(QStringLiteral(";;")));
+    }
+    const QFileInfo startInfo(toQString(start));
+    if (!start.empty() && startInfo.isDir()) {
+        chooser.setDirectory(startInfo.absoluteFilePath());
+    } else if (!start.empty() && startInfo.dir().exists()) {
+        chooser.setDirectory(startInfo.absolutePath());
+        chooser.selectFile(startInfo.fileName());
+    } else {
+        chooser.setDirectory(QDir::homePath());
+    }
+    if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return toStdString(QDir::cleanPath(chooser.selectedFiles().constFirst()));
+}
+
 void QtBackend::showHelp(const ResourceModule* module, const std::string& title,
                          std::uint32_t panelId) {
     if (!m_help) {

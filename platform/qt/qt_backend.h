@@ -41,6 +41,9 @@ class QtBackend : public Backend {
                              std::uint32_t style) override;
     std::optional<std::string> chooseDirectory(WindowHandle owner, const std::string& title,
                                                const std::string& start) override;
+    std::optional<std::string> chooseFile(WindowHandle owner, const std::string& title,
+                                          const std::string& start, const std::string& filter,
+                                          bool save) override;
     void showHelp(const ResourceModule* module, const std::string& title,
                   std::uint32_t panelId) override;
     void popupMenu(Container* parent, std::unique_ptr<Menu> menu, WindowHandle owner,

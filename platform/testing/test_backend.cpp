@@ -42,6 +42,18 @@ std::optional<std::string> TestBackend::chooseDirectory(WindowHandle, const std:
     return choice;
 }
 
+std::optional<std::string> TestBackend::chooseFile(WindowHandle, const std::string& title,
+                                                   const std::string& start,
+                                                   const std::string& filter, bool save) {
+    fileChoosers.push_back({title, start, filter, save});
+    if (m_fileChoices.empty()) {
+        return std::nullopt;
+    }
+    std::optional<std::string> choice = std::move(m_fileChoices.front());
+    m_fileChoices.pop_front();
+    return choice;
+}
+
 void TestBackend::showHelp(const ResourceModule*, const std::string&, std::uint32_t panelId) {
     helpPanelsShown.push_back(panelId);
 }

@@ -31,6 +31,12 @@ class TestBackend : public Backend {
         std::string title;
         std::string start;
     };
+    struct ShownFileChooser {
+        std::string title;
+        std::string start;
+        std::string filter;
+        bool save = false;
+    };
     using DialogScript = std::function<void(Dialog&)>;
 
     // The next message box answers this (then the default answer, MBID_NO for a
@@ -44,6 +50,10 @@ class TestBackend : public Backend {
     void queueDirectoryChoice(std::optional<std::string> directory) {
         m_directoryChoices.push_back(std::move(directory));
     }
+    // The next file chooser picks this file; nothing, or no queued answer, is a Cancel.
+    void queueFileChoice(std::optional<std::string> file) {
+        m_fileChoices.push_back(std::move(file));
+    }
     // Chooses a command from the next context menu (0: dismiss it).
     void queuePopupChoice(std::uint32_t command) { m_popupChoices.push_back(command); }
     // Runs inside the next drag, while it is under way (for drag-over and drop).
@@ -51,6 +61,7 @@ class TestBackend : public Backend {
 
     std::vector<ShownMessageBox> messageBoxes;
     std::vector<ShownDirectoryChooser> directoryChoosers;
+    std::vector<ShownFileChooser> fileChoosers;
     std::vector<std::uint32_t> dialogsShown;
     std::vector<std::uint32_t> helpPanelsShown;
     std::vector<ShownPopup> popups;
@@ -65,6 +76,9 @@ class TestBackend : public Backend {
                              std::uint32_t style) override;
     std::optional<std::string> chooseDirectory(WindowHandle owner, const std::string& title,
                                                const std::string& start) override;
+    std::optional<std::string> chooseFile(WindowHandle owner, const std::string& title,
+                                          const std::string& start, const std::string& filter,
+                                          bool save) override;
     void showHelp(const ResourceModule* module, const std::string& title,
                   std::uint32_t panelId) override;
     void popupMenu(Container* parent, std::unique_ptr<Menu> menu, WindowHandle owner,
@@ -76,6 +90,7 @@ class TestBackend : public Backend {
     std::deque<DialogScript> m_dialogScripts;
     std::deque<std::uint32_t> m_popupChoices;
     std::deque<std::optional<std::string>> m_directoryChoices;
+    std::deque<std::optional<std::string>> m_fileChoices;
     std::function<void(Container*)> m_dragScript;
 };
 

@@ -13,6 +13,7 @@
 #include "platform/qt/frame_tool_bar.h"
 #include "platform/qt/frame_window.h"
 #include "platform/qt/qt_backend.h"
+#include "platform/qt/quick_connect_bar.h"
 #include "platform/qt/status_line.h"
 #include "remote/remote_strings.h"
 #include "shell/command_ids.h"
@@ -36,6 +37,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -680,6 +682,72 @@ TEST_F(DragWindow, ARemoteFileDraggedOntoTheLocalFilesArrivesOnDisk) {
     EXPECT_FALSE(fs::exists(m_local / "c.txt"));
     // The download ends by listing the local directory again.
     EXPECT_TRUE(until([&] { return find(data->LocalFiles, "b.txt") != nullptr; }));
+}
+
+// The quick connect bar: a URL typed and Enter pressed, a wrong password through
+// the fields and the Connect button, a recent session chosen from its menu, and
+// the bar hidden from View > Window.
+TEST_F(DesktopWindow, QuickConnectOpensATypedUrlAndOffersItAgain) {
+    fs::create_directories(m_server.rootDir() / "pub");
+    writeFile(m_server.rootDir() / "pub" / "d.txt", "d");
+    start();
+    platform::qt::QuickConnectToolBar* bar = frame()->quickConnectBar();
+    ASSERT_TRUE(bar->isVisible());
+    // Tab walks the bar's own controls and, past the last, returns to a pane
+    // (the panes' Tab ring leaves the bar out).
+    bar->hostField()->setFocus();
+    QTest::keyClick(bar->hostField(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), bar->userField());
+    QTest::keyClick(bar->userField(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), bar->hostField());
+    bar->connectButton()->setFocus();
+    QTest::keyClick(bar->connectButton(), Qt::Key_Tab); // Recent is off: no sessions yet
+    EXPECT_EQ(QApplication::focusWidget(), bar->saveButton());
+    QTest::keyClick(bar->saveButton(), Qt::Key_Tab);
+    const std::vector<QWidget*> panes = {view(data->HostTree), view(data->LocalTree),
+                                         view(data->RemoteFiles), view(data->LocalFiles)};
+    EXPECT_NE(std::find(panes.begin(), panes.end(), QApplication::focusWidget()), panes.end());
+    const auto type = [](QLineEdit* field, const std::string& text) {
+        field->clear();
+        QTest::keyClicks(field, QString::fromStdString(text));
+    };
+    type(bar->hostField(),
+         "ftp://" + m_server.user() + ":" + m_server.password() + "@" + m_server.host() + "/pub");
+    QTest::keyClick(bar->hostField(), Qt::Key_Return);
+    ASSERT_TRUE(until([&] {
+        return shown(data->RemoteFiles) == std::vector<std::string>{"..", "d.txt"};
+    }));
+    ASSERT_TRUE(idle());
+
+    type(bar->hostField(), "ftp://" + m_server.host());
+    type(bar->userField(), m_server.user());
+    type(bar->passwordField(), "wrong");
+    QTest::mouseClick(bar->connectButton(), Qt::LeftButton);
+    // The server's own refusal, as for any host.
+    ASSERT_TRUE(until([&] { return statusText(STATUS_FTP).find(": 530 ") != std::string::npos; }))
+        << statusText(STATUS_FTP);
+    ASSERT_TRUE(idle());
+    EXPECT_TRUE(shown(data->RemoteFiles).empty());
+
+    // The recent sessions, newest first, without their passwords.
+    const QList<QAction*> recent = bar->recentMenu()->actions();
+    ASSERT_EQ(recent.size(), 2);
+    const std::string label = "ftp://" + m_server.user() + "@" + m_server.host();
+    EXPECT_EQ(recent[0]->text().toStdString(), label);
+    EXPECT_EQ(recent[1]->text().toStdString(), label + "/pub");
+    recent[1]->trigger();
+    EXPECT_EQ(bar->hostField()->text().toStdString(), "ftp://" + m_server.host() + "/pub");
+    EXPECT_EQ(bar->userField()->text().toStdString(), m_server.user());
+    EXPECT_TRUE(bar->passwordField()->text().isEmpty());
+    type(bar->passwordField(), m_server.password());
+    QTest::keyClick(bar->passwordField(), Qt::Key_Return);
+    ASSERT_TRUE(until([&] {
+        return shown(data->RemoteFiles) == std::vector<std::string>{"..", "d.txt"};
+    }));
+    ASSERT_TRUE(idle());
+
+    processValues().FrameWindow->setQuickConnectShown(false);
+    EXPECT_FALSE(bar->isVisible());
 }
 
 } // namespace

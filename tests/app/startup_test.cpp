@@ -19,6 +19,7 @@
 #include <sys/prctl.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -71,6 +72,49 @@ TEST(Startup, AnOverlongOptionPathEndsWithStatusTwoBeforeAnythingStarts) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "qorftp: the path of /R is longer than 259 characters\n");
     ::setenv("QORFTP_RESOURCES", savedResources.c_str(), 1);
+}
+
+// --help and --version answer and end before anything starts: no window, no
+// profile, status 0, whatever else the command line holds (an option the program
+// would refuse, or more arguments than it takes).
+TEST(Startup, HelpAndVersionPrintTheirTextAndEndWithStatusZero) {
+    ensureTestApplication();
+    std::string pattern = (std::filesystem::temp_directory_path() / "qorftp-info-XXXXXX").string();
+    const std::string dir = ::mkdtemp(pattern.data());
+    ::setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
+    const std::string overlong = "/R/" + std::string(300, 'm');
+    struct Case {
+        std::vector<const char*> args;
+        std::string firstLine;
+    };
+    const Case cases[] = {
+        {{"--version"}, std::string("qorftp ") + QORFTP_TEST_VERSION},
+        {{overlong.c_str(), "--help"}, "Usage: qorftp [OPTION]..."},
+        {{"/N", "/T", "-h"}, "Usage: qorftp [OPTION]..."},
+        {{"--version", "--help"}, std::string("qorftp ") + QORFTP_TEST_VERSION},
+    };
+    for (const Case& c : cases) {
+        processValues() = ProcessValues{};
+        std::vector<const char*> argv{"qorftp"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        platform::TestBackend backend;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(runProgram(static_cast<int>(argv.size()), argv.data(), backend, dir), 0);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(printed.substr(0, printed.find('\n')), c.firstLine);
+        EXPECT_EQ(backend.framesShown, 0);
+        EXPECT_EQ(processValues().IncludePath[0], '\0');
+    }
+    const char* help[] = {"qorftp", "--help", nullptr};
+    platform::TestBackend backend;
+    testing::internal::CaptureStdout();
+    runProgram(2, help, backend, dir);
+    const std::string text = testing::internal::GetCapturedStdout();
+    for (const char* named : {"/I", "/R", "/N", "/T", "--version", "QORFTPP.ASC"}) {
+        EXPECT_NE(text.find(named), std::string::npos) << named;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir + "/config")) << "the profile was touched";
+    std::filesystem::remove_all(dir);
 }
 
 class Shutdown : public ShellFixture {};

@@ -336,6 +336,8 @@ TEST(PartialFiles, ThoseLeftForAWeekAreRemoved) {
         {".qorftp-partial-fedcba9876543210", week - std::chrono::hours(1), false},
         {".qorftp-partial-fedcba9876543210.info", week + std::chrono::hours(2), false},
         {".qorftp-partial-1111111111111111.info", std::chrono::hours(1), true}, // alone
+        {".qorftp-partial-3333333333333333-1", week + std::chrono::hours(1), true},
+        {".qorftp-partial-3333333333333333-9", week + std::chrono::hours(1), false},
         {".qorftp-AbCdEf123456", week + std::chrono::hours(1), true},
         {".qorftp-partial-notahexnumber!", week + std::chrono::hours(1), false},
         {".qorftp-short", week + std::chrono::hours(1), false},
@@ -352,11 +354,21 @@ TEST(PartialFiles, ThoseLeftForAWeekAreRemoved) {
     fs::last_write_time(held, fs::file_time_type::clock::now() - week * 2);
     const int holder = ::open(held.c_str(), O_RDONLY);
     ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    // Someone else's file under such a name is not ours to remove (only root
+    // can make one here).
+    const fs::path foreign = dir.path() / ".qorftp-partial-4444444444444444";
+    writeFile(foreign, "theirs");
+    fs::last_write_time(foreign, fs::file_time_type::clock::now() - week * 2);
+    const bool planted = ::chown(foreign.c_str(), 65534, static_cast<gid_t>(-1)) == 0;
+    if (!planted) {
+        fs::remove(foreign);
+    }
 
-    EXPECT_EQ(ftpRemoveStalePartialFiles(dir.path().string(), 7 * 24 * 3600), 4);
+    EXPECT_EQ(ftpRemoveStalePartialFiles(dir.path().string(), 7 * 24 * 3600), 5);
     for (const auto& f : files) {
         EXPECT_EQ(fs::exists(dir.path() / f.name), !f.removed) << f.name;
     }
     EXPECT_TRUE(fs::exists(held));
+    EXPECT_EQ(fs::exists(foreign), planted);
     ::close(holder);
 }

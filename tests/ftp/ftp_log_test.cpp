@@ -89,6 +89,13 @@ TEST(FtpLog, ShowsEachCommandAndReplyWithThePasswordMasked) {
     ASSERT_NE(missing, nullptr);
     EXPECT_EQ(missing->kind, FtpLogKind::FailureReply);
     EXPECT_TRUE(missing->text.starts_with("550 ")) << missing->text;
+    // Asking whether a file is there is no failure when it is not.
+    for (const char* question : {"SIZE missing.txt", "MDTM missing.txt"}) {
+        const LoggedLine* answer = replyTo(question);
+        ASSERT_NE(answer, nullptr) << question;
+        EXPECT_EQ(answer->kind, FtpLogKind::Reply) << question;
+        EXPECT_TRUE(answer->text.starts_with("550 ")) << answer->text;
+    }
 }
 
 TEST(FtpLog, SecretsTheServerRepeatsAndTheAccountNeverShow) {

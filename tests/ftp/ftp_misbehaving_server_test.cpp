@@ -245,6 +245,52 @@ TEST_F(MisbehavingServer, CloseInTheMiddleOfADownloadKeepsTheOldFile) {
     EXPECT_EQ(localNames(), std::vector<std::string>{"f"});
 }
 
+TEST_F(MisbehavingServer, AnUploadTheServerStoredShortFailsAndTheConnectionGoesOn) {
+    const std::string bytes = randomBytes(100000, 31);
+    writeFile(local("up.bin"), bytes);
+    const struct {
+        const char* sizeAnswer; // the server's answer to SIZE after the 226
+        std::uint32_t error;
+    } cases[] = {
+        {"213 100000", 0},
+        {"213 40000", FTP_ERR_ABORTED},
+        {"213 100001", FTP_ERR_ABORTED},
+        {"502 no SIZE here", 0}, // a server that tells no size is taken at its 226
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sizeAnswer);
+        std::string received;
+        ScriptedServer server([&](ScriptedSession& s) {
+            s.logIn();
+            s.command(); // TYPE I
+            s.reply("200 ok");
+            s.passiveData();
+            s.command(); // STOR
+            s.reply("150 go ahead");
+            received = s.receiveData();
+            s.reply("226 stored");
+            s.command(); // SIZE
+            s.reply(c.sizeAnswer);
+            s.command(); // NOOP
+            s.reply("200 ok");
+            s.command(); // QUIT
+            s.reply("221 bye");
+        });
+        const FtpLogin login = loginAt(server);
+        const int result = login.put(local("up.bin"), "up.bin");
+        EXPECT_EQ(result == 0 ? 0 : ftpErrorCode(), c.error);
+        if (result != 0) {
+            EXPECT_EQ(ftpLastReply(), std::string("up.bin: the server holds ") +
+                                          (c.sizeAnswer + 4) + " of 100000 bytes");
+        }
+        EXPECT_EQ(login.quote("NOOP"), 0) << "the same connection goes on";
+        ftpLogoff();
+        server.join();
+        EXPECT_TRUE(received == bytes);
+        EXPECT_EQ(server.transcript()[5], "SIZE up.bin");
+    }
+}
+
 TEST_F(MisbehavingServer, LoginAsksForTheAccountAndPassiveFallsBackInOrder) {
     ScriptedServer server([](ScriptedSession& s) {
         s.reply("220 ready");

@@ -227,6 +227,8 @@ TEST(ScriptedResumeCalls, AnUploadResumeWithoutAppeGoesOnWithRestAndStor) {
         s.reply("150 go ahead");
         received = s.receiveData();
         s.reply("226 stored");
+        s.command(); // SIZE
+        s.reply("213 50000");
         s.command(); // QUIT
         s.reply("221 bye");
     });
@@ -236,7 +238,7 @@ TEST(ScriptedResumeCalls, AnUploadResumeWithoutAppeGoesOnWithRestAndStor) {
     server.join();
     EXPECT_TRUE(received == bytes.substr(20000));
     const std::vector<std::string> expected = {
-        "USER user",   "PASS secret", "TYPE I",     "SIZE up.bin", "EPSV",
-        "APPE up.bin", "EPSV",        "REST 20000", "STOR up.bin", "QUIT"};
+        "USER user", "PASS secret", "TYPE I",      "SIZE up.bin", "EPSV", "APPE up.bin",
+        "EPSV",      "REST 20000",  "STOR up.bin", "SIZE up.bin", "QUIT"};
     EXPECT_EQ(server.transcript(), expected);
 }

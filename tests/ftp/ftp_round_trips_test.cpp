@@ -284,14 +284,17 @@ TEST(FewRoundTrips, FilesNamedByPathWithListedFactsTakeOnlyThePassiveAndTransfer
         "RETR /site/index.html",
         "EPSV",
         "STOR /site/index.html.back",
+        "SIZE /site/index.html.back", // what the server stored is checked
         "EPSV",
         "RETR /site/sub dir/two  blanks.txt",
         "EPSV",
         "STOR /site/sub dir/two  blanks.txt.back",
+        "SIZE /site/sub dir/two  blanks.txt.back", // what the server stored is checked
         "EPSV",
         "RETR /site/sub dir/ünïcode.bin",
         "EPSV",
         "STOR /site/sub dir/ünïcode.bin.back",
+        "SIZE /site/sub dir/ünïcode.bin.back", // what the server stored is checked
         "QUIT",
     };
     EXPECT_EQ(commandsFrom(server.transcript(), "TYPE"), expected);

@@ -486,4 +486,28 @@ TEST_F(SftpTransfers, ACancelledUploadResumeKeepsTheRemoteFile) {
     EXPECT_TRUE(kept.substr(0, head.size()) == head.substr(0, kept.size()));
 }
 
+TEST_F(SftpTransfers, ADownloadOfAFileThatShrinksOnTheServerFails) {
+    // The server's size was told when the download began; a file cut back
+    // meanwhile ends the reads early, and what arrived is not that file.
+    const fs::path remote = server.rootDir() / "big.bin";
+    writeFile(remote, randomBytes(1024 * 1024, 47));
+    fs::resize_file(remote, 1024ULL * 1024 * 1024);
+    const fs::path downloads = local.path() / "downloads";
+    fs::create_directory(downloads);
+    const fs::path target = downloads / "big.bin";
+    writeFile(target, "the user's good file");
+    {
+        WhenBytesArrive shrink([&] { return bytesInDirectory(downloads); }, 100000,
+                               [&] { fs::resize_file(remote, 3 * 1024 * 1024); });
+        EXPECT_NE(login.get(target.string(), "big.bin"), 0);
+    }
+    EXPECT_EQ(ftpErrorCode(), FTP_ERR_ABORTED);
+    EXPECT_NE(ftpLastReply().find(" of 1073741824 bytes arrived"), std::string::npos)
+        << ftpLastReply();
+    EXPECT_EQ(readFile(target), "the user's good file");
+    // Every answer was read: the next call runs on the same session.
+    ASSERT_EQ(login.changeDir("."), 0) << ftpLastReply();
+    EXPECT_EQ(takeConnections(), 0);
+}
+
 } // namespace

@@ -83,26 +83,28 @@ inline std::uintmax_t hiddenBytes(const std::filesystem::path& directory) {
     return bytes;
 }
 
-// Cancels the running transfers once a file on either side holds enough bytes.
-class CancelWhenBytesArrive {
+// Runs action once a file on either side holds enough bytes (looking for
+// 30 s at most).
+class WhenBytesArrive {
   public:
-    explicit CancelWhenBytesArrive(std::function<std::uintmax_t()> bytes, std::uintmax_t enough = 1)
-        : m_thread([this, bytes = std::move(bytes), enough] {
+    WhenBytesArrive(std::function<std::uintmax_t()> bytes, std::uintmax_t enough,
+                    std::function<void()> action)
+        : m_thread([this, bytes = std::move(bytes), enough, action = std::move(action)] {
               const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
               while (!m_stop && std::chrono::steady_clock::now() < end) {
                   if (bytes() >= enough) {
-                      ftpCancelTransfers();
+                      action();
                       return;
                   }
                   std::this_thread::sleep_for(std::chrono::milliseconds(5));
               }
           }) {}
-    ~CancelWhenBytesArrive() {
+    ~WhenBytesArrive() {
         m_stop = true;
         m_thread.join();
     }
-    CancelWhenBytesArrive(const CancelWhenBytesArrive&) = delete;
-    CancelWhenBytesArrive& operator=(const CancelWhenBytesArrive&) = delete;
+    WhenBytesArrive(const WhenBytesArrive&) = delete;
+    WhenBytesArrive& operator=(const WhenBytesArrive&) = delete;
 
   private:
     std::atomic<bool> m_stop{false};
@@ -123,6 +125,13 @@ inline int listenOnLoopback(int backlog, int& port) {
     port = ntohs(address.sin_port);
     return fd;
 }
+
+// Cancels the running transfers once a file on either side holds enough bytes.
+class CancelWhenBytesArrive : public WhenBytesArrive {
+  public:
+    explicit CancelWhenBytesArrive(std::function<std::uintmax_t()> bytes, std::uintmax_t enough = 1)
+        : WhenBytesArrive(std::move(bytes), enough, [] { ftpCancelTransfers(); }) {}
+};
 
 // One login's calls, so that tests read like the worker code that uses them.
 struct FtpLogin {

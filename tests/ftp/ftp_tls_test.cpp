@@ -1,8 +1,8 @@
 // Encrypted sessions against real TLS servers (pyftpdlib's TLS handler and
 // vsftpd on loopback) with certificates the tests make: explicit and implicit
 // TLS, the choice a bare host name leaves to the server, certificates that
-// are verified, refused or put to the certificate callback, and sessions that
-// stay resumable after a cancelled transfer.
+// are verified, refused or put to the certificate callback, sessions that
+// stay resumable after a cancelled transfer, and downloads cut short.
 
 #include "fixtures/test_certificates.h"
 #include "fixtures/vsftpd_test_server.h"
@@ -18,6 +18,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <future>
 #include <thread>
 #include <vector>
@@ -322,6 +323,10 @@ TEST_F(FtpTls, TheTransferAfterACancelledOneGoesOnOnTheSameSession) {
                 << ftpErrorCode() << " " << ftpLastReply();
             EXPECT_EQ(readFile(local("small.txt")), "after the cancel");
         }
+        // A listing has no size to check: it is whole when its encrypted data
+        // connection ends with close_notify, as both servers end it.
+        ASSERT_EQ(server.login.list(local("listing")), 0) << ftpLastReply();
+        EXPECT_NE(readFile(local("listing")).find(" small.txt\n"), std::string::npos);
         EXPECT_EQ(g_logins, 1) << "every transfer ran on the first session";
         ftpLogoff();
     }
@@ -530,4 +535,68 @@ TEST_F(FtpTls, AServerThatWillNotProtectTheDataConnectionsIsNotUsed) {
     ASSERT_FALSE(transcript.empty());
     EXPECT_EQ(transcript.back(), "PROT P") << "nothing after the refusal";
     EXPECT_FALSE(fs::exists(local("f")));
+}
+
+TEST_F(FtpTls, ADownloadCutShortFailsKeepsTheOldFileAndGoesOnFromWhatArrived) {
+    // The server sends 40,000 of 100,000 bytes, closes the data connection
+    // bare and answers 226: the size the server told beforehand shows the
+    // file is not whole, encrypted or not.
+    const std::string bytes = randomBytes(100000, 15);
+    for (const Tls tls : {Tls::None, Tls::Explicit}) {
+        const std::string name = tls == Tls::None ? "plain" : "TLS";
+        SCOPED_TRACE(name);
+        FtpTestServer::Options options = tlsServer(loopbackCertificate(), tls);
+        options.cutDownloadsAfter = 40000;
+        options.transcript = true;
+        FtpTestServer server(options);
+        const FtpLogin login = loginAt(server, tls == Tls::None ? "ftp://" : "ftpes://");
+        writeFile(server.rootDir() / "f.bin", bytes);
+        const fs::path directory = m_local.path() / name;
+        fs::create_directory(directory);
+        const fs::path target = directory / "f.bin";
+        writeFile(target, "the user's good file");
+
+        EXPECT_NE(login.get(target.string(), "f.bin"), 0);
+        EXPECT_EQ(ftpErrorCode(), FTP_ERR_ABORTED);
+        EXPECT_EQ(ftpLastReply(), "f.bin: 40000 of 100000 bytes arrived");
+        EXPECT_EQ(readFile(target), "the user's good file");
+        const std::vector<fs::path> kept = hiddenFiles(directory);
+        ASSERT_EQ(kept.size(), 2u) << "the partial file and its record";
+        EXPECT_TRUE(readFile(kept[0]) == bytes.substr(0, 40000));
+
+        ASSERT_EQ(login.get(target.string(), "f.bin"), 0) << ftpLastReply();
+        EXPECT_TRUE(readFile(target) == bytes);
+        const std::vector<std::string> commands = server.transcript();
+        EXPECT_NE(std::find(commands.begin(), commands.end(), "REST 40000"), commands.end());
+        EXPECT_TRUE(hiddenFiles(directory).empty());
+        ftpLogoff();
+    }
+}
+
+TEST_F(FtpTls, AnEncryptedDownloadOfUnknownSizeIsWholeOnlyWithCloseNotify) {
+    // An ASCII download asks no size: only the TLS end tells a cut connection
+    // from the end of the file.
+    FtpTestServer::Options options = tlsServer(loopbackCertificate());
+    options.cutDownloadsAfter = 40000;
+    FtpTestServer server(options);
+    const FtpLogin login = loginAt(server, "ftpes://");
+    std::string text;
+    for (int line = 0; text.size() < 100000; ++line) {
+        text += "line " + std::to_string(line) + "\n";
+    }
+    writeFile(server.rootDir() / "long.txt", text);
+    writeFile(server.rootDir() / "short.txt", text.substr(0, 1000));
+    writeFile(local("long.txt"), "the user's good file");
+
+    EXPECT_NE(login.get(local("long.txt"), "long.txt", FTP_TYPE_ASCII), 0);
+    EXPECT_EQ(ftpErrorCode(), FTP_ERR_ABORTED);
+    EXPECT_NE(ftpLastReply().find("long.txt: the encrypted data connection ended without "
+                                  "close_notify"),
+              std::string::npos)
+        << ftpLastReply();
+    EXPECT_EQ(readFile(local("long.txt")), "the user's good file");
+    EXPECT_TRUE(hiddenFiles(m_local.path()).empty());
+    // A file the server sends whole ends with close_notify, and arrives.
+    ASSERT_EQ(login.get(local("short.txt"), "short.txt", FTP_TYPE_ASCII), 0) << ftpLastReply();
+    EXPECT_EQ(readFile(local("short.txt")), text.substr(0, 1000));
 }

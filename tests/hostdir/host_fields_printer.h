@@ -12,5 +12,5 @@ inline void PrintTo(const HostFields& fields, std::ostream* out) {
          << fields.filePattern << "\", local \"" << fields.localDir << "\", mode "
          << fields.transferMode << ", user \"" << fields.userId << "\", password \""
          << fields.password << "\", account \"" << fields.account << "\", auto " << fields.autoAdded
-         << "}";
+         << ", quick " << fields.quickSession << "}";
 }

@@ -64,6 +64,24 @@ TEST_F(HostSave, WithKeepGroupsListedEntriesAreSavedAndComeBackAsOrdinaryHosts) 
     EXPECT_EQ(findHostRecord(tree.get(), nullptr, 4)->autoAdded, 0u);
 }
 
+// A quick connect session is not kept, nor the directories found below it, even
+// while remote directories are kept; the entries after it keep their numbers
+// without a gap.
+TEST_F(HostSave, AQuickConnectSessionAndWhatWasFoundBelowItAreNeverSaved) {
+    HostRecord* top = add(nullptr, HOST_TOP_GROUP, "Top");
+    HostRecord* session = add(top, HOST_ENTRY, "ftp://alice@example.org");
+    session->quickSession = 1;
+    HostRecord* found = add(session, HOST_ENTRY, "pub");
+    found->quickSession = 1;
+    found->autoAdded = 1;
+    add(top, HOST_ENTRY, "Kept");
+    data.KeepGroups = 1;
+    ASSERT_TRUE(saveHostDirectory(&data));
+
+    EXPECT_EQ(fileContent(GroupFileName), "1;0;Top\n\n");
+    EXPECT_EQ(fileContent(HostFileName), "2;1;Kept; ; ; ; ;0; ; ; \n\n");
+}
+
 TEST_F(HostSave, BothFilesAreReplacedAndReadableOnlyByTheOwner) {
     writeFile(GroupFileName, "old groups\n");
     writeFile(HostFileName, "old hosts\n");

@@ -109,4 +109,22 @@ TEST_F(ViewCommands, FrameServiceDialogHidesTheToolBar) {
     EXPECT_EQ(buttons.find(" 0x40D "), std::string::npos);
 }
 
+TEST_F(ViewCommands, FrameServiceDialogHidesTheQuickConnectBarAndRemembersIt) {
+    platform::Frame* frame = processValues().FrameWindow;
+    ASSERT_TRUE(frame->quickConnectShown());
+    backend.queueDialogScript([](platform::Dialog& dialog) {
+        EXPECT_TRUE(dialog.isChecked(platform::ID_SHOW_QUICK_CONNECT));
+        dialog.click(platform::ID_SHOW_QUICK_CONNECT);
+        dialog.click(platform::DID_OK);
+    });
+    command(CMD_FRAME_SERVICE);
+    EXPECT_FALSE(frame->quickConnectShown());
+    EXPECT_TRUE(frame->toolBarShown());
+    closeWindow();
+    auto profile = platform::Profile::open(profilePath());
+    std::uint32_t shown = 1;
+    profile->queryData("QORFtp", "QuickConnectShown", &shown, 4);
+    EXPECT_EQ(shown, 0u);
+}
+
 } // namespace

@@ -159,10 +159,9 @@ TEST_F(FollowedTransfers, EveryTransferIsLoggedWithItsBytesAndTheLoginMasked) {
             errors.push_back(&line);
         }
     }
-    // The upload's look for an up.txt on the server (SIZE, MDTM: none there) is
-    // still marked as refusals too.
-    ASSERT_EQ(errors.size(), 6u) << "SIZE and MDTM of up.txt; SIZE, MDTM and RETR of "
-                                    "missing.txt refused, then the failure";
+    // Looking for up.txt and missing.txt on the server (SIZE, MDTM: neither is
+    // there) is no failure; RETR of missing.txt is.
+    ASSERT_EQ(errors.size(), 2u) << "RETR refused, then the failure";
     for (const platform::LogLine* line : errors) {
         EXPECT_EQ(line->kind, platform::LogLineKind::Error) << line->text;
     }

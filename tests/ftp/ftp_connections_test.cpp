@@ -104,11 +104,13 @@ TEST_F(Connections, WorkSideBySideAndACancelOrLogoffReachesEveryOne) {
     writeFile(server.rootDir() / "slow2", slow);
     writeFile(server.rootDir() / "small", "small");
     const FtpLogin login = FtpLogin::of(server);
-    TempDir one;
-    TempDir two;
 
     for (const bool byLogoff : {false, true}) {
         SCOPED_TRACE(byLogoff ? "logoff" : "cancel");
+        // Empty directories for each pass: the cancel keeps its partial files,
+        // and bytes left over from it must not pass for a download under way.
+        TempDir one;
+        TempDir two;
         auto first = onConnection(1, [&] {
             const int result = login.get((one.path() / "slow1").string(), "slow1");
             return std::pair(result, ftpErrorCode());

@@ -70,6 +70,7 @@ struct FileJob {
     std::string localPath;
     std::uint64_t size = 0;    // the source's size (listing or local file)
     std::int64_t modified = 0; // the source's time, seconds since the epoch; 0: not known
+    bool factsListed = false;  // download: size and time can be trusted without asking
     // Upload: the remote file of that name that the walk found. (A download
     // looks at the local target when its turn comes.)
     std::optional<TargetFacts> existingTarget;

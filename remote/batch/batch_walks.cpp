@@ -55,6 +55,7 @@ class DownloadVisitor : public BatchVisitor {
         job.localPath = localFilePath(m_state.request().localDirectory, file.relativePath);
         job.size = file.size;
         job.modified = file.modified;
+        job.factsListed = file.factsListed;
         m_state.found(std::move(job));
     }
 };

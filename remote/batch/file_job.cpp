@@ -91,9 +91,18 @@ std::optional<Target> uploadTarget(BatchState& state, const FileJob& job) {
 std::uint32_t transfer(const BatchRequest& request, const FileJob& job, const Target& target) {
     const BatchLogin& login = request.login;
     int result = 0;
-    if (request.direction == BatchDirection::Download) {
+    const char* openMode = target.resume ? "a" : "w";
+    if (request.direction == BatchDirection::Download && job.factsListed) {
+        // The listing told size and time: no SIZE and MDTM round trips per file.
+        FtpRemoteFacts facts;
+        facts.exists = facts.sizeKnown = facts.modifiedKnown = true;
+        facts.size = job.size;
+        facts.modified = job.modified;
+        result = ftpGetKnown(login.host, login.userId, login.password, login.account, target.path,
+                             job.remotePath, openMode, request.transferType, facts);
+    } else if (request.direction == BatchDirection::Download) {
         result = ftpGet(login.host, login.userId, login.password, login.account, target.path,
-                        job.remotePath, target.resume ? "a" : "w", request.transferType);
+                        job.remotePath, openMode, request.transferType);
     } else if (target.resume) {
         result = ftpPutResume(login.host, login.userId, login.password, login.account,
                               job.localPath, target.path, request.transferType);

@@ -192,7 +192,9 @@ class TreeWalk {
             const bool walkInto = entry.kind == ListingEntry::Kind::Directory ||
                                   (entry.link && m_settings.followLinks);
             if (!walkInto) {
-                m_visitor.file({relative, remote, entry.size, listingSeconds(entry)});
+                const bool factsListed =
+                    !entry.link && entry.precision != platform::TimePrecision::None;
+                m_visitor.file({relative, remote, entry.size, listingSeconds(entry), factsListed});
             } else {
                 children.push_back({relative, remote, directory.depth + 1, entry.link,
                                     std::move(entry.linkTarget)});

@@ -15,6 +15,11 @@ struct FoundFile {
     std::string path;         // where it is: an absolute remote path, or a local one
     std::uint64_t size = 0;
     std::int64_t modified = 0; // seconds since the epoch, 0 when not known
+    // Size and time come from the file's own listing line, to the minute or
+    // better: a download need not ask the server for them again. (A link's
+    // line tells of the link, and a line with only a date is too coarse to
+    // tell a replaced file from the one a partial file was taken from.)
+    bool factsListed = false;
 };
 
 class TreeVisitor {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -233,6 +234,36 @@ TEST_F(FolderBatchTest, AResumedTargetGetsOnlyWhatItLacksBothWays) {
     };
     EXPECT_TRUE(sent("REST 100000"));
     EXPECT_TRUE(sent("APPE /pub/site/big.bin"));
+}
+
+// A file's listing line gives its size and time, so a download asks the server
+// for neither; a line that shows only a date (an old file) is too coarse to
+// trust for resuming, and a link's line tells of the link, not of its file.
+TEST_F(FolderBatchTest, FilesTheListingDescribesAreFetchedWithoutAskingAgain) {
+    FtpTestServer::Options options;
+    options.transcript = true;
+    FtpTestServer recording(options);
+    const fs::path site = recording.rootDir() / "pub" / "site";
+    makeSite(recording.rootDir() / "pub");
+    fs::last_write_time(site / "big.bin",
+                        fs::file_time_type::clock::now() - std::chrono::hours(24 * 800));
+    fs::create_symlink("index.html", site / "alias.txt");
+    BatchRequest down = request(BatchDirection::Download, local.path(), {{"site", true}}, 2);
+    down.login = {"ftp://" + recording.host(), recording.user(), recording.password(), ""};
+    const BatchReport report = FolderBatch(std::move(down)).run();
+
+    EXPECT_TRUE(report.failures.empty());
+    auto expected = treeOf(site);
+    expected["alias.txt"] = "<html>home</html>\n";
+    EXPECT_EQ(treeOf(local.path() / "site"), expected);
+    std::set<std::string> asked;
+    for (const std::string& line : recording.transcript()) {
+        if (line.starts_with("SIZE ") || line.starts_with("MDTM ")) {
+            asked.insert(line);
+        }
+    }
+    EXPECT_EQ(asked, (std::set<std::string>{"MDTM /pub/site/alias.txt", "MDTM /pub/site/big.bin",
+                                            "SIZE /pub/site/alias.txt", "SIZE /pub/site/big.bin"}));
 }
 
 TEST_F(FolderBatchTest, ALocalLinkWhereADirectoryGoesIsNeverWrittenThrough) {

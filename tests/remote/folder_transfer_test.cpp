@@ -274,7 +274,8 @@ TEST_F(RefusingFolderTransfers, ADeleteStopsAtTheFirstRefusalAndNamesIt) {
     EXPECT_TRUE(backend.messageBoxes.empty());
     EXPECT_EQ(statusText(STATUS_FTP),
               "Deleting /pub/site/deep/1/2/3/leaf.txt - failed: 550 leaf.txt: refused by the test "
-              "server.");
+              "server. (" +
+                  hostText() + ")");
     EXPECT_TRUE(fs::exists(pub / "site" / "deep" / "1" / "2" / "3" / "leaf.txt"));
     EXPECT_EQ(ftpErrors, (std::vector<platform::MsgParam>{FTP_ERR_REFUSED}));
     EXPECT_EQ(data->HostTree->recordCount(), entries) << "the entry stays while its directory does";
@@ -285,7 +286,8 @@ TEST_F(FolderTransfers, AQueuedFolderBecomesOneItemPerFileThatTheRunMoves) {
     selectLocalDirectory(local.string());
     command(CMD_QUEUE_DOWNLOAD_FOLDER);
     ASSERT_TRUE(settle());
-    EXPECT_EQ(statusText(STATUS_FTP), "Queueing folder site - 7 files queued - done");
+    EXPECT_EQ(statusText(STATUS_FTP),
+              "Queueing folder site - 7 files queued - done, not encrypted");
     ASSERT_EQ(platform::ListCount(data->TransferList), 7u);
     bool found = false;
     for (std::uint32_t i = 0; i < 7; ++i) {

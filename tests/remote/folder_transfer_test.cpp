@@ -281,7 +281,7 @@ TEST_F(RefusingFolderTransfers, ADeleteStopsAtTheFirstRefusalAndNamesIt) {
     EXPECT_EQ(data->HostTree->recordCount(), entries) << "the entry stays while its directory does";
 }
 
-TEST_F(FolderTransfers, AQueuedFolderBecomesOneItemPerFileThatTheRunMoves) {
+TEST_F(FolderTransfers, AQueuedFolderBecomesOneItemPerFileThatTheRunMovesBothWays) {
     addHost("/pub/site");
     selectLocalDirectory(local.string());
     command(CMD_QUEUE_DOWNLOAD_FOLDER);
@@ -312,6 +312,23 @@ TEST_F(FolderTransfers, AQueuedFolderBecomesOneItemPerFileThatTheRunMoves) {
     auto expected = treeOf(pub / "site");
     expected.erase("empty/"); // an empty folder gives no item
     EXPECT_EQ(treeOf(local / "site"), expected);
+
+    // Up again, where the folder is not there yet: the run makes the remote
+    // directories too.
+    fs::create_directories(server.rootDir() / "up");
+    addHost("/up");
+    selectLocalDirectory((local / "site").string());
+    command(CMD_QUEUE_UPLOAD_FOLDER);
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(platform::ListCount(data->TransferList), 14u);
+    for (std::uint32_t i = 0; i < 14; ++i) {
+        platform::ListUpdate(
+            data->TransferList, platform::ListSelector::byIndex(i),
+            [i](void* item) { static_cast<TransferItem*>(item)->Selected = i >= 7; });
+    }
+    startWorker(runTransferList, data);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(treeOf(server.rootDir() / "up" / "site"), expected);
 }
 
 } // namespace

@@ -21,6 +21,7 @@ constexpr std::uint32_t STR_DOWNLOAD_DONE = 0x4C9;
 constexpr std::uint32_t STR_UPLOAD_DONE = 0x4CA;
 constexpr std::uint32_t STR_DOWNLOAD_STOPPED = 0x4CB;
 constexpr std::uint32_t STR_UPLOAD_STOPPED = 0x4CC;
+constexpr std::uint32_t STR_KEPT_FOR_RESUMING = 0x79A;
 
 // How quickly the shown rate follows a change: after this long, about two
 // thirds of the way.
@@ -144,7 +145,7 @@ RunningTransfer::~RunningTransfer() {
     postProgress(0);
 }
 
-void RunningTransfer::finished(bool succeeded) {
+void RunningTransfer::finished(bool succeeded, std::uint64_t keptBytes) {
     const Slot& slot = *m_slot;
     const bool download = slot.direction == TransferDirection::Download;
     const auto elapsed = std::chrono::steady_clock::now() - slot.started;
@@ -155,9 +156,14 @@ void RunningTransfer::finished(bool succeeded) {
                    fillIn(loadString(download ? STR_DOWNLOAD_DONE : STR_UPLOAD_DONE),
                           {slot.name, sizeText(slot.done), durationText(seconds), rate}));
     } else {
-        logMessage(platform::LogLineKind::Note, slot.host,
-                   fillIn(loadString(download ? STR_DOWNLOAD_STOPPED : STR_UPLOAD_STOPPED),
-                          {slot.name, sizeText(slot.done), rate}));
+        // What this run moved, which a resumed run started past; what is kept
+        // for the next one is said apart.
+        std::string text = fillIn(loadString(download ? STR_DOWNLOAD_STOPPED : STR_UPLOAD_STOPPED),
+                                  {slot.name, sizeText(slot.moved), rate});
+        if (keptBytes > 0) {
+            text += fillIn(loadString(STR_KEPT_FOR_RESUMING), {sizeText(keptBytes)});
+        }
+        logMessage(platform::LogLineKind::Note, slot.host, text);
     }
 }
 

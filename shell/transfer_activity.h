@@ -31,8 +31,10 @@ class RunningTransfer {
     RunningTransfer(const RunningTransfer&) = delete;
     RunningTransfer& operator=(const RunningTransfer&) = delete;
 
-    // Logs the end with the bytes moved and their rate.
-    void finished(bool succeeded);
+    // Logs the end with the bytes this run moved and their rate; a transfer
+    // that did not finish also tells what it keeps for resuming (keptBytes, 0:
+    // nothing).
+    void finished(bool succeeded, std::uint64_t keptBytes = 0);
 
     struct Slot;
 

@@ -117,6 +117,8 @@ TEST_F(TransferRun, TwoHostsMixedDirectionsAndFailuresThatDoNotStopTheRun) {
     writeFile(server.rootDir() / "pub" / "a.txt", "a from the first host\n");
     writeFile(other.rootDir() / "in" / "b.txt", "b from the second host\n");
     writeFile(local / "up.txt", "sent up\n");
+    // A missing directory would be made for the upload; a file in its place cannot be.
+    writeFile(other.rootDir() / "nowhere", "a file, not a directory\n");
     queue(TRANSFER_DOWNLOAD, server, "/pub", "a.txt");
     queue(TRANSFER_UPLOAD, other, "/in", "up.txt");
     queue(TRANSFER_DOWNLOAD, server, "/pub", "missing.txt"); // the server refuses RETR

@@ -503,3 +503,17 @@ int ftpGetKnown(std::string_view host, std::string_view userId, std::string_view
 // again and returns to the directory it was in. Always returns 0.
 int ftpCloseConnection(std::string_view host, std::string_view userId, std::string_view password,
                        std::string_view account);
+
+// Makes a remote directory (MKD; SFTP: mkdir, mode 0755 less the server's
+// umask). A name without a leading "/" is taken below the connection's
+// current directory. Fails with FTP_ERR_REFUSED when the server refuses,
+// also when the directory exists already.
+int ftpMakeDir(std::string_view host, std::string_view userId, std::string_view password,
+               std::string_view account, std::string_view directory);
+
+// The absolute path of the directory the login's connection stands in: the
+// one the last change of directory learnt (PWD right after CWD; no round trip
+// then), else what PWD says now; over SFTP the canonical path, links resolved.
+// Fails with FTP_ERR_REPLY when the server does not name it.
+int ftpCurrentDirectory(std::string_view host, std::string_view userId, std::string_view password,
+                        std::string_view account, std::string& directory);

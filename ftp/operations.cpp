@@ -720,3 +720,33 @@ int ftpSite(std::string_view host, std::string_view userId, std::string_view pas
     }
     return simpleOperation(host, userId, password, account, "SITE", commandText);
 }
+
+int ftpMakeDir(std::string_view host, std::string_view userId, std::string_view password,
+               std::string_view account, std::string_view directory) {
+    if (ftp::detail::isSftpHostText(host)) {
+        return ftp::detail::sftpMakeDir(sftpLogin(host, userId, password, account), directory);
+    }
+    return simpleOperation(host, userId, password, account, "MKD", directory);
+}
+
+int ftpCurrentDirectory(std::string_view host, std::string_view userId, std::string_view password,
+                        std::string_view account, std::string& directory) {
+    if (ftp::detail::isSftpHostText(host)) {
+        return ftp::detail::sftpCurrentDirectory(sftpLogin(host, userId, password, account),
+                                                 directory);
+    }
+    return ftp::detail::runOperation(
+        host, userId, password, account, true, [&](OperationContext& context) {
+            const auto& trail = context.directoryTrail();
+            if (trail.size() == 1 && trail.front().starts_with('/')) {
+                directory = trail.front(); // PWD named it right after the change
+                return std::uint32_t{0};
+            }
+            Reply reply;
+            if (const std::uint32_t error = context.connection().command("PWD", {}, reply)) {
+                return error;
+            }
+            directory = reply.code == 257 ? ftp::detail::parsePwdPath(reply.text) : "";
+            return directory.starts_with('/') ? std::uint32_t{0} : FTP_ERR_REPLY;
+        });
+}

@@ -611,6 +611,25 @@ int sftpRemoteFileFacts(const SftpLogin& login, std::string_view fileName, FtpRe
     });
 }
 
+int sftpMakeDir(const SftpLogin& login, std::string_view directory) {
+    if (directory.empty() || hasNul(directory)) {
+        return refuse(FTP_ERR_REFUSED);
+    }
+    return run(login, [&](SftpContext& context) {
+        const std::string path = context.pathOf(directory);
+        return sftp_mkdir(context.sftp(), path.c_str(), 0755) == 0
+                   ? std::uint32_t{0}
+                   : context.connection().failure(directory);
+    });
+}
+
+int sftpCurrentDirectory(const SftpLogin& login, std::string& directory) {
+    return run(login, [&](SftpContext& context) {
+        directory = context.directory();
+        return std::uint32_t{0};
+    });
+}
+
 int sftpRawCommand() {
     return refuse(FTP_ERR_REFUSED, "Raw and SITE commands have no meaning in an SFTP session");
 }

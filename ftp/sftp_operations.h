@@ -31,6 +31,8 @@ enum class SftpUpload { Replace, Unique, Resume };
 int sftpPut(const SftpLogin& login, std::string_view localPath, std::string_view remoteName,
             SftpUpload mode);
 int sftpRemoteFileFacts(const SftpLogin& login, std::string_view fileName, FtpRemoteFacts& facts);
+int sftpMakeDir(const SftpLogin& login, std::string_view directory);
+int sftpCurrentDirectory(const SftpLogin& login, std::string& directory);
 // Raw and SITE commands: refused, with a text that says why.
 int sftpRawCommand();
 

@@ -162,7 +162,10 @@ TransferOutcome fetchRemoteFile(const FtpLogin& login, std::string_view director
     RunningTransfer transfer(TransferDirection::Download, login.host, name, expectedBytes);
     const int result = ftpGet(login.host, login.userId, login.password, login.account, localPath,
                               name, openMode, transferType);
-    transfer.finished(result == 0);
+    // A failed download keeps what came in its partial file for the next start
+    // (one resumed into the target itself keeps it there).
+    const bool keepsPartialFile = result != 0 && openMode != "a" && !placeholder;
+    transfer.finished(result == 0, keepsPartialFile ? ftpPartialFileBytes(localPath) : 0);
     if (result != 0) {
         outcome.error = ftpErrorCode();
         if (placeholder) {

@@ -140,12 +140,6 @@ std::optional<ListingEntry> headerEntry(std::string_view path) {
     return entry;
 }
 
-// A name of an entry line that adds something: a dot name (".", ".." or a hidden
-// entry) adds nothing.
-bool isListedName(std::string_view name) {
-    return !name.empty() && name.front() != '.' && isAcceptableRemoteName(name);
-}
-
 std::uint8_t monthNumber(std::string_view month) {
     for (std::size_t i = 0; i < MonthNames.size(); ++i) {
         if (MonthNames[i] == month) {
@@ -304,6 +298,12 @@ std::optional<ListingEntry> windowsEntry(std::string_view line) {
 
 } // namespace
 
+// A name of an entry line that adds something: a dot name (".", ".." or a hidden
+// entry) adds nothing, unless hidden entries are kept.
+bool ListingParser::isListedName(std::string_view name) const {
+    return !name.empty() && (m_keepHidden || name.front() != '.') && isAcceptableRemoteName(name);
+}
+
 bool isAcceptableRemoteName(std::string_view name) {
     if (name.empty() || name.size() > ListingTextLimit || name == "." || name == "..") {
         return false;
@@ -379,7 +379,11 @@ std::optional<ListingEntry> ListingParser::parseLine(std::string_view line) {
         // Whether a link leads to a file or a directory the line does not tell;
         // its name ends where " -> " begins.
         entry.link = true;
-        name = name.substr(0, name.find(" -> "));
+        const std::size_t arrow = name.find(" -> ");
+        if (arrow != std::string_view::npos) {
+            entry.linkTarget = std::string(name.substr(arrow + 4));
+        }
+        name = name.substr(0, arrow);
     } else if (body.front() == 'd') {
         entry.kind = ListingEntry::Kind::Directory;
     }

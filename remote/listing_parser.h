@@ -37,6 +37,9 @@ struct ListingEntry {
     // A symbolic link: the listing does not tell what it leads to, so it is a
     // file (with the link's own size) until opening it shows a directory.
     bool link = false;
+    // What a link line says it points to ("" when the server did not say); a
+    // directory walk tells loops by it.
+    std::string linkTarget;
     std::string name;
     std::uint64_t size = 0;
     platform::CDate date;
@@ -55,6 +58,10 @@ class ListingParser {
     // currentYear dates the lines that show a time of day instead of a year.
     explicit ListingParser(std::uint16_t currentYear) : m_currentYear(currentYear) {}
 
+    // Hidden entries (".htaccess") count too: a whole tree is copied as it is,
+    // while the file lists leave them out. "." and ".." never count.
+    void keepHiddenEntries() { m_keepHidden = true; }
+
     // One line as read, with or without its line end. A directory or a header
     // line of a recursive listing gives a Directory entry; a file or a link line
     // a File entry; anything else nothing. An entry's name is everything after the
@@ -69,8 +76,11 @@ class ListingParser {
     bool headerSeen() const { return m_headerSeen; }
 
   private:
+    bool isListedName(std::string_view name) const;
+
     std::uint16_t m_currentYear;
     bool m_headerSeen = false;
+    bool m_keepHidden = false;
 };
 
 // True when a remote name may become a record: not empty, not "." or "..", no

@@ -7,6 +7,8 @@
 #include "platform/window_system.h"
 #include "remote/ftp_login.h"
 #include "remote/remote_strings.h"
+#include "remote/remote_tree_delete.h"
+#include "remote/transfer_selection.h"
 #include "shell/confirm.h"
 #include "shell/process_values.h"
 #include "shell/user_messages.h"
@@ -97,13 +99,10 @@ void deleteRemoteFiles(MainWindowData* data) {
 }
 
 void removeRemoteDirectoryCommand(MainWindowData* data) {
-    const HostRecord* entry = selectedHostRecord(data->HostTree);
-    if (!entry ||
-        !confirmedDirectoryDeletion(data, processValues().ClientWindow,
-                                    STR_CONFIRM_REMOVE_REMOTE_DIRECTORY, entry->remoteDir, {})) {
-        return;
+    // The worker asks, once it knows what the directory holds.
+    if (selectedHostRecord(data->HostTree)) {
+        startWorker(removeRemoteDirectory, data);
     }
-    startWorker(removeRemoteDirectory, data);
 }
 
 void removeRemoteDirectory(MainWindowData* data) {
@@ -122,10 +121,29 @@ void removeRemoteDirectory(MainWindowData* data) {
     scope.begin({});
     const FtpLogin login = loginOf(*fields);
     scope.setLogHost(login.host);
-    if (ftpRemoveDir(login.host, login.userId, login.password, login.account, fields->remoteDir) !=
-        0) {
-        scope.failFtp(ftpErrorCode());
-        return;
+    // A directory that still holds something goes with all of it, deepest
+    // first, once the user has seen how much that is.
+    if (const std::optional<HostFolder> folder = hostFolderOf(*fields)) {
+        if (deleteRemoteTrees(data, scope, *fields, folder->parent, {{folder->name, true}}) !=
+            TreeDeleteResult::Deleted) {
+            return;
+        }
+        scope.begin({}); // the end is told of the removal, not of its last step
+    } else {
+        bool yes = false;
+        platform::onWindowThread([&] {
+            yes = confirmedDirectoryDeletion(data, processValues().ClientWindow,
+                                             STR_CONFIRM_REMOVE_REMOTE_DIRECTORY, fields->remoteDir,
+                                             {});
+        });
+        if (!yes) {
+            return;
+        }
+        if (ftpRemoveDir(login.host, login.userId, login.password, login.account,
+                         fields->remoteDir) != 0) {
+            scope.failFtp(ftpErrorCode());
+            return;
+        }
     }
     platform::onWindowThread([&] {
         if (HostRecord* record = asHostRecord(data->HostTree->resolve(entry))) {

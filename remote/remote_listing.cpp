@@ -109,13 +109,6 @@ void addParentRow(platform::Container* files, std::string_view remoteDir) {
     }
 }
 
-std::uint16_t currentYear() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    ::localtime_r(&now, &local);
-    return static_cast<std::uint16_t>(local.tm_year + 1900);
-}
-
 // Reads a listing while it arrives: the files go to RemoteFiles a batch at a
 // time while the rest is still on its way; the directories wait for the end of
 // the listing, so that a listing that fails adds none to the tree.
@@ -209,8 +202,15 @@ class ListingReader {
     bool m_shownAny = false; // some files went to RemoteFiles already
 };
 
-// A fresh listing file, created exclusively in the temporary directory; empty
-// when none could be made.
+} // namespace
+
+std::uint16_t currentYear() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    return static_cast<std::uint16_t>(local.tm_year + 1900);
+}
+
 std::string makeListingFile() {
     std::error_code error;
     std::string pattern =
@@ -225,8 +225,6 @@ std::string makeListingFile() {
     ::close(fd);
     return pattern;
 }
-
-} // namespace
 
 const std::optional<ListedRemoteDirectory>& listedRemoteDirectory() {
     return g_listedDirectory;

@@ -5,6 +5,7 @@
 #include "hostdir/host_record.h"
 #include "shell/main_window_data.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,3 +24,10 @@ const std::optional<ListedRemoteDirectory>& listedRemoteDirectory();
 // The remote path of a subdirectory of an entry: its directory, "/" and the name
 // (an empty directory gives the name alone, one that ends with "/" no second one).
 std::string remoteSubdirectoryPath(std::string_view remoteDir, std::string_view name);
+
+// This year, which dates the listing lines that show a time of day instead.
+std::uint16_t currentYear();
+
+// A fresh, empty file for a listing, created exclusively in the temporary
+// directory; empty when none could be made. The caller removes it.
+std::string makeListingFile();

@@ -4,6 +4,7 @@
 #include "local/records.h"
 #include "platform/window_system.h"
 #include "remote/remote_strings.h"
+#include "shell/worker.h"
 
 std::optional<std::string> selectedLocalDirectory(MainWindowData* data) {
     const auto* dir = data->LocalTree
@@ -60,4 +61,113 @@ std::string localFilePath(std::string_view directory, std::string_view name) {
     }
     path += name;
     return path;
+}
+
+std::optional<HostFolder> hostFolderOf(const HostFields& host) {
+    std::string path = host.remoteDir;
+    while (path.size() > 1 && path.back() == '/') {
+        path.pop_back();
+    }
+    const std::size_t slash = path.rfind('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.empty()) {
+        return std::nullopt;
+    }
+    std::string parent;
+    if (slash != std::string::npos) {
+        parent = slash == 0 ? std::string("/") : path.substr(0, slash);
+    }
+    return HostFolder{host, {}, std::move(parent), std::move(name)};
+}
+
+std::optional<HostFolder> selectedHostFolder(MainWindowData* data) {
+    std::optional<HostFolder> folder;
+    platform::onWindowThread([&] {
+        if (HostRecord* entry = selectedHostRecord(data->HostTree)) {
+            folder = hostFolderOf(entry->fields());
+            if (folder) {
+                folder->entry = entry;
+            }
+        }
+    });
+    return folder;
+}
+
+std::optional<LocalFolder> selectedLocalFolder(MainWindowData* data) {
+    std::optional<std::string> path;
+    platform::onWindowThread([&] {
+        const auto* dir =
+            data->LocalTree ? dynamic_cast<const LocalDirRecord*>(data->LocalTree->firstSelected())
+                            : nullptr;
+        if (dir && dir->kind() == LOCAL_DIRECTORY) {
+            path = dir->path();
+        }
+    });
+    const std::size_t slash = path ? path->rfind('/') : std::string::npos;
+    if (slash == std::string::npos || slash + 1 == path->size()) {
+        return std::nullopt;
+    }
+    return LocalFolder{slash == 0 ? "/" : path->substr(0, slash), path->substr(slash + 1)};
+}
+
+std::optional<HostFields> selectedHostFields(MainWindowData* data) {
+    std::optional<HostFields> host;
+    platform::onWindowThread([&] {
+        if (const HostRecord* entry = selectedHostRecord(data->HostTree)) {
+            host = entry->fields();
+        }
+    });
+    return host;
+}
+
+bool hasSelectedDirectoryRow(const platform::Container* files) {
+    for (const platform::ContainerRecord* record = files ? files->firstSelected() : nullptr; record;
+         record = files->nextSelected(record)) {
+        if (const FileRecord* row = asDirectoryRow(record); row && !row->isParentRow()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::optional<FolderSelection> readFolderSelection(MainWindowData* data,
+                                                   platform::Container* files) {
+    std::optional<FolderSelection> selection;
+    platform::onWindowThread([&] {
+        const HostRecord* entry = selectedHostRecord(data->HostTree);
+        if (!entry || !files) {
+            return;
+        }
+        FolderSelection picked{entry->fields(), selectedLocalDirectory(data), {}};
+        for (const platform::ContainerRecord* record = files->firstSelected(); record;
+             record = files->nextSelected(record)) {
+            const auto* row = dynamic_cast<const FileRecord*>(record);
+            if (row && !row->isParentRow()) {
+                picked.entries.push_back({row->name, row->directory, row->size, row->link});
+            }
+        }
+        if (!picked.entries.empty()) {
+            selection = std::move(picked);
+        }
+    });
+    return selection;
+}
+
+std::string pickedNames(const std::vector<BatchEntry>& entries) {
+    std::string text;
+    for (const BatchEntry& entry : entries) {
+        text += text.empty() ? "" : ", ";
+        text += entry.name;
+    }
+    return text;
+}
+
+void runSelectionCommand(MainWindowData* data, const platform::Container* files,
+                         void (*batchWorker)(MainWindowData*),
+                         void (*filesCommand)(MainWindowData*)) {
+    if (hasSelectedDirectoryRow(files)) {
+        startWorker(batchWorker, data);
+    } else {
+        filesCommand(data);
+    }
 }

@@ -19,6 +19,8 @@ void applyReplyTimeout(std::uint32_t seconds) {
 constexpr ConnectionSetting Settings[] = {
     {ID_REPLY_TIMEOUT, "ReplyTimeout", &MainWindowData::ReplyTimeout, 5, 3600,
      DEFAULT_REPLY_TIMEOUT_SECONDS, applyReplyTimeout},
+    {ID_CONNECTIONS, "Connections", &MainWindowData::Connections, 1, 10, DEFAULT_CONNECTIONS,
+     nullptr},
 };
 
 bool inRange(const ConnectionSetting& setting, std::uint32_t value) {

@@ -36,6 +36,10 @@ void openConnectionDialog(MainWindowData* data);
 // The dialog and its controls.
 inline constexpr std::uint32_t DLG_CONNECTION = 0x720;
 inline constexpr std::uint32_t ID_REPLY_TIMEOUT = 0x721;
+inline constexpr std::uint32_t ID_CONNECTIONS = 0x7E0;
 
 // The reply timeout in seconds: how long a call waits for the server's answer.
 inline constexpr std::uint32_t DEFAULT_REPLY_TIMEOUT_SECONDS = 30;
+
+// Connections a folder transfer opens to one login at once.
+inline constexpr std::uint32_t DEFAULT_CONNECTIONS = 4;

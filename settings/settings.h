@@ -29,7 +29,7 @@ inline constexpr std::uint32_t EXISTING_FILES_ITEMS[] = {
 // the check marks of the menu.
 void readSettings(MainWindowData* data);
 
-// Writes the six flags and the three texts to the profile.
+// Writes the flags, the number of connections and the three texts to the profile.
 void writeSettings(MainWindowData* data);
 
 // Checks the item of the current value and unchecks its partner.

@@ -94,3 +94,9 @@ inline constexpr std::uint32_t CMD_KEEP_QUICK_PASSWORDS_OFF = 0x866;
 // Help
 inline constexpr std::uint32_t CMD_ABOUT = 0x3F7;
 inline constexpr std::uint32_t CMD_HELP = 0x3F8;
+
+// Folder transfers
+inline constexpr std::uint32_t CMD_DOWNLOAD_FOLDER = 0x7C0;
+inline constexpr std::uint32_t CMD_UPLOAD_FOLDER = 0x7C1;
+inline constexpr std::uint32_t CMD_QUEUE_DOWNLOAD_FOLDER = 0x7C2;
+inline constexpr std::uint32_t CMD_QUEUE_UPLOAD_FOLDER = 0x7C3;

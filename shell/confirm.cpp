@@ -52,10 +52,14 @@ std::string directoryDeletionQuestion(std::uint32_t questionId, std::string_view
 bool confirmedDirectoryDeletion(MainWindowData* data, platform::WindowHandle owner,
                                 std::uint32_t questionId, std::string_view path,
                                 const DirectoryContents& contents) {
+    return confirmedText(data, owner, directoryDeletionQuestion(questionId, path, contents));
+}
+
+bool confirmedText(MainWindowData* data, platform::WindowHandle owner,
+                   const std::string& question) {
     if (data->SecurityOn.load() == 0) {
         return true;
     }
     return platform::ToolkitMessageBoxText(owner, processValues().ResourceModule, STR_TITLE,
-                                           directoryDeletionQuestion(questionId, path, contents),
-                                           DeletionQuestion) == platform::MBID_YES;
+                                           question, DeletionQuestion) == platform::MBID_YES;
 }

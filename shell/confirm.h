@@ -29,3 +29,7 @@ std::string directoryDeletionQuestion(std::uint32_t questionId, std::string_view
 bool confirmedDirectoryDeletion(MainWindowData* data, platform::WindowHandle owner,
                                 std::uint32_t questionId, std::string_view path,
                                 const DirectoryContents& contents);
+
+// The same with a deletion question made for the moment (one that names
+// counts or names), No the default. Window thread.
+bool confirmedText(MainWindowData* data, platform::WindowHandle owner, const std::string& question);

@@ -32,6 +32,8 @@ struct MainWindowData {
     // What a transfer does with a target that exists (ExistingFileChoice): Ask
     // unless Options chose another default.
     std::atomic<std::uint32_t> ExistingFiles{0};
+    // Connections a folder transfer uses to one login at once (1 to 10).
+    std::atomic<std::uint32_t> Connections{4};
 
     char Account[260] = {};
     char CommandText[260] = {};

@@ -21,6 +21,7 @@ constexpr std::uint32_t STR_DOWNLOAD_DONE = 0x4C9;
 constexpr std::uint32_t STR_UPLOAD_DONE = 0x4CA;
 constexpr std::uint32_t STR_DOWNLOAD_STOPPED = 0x4CB;
 constexpr std::uint32_t STR_UPLOAD_STOPPED = 0x4CC;
+constexpr std::uint32_t STR_KEPT_FOR_RESUMING = 0x79A;
 
 // How quickly the shown rate follows a change: after this long, about two
 // thirds of the way.
@@ -39,7 +40,13 @@ void postProgress(std::uint64_t bytes) {
 
 } // namespace
 
+struct BatchActivity::Slot {
+    std::function<BatchCounts()> counts;
+};
+
 struct RunningTransfer::Slot {
+    // The batch it belongs to, kept while it runs; null for a lone transfer.
+    std::shared_ptr<BatchActivity::Slot> batch;
     TransferDirection direction;
     std::string host;
     std::string name;
@@ -59,6 +66,7 @@ namespace {
 
 std::mutex g_slotsMutex;
 std::vector<std::shared_ptr<RunningTransfer::Slot>> g_slots;
+std::vector<std::shared_ptr<BatchActivity::Slot>> g_batches;
 thread_local RunningTransfer::Slot* t_slot = nullptr;
 
 void onProgress(std::uint64_t bytesSoFar, std::uint64_t bytesTotal) {
@@ -87,9 +95,31 @@ std::string rateText(std::uint64_t bytes, std::chrono::steady_clock::duration el
 
 } // namespace
 
-RunningTransfer::RunningTransfer(TransferDirection direction, std::string_view host,
-                                 std::string_view name, std::uint64_t expectedBytes)
+BatchActivity::BatchActivity(std::function<BatchCounts()> counts)
     : m_slot(std::make_shared<Slot>()) {
+    m_slot->counts = std::move(counts);
+    {
+        std::lock_guard lock(g_slotsMutex);
+        g_batches.push_back(m_slot);
+    }
+    postProgress(0);
+}
+
+BatchActivity::~BatchActivity() {
+    {
+        std::lock_guard lock(g_slotsMutex);
+        std::erase(g_batches, m_slot);
+    }
+    postProgress(0);
+}
+
+RunningTransfer::RunningTransfer(TransferDirection direction, std::string_view host,
+                                 std::string_view name, std::uint64_t expectedBytes,
+                                 const BatchActivity* batch)
+    : m_slot(std::make_shared<Slot>()) {
+    if (batch != nullptr) {
+        m_slot->batch = batch->m_slot;
+    }
     m_slot->direction = direction;
     m_slot->host = std::string(host);
     m_slot->name = std::string(name);
@@ -115,7 +145,7 @@ RunningTransfer::~RunningTransfer() {
     postProgress(0);
 }
 
-void RunningTransfer::finished(bool succeeded) {
+void RunningTransfer::finished(bool succeeded, std::uint64_t keptBytes) {
     const Slot& slot = *m_slot;
     const bool download = slot.direction == TransferDirection::Download;
     const auto elapsed = std::chrono::steady_clock::now() - slot.started;
@@ -126,9 +156,14 @@ void RunningTransfer::finished(bool succeeded) {
                    fillIn(loadString(download ? STR_DOWNLOAD_DONE : STR_UPLOAD_DONE),
                           {slot.name, sizeText(slot.done), durationText(seconds), rate}));
     } else {
-        logMessage(platform::LogLineKind::Note, slot.host,
-                   fillIn(loadString(download ? STR_DOWNLOAD_STOPPED : STR_UPLOAD_STOPPED),
-                          {slot.name, sizeText(slot.done), rate}));
+        // What this run moved, which a resumed run started past; what is kept
+        // for the next one is said apart.
+        std::string text = fillIn(loadString(download ? STR_DOWNLOAD_STOPPED : STR_UPLOAD_STOPPED),
+                                  {slot.name, sizeText(slot.moved), rate});
+        if (keptBytes > 0) {
+            text += fillIn(loadString(STR_KEPT_FOR_RESUMING), {sizeText(keptBytes)});
+        }
+        logMessage(platform::LogLineKind::Note, slot.host, text);
     }
 }
 
@@ -138,11 +173,25 @@ TransferTotals transferTotals() {
     {
         std::lock_guard lock(g_slotsMutex);
         for (const auto& slot : g_slots) {
-            ++totals.running;
             totals.done += slot->done;
+            if (slot->batch) {
+                continue; // its size is in the batch's total
+            }
+            ++totals.running;
             const std::uint64_t total = slot->total;
             allKnown = allKnown && total > 0;
             totals.total += total;
+        }
+        // A batch's own count covers the files it finished; the bytes of
+        // those on their way came with their transfers above.
+        for (const auto& batch : g_batches) {
+            ++totals.running;
+            const BatchCounts counts = batch->counts();
+            totals.done += counts.bytesDone;
+            totals.total += counts.bytesTotal;
+            allKnown = allKnown && counts.bytesTotal > 0;
+            totals.filesDone += counts.filesDone;
+            totals.filesTotal += counts.filesTotal;
         }
     }
     if (!allKnown) {

@@ -11,24 +11,30 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
 enum class TransferDirection { Download, Upload };
 
+class BatchActivity;
+
 class RunningTransfer {
   public:
     // expectedBytes: the size the local file will reach (the listing's size of
-    // a download); 0: the size the library learns, if any.
+    // a download); 0: the size the library learns, if any. A transfer of a
+    // batch counts into the batch's sums instead of standing alone.
     RunningTransfer(TransferDirection direction, std::string_view host, std::string_view name,
-                    std::uint64_t expectedBytes);
+                    std::uint64_t expectedBytes, const BatchActivity* batch = nullptr);
     ~RunningTransfer();
     RunningTransfer(const RunningTransfer&) = delete;
     RunningTransfer& operator=(const RunningTransfer&) = delete;
 
-    // Logs the end with the bytes moved and their rate.
-    void finished(bool succeeded);
+    // Logs the end with the bytes this run moved and their rate; a transfer
+    // that did not finish also tells what it keeps for resuming (keptBytes, 0:
+    // nothing).
+    void finished(bool succeeded, std::uint64_t keptBytes = 0);
 
     struct Slot;
 
@@ -36,12 +42,40 @@ class RunningTransfer {
     std::shared_ptr<Slot> m_slot;
 };
 
-// The sums over the running transfers.
+// What a batch of many files tells the bar about itself.
+struct BatchCounts {
+    std::uint64_t filesDone = 0;  // done, failed or skipped
+    std::uint64_t filesTotal = 0; // found so far
+    std::uint64_t bytesDone = 0;  // of the files done
+    std::uint64_t bytesTotal = 0; // of the files found
+};
+
+// A batch as the bar follows it, from its start to its end: the files done
+// of the total and the bytes of the whole batch, its running files' bytes
+// included. Made and ended on the thread that runs the batch; counts() is
+// asked on the window thread and must not block.
+class BatchActivity {
+  public:
+    explicit BatchActivity(std::function<BatchCounts()> counts);
+    ~BatchActivity();
+    BatchActivity(const BatchActivity&) = delete;
+    BatchActivity& operator=(const BatchActivity&) = delete;
+
+    struct Slot;
+
+  private:
+    friend class RunningTransfer;
+    std::shared_ptr<Slot> m_slot;
+};
+
+// The sums over the running transfers and batches.
 struct TransferTotals {
     int running = 0;
-    std::uint64_t done = 0;  // bytes their local files hold
-    std::uint64_t total = 0; // the sizes they will reach; 0 when one is not known
-    std::uint64_t moved = 0; // bytes moved by every transfer since the start
+    std::uint64_t done = 0;       // bytes their local files hold
+    std::uint64_t total = 0;      // the sizes they will reach; 0 when one is not known
+    std::uint64_t moved = 0;      // bytes moved by every transfer since the start
+    std::uint64_t filesDone = 0;  // of the running batches
+    std::uint64_t filesTotal = 0; // 0: no batch runs
 };
 TransferTotals transferTotals();
 

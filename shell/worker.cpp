@@ -101,10 +101,14 @@ void WorkerScope::failFtp(std::uint32_t errorCode) {
     // The text says what failed and why: for encryption the library's reason
     // (which no reply of the server gives), else the server's own words where
     // it gave some, else the error's text.
-    std::string reason =
-        errorCode == FTP_ERR_ENCRYPTION
-            ? ftpErrorText(errorCode, static_cast<std::uint64_t>(ftpEncryptionProblem()))
-            : ftpLastReply();
+    failFtp(errorCode,
+            errorCode == FTP_ERR_ENCRYPTION
+                ? ftpErrorText(errorCode, static_cast<std::uint64_t>(ftpEncryptionProblem()))
+                : ftpLastReply());
+}
+
+void WorkerScope::failFtp(std::uint32_t errorCode, std::string_view reply) {
+    std::string reason(reply);
     if (reason.empty()) {
         if (const std::uint32_t stringId = ftpErrorStringId(errorCode)) {
             reason = loadString(stringId);

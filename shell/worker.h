@@ -48,6 +48,9 @@ class WorkerScope {
     // library's error code. Call it right after the failed call, while the
     // library still holds its reply. The text goes into the log as an error.
     void failFtp(std::uint32_t errorCode);
+    // The same for a failure seen earlier, with the server's words it came
+    // with (empty: the error's text).
+    void failFtp(std::uint32_t errorCode, std::string_view reply);
     // Shows an arbitrary text in the worker's field.
     void show(std::string_view text);
     // The host the worker talks to, named in the log beside its failures.

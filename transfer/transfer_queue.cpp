@@ -10,6 +10,7 @@
 #include "shell/text_limit.h"
 #include "shell/user_messages.h"
 #include "shell/worker.h"
+#include "transfer/folder_queue.h"
 #include "transfer/transfer_item.h"
 #include "transfer/transfer_strings.h"
 
@@ -18,24 +19,13 @@
 
 namespace {
 
-// The item of one file, or nothing when a text does not fit its field whole: a
-// cut directory or name would send another file.
-std::optional<TransferItem> itemFor(const HostRecord& host, const std::string& directory,
-                                    const std::string& name, std::uint8_t direction) {
-    TransferItem item;
-    item.Binary = host.transferMode;
-    item.Direction = direction;
-    if (!copyWholeText(host.account, item.Account) || !copyWholeText(name, item.FileName) ||
-        !copyWholeText(directory, item.LocalDirectory) ||
-        !copyWholeText(host.remoteDir, item.RemoteDirectory) ||
-        !copyWholeText(host.hostName, item.Host) || !copyWholeText(host.password, item.Password) ||
-        !copyWholeText(host.userId, item.UserId)) {
-        return std::nullopt;
-    }
-    return item;
-}
-
 void queueFiles(MainWindowData* data, platform::Container* files, std::uint8_t direction) {
+    // Directories are walked for their files, which takes the server's time.
+    if (hasSelectedDirectoryRow(files)) {
+        startWorker(direction == TRANSFER_DOWNLOAD ? queueDownloadSelection : queueUploadSelection,
+                    data);
+        return;
+    }
     const HostRecord* host = selectedHostRecord(data->HostTree);
     const std::optional<std::string> directory = selectedLocalDirectory(data);
     if (const std::uint32_t problem = selectionProblem(host != nullptr, directory.has_value(),
@@ -51,7 +41,8 @@ void queueFiles(MainWindowData* data, platform::Container* files, std::uint8_t d
         if (!file) {
             continue;
         }
-        if (std::optional<TransferItem> item = itemFor(*host, *directory, file->name, direction)) {
+        if (std::optional<TransferItem> item =
+                transferItemFor(*host, *directory, host->remoteDir, file->name, direction)) {
             item->Sequence = ++data->LastSequence;
             platform::ListAdd(data->TransferList, &*item);
             ++queued;
@@ -76,4 +67,21 @@ void queueUpload(MainWindowData* data) {
 
 void queueDownload(MainWindowData* data) {
     queueFiles(data, data->RemoteFiles, TRANSFER_DOWNLOAD);
+}
+
+std::optional<TransferItem> transferItemFor(const HostFields& host,
+                                            const std::string& localDirectory,
+                                            const std::string& remoteDirectory,
+                                            const std::string& name, std::uint8_t direction) {
+    TransferItem item;
+    item.Binary = host.transferMode;
+    item.Direction = direction;
+    if (!copyWholeText(host.account, item.Account) || !copyWholeText(name, item.FileName) ||
+        !copyWholeText(localDirectory, item.LocalDirectory) ||
+        !copyWholeText(remoteDirectory, item.RemoteDirectory) ||
+        !copyWholeText(host.hostName, item.Host) || !copyWholeText(host.password, item.Password) ||
+        !copyWholeText(host.userId, item.UserId)) {
+        return std::nullopt;
+    }
+    return item;
 }

@@ -5,6 +5,7 @@
 #include "platform/window_system.h"
 #include "remote/directory_cache.h"
 #include "remote/download.h"
+#include "remote/remote_listing.h"
 #include "remote/remote_strings.h"
 #include "remote/transfer_selection.h"
 #include "remote/upload.h"
@@ -16,6 +17,7 @@
 #include "transfer/transfer_item.h"
 #include "transfer/transfer_strings.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -55,13 +57,55 @@ void recordResult(MainWindowData* data, std::uint32_t sequence, std::uint32_t re
                          });
 }
 
+// Makes the remote directory and those above it that are missing (an item of
+// a queued folder goes into a directory that may not exist yet), then enters
+// it. 0 or the error of the last change of directory.
+int enterOrMakeRemoteDirectory(const FtpLogin& login, const std::string& directory,
+                               MainWindowData* data) {
+    if (enterRemoteDirectory(login.host, login.userId, login.password, login.account, directory,
+                             data) == 0) {
+        return 0;
+    }
+    if (ftpErrorCode() != FTP_ERR_REFUSED) {
+        return 1;
+    }
+    std::string path;
+    if (directory.empty() || directory.front() != '/') {
+        if (ftpLoginDirectory(login.host, login.userId, login.password, login.account, path) != 0) {
+            return 1;
+        }
+    }
+    for (std::size_t start = 0; start < directory.size();) {
+        const std::size_t slash = directory.find('/', start);
+        const std::size_t end = slash == std::string::npos ? directory.size() : slash;
+        if (end > start) {
+            path = remoteSubdirectoryPath(path.empty() ? "/" : path,
+                                          directory.substr(start, end - start));
+            // One that exists already refuses: the change of directory below tells.
+            ftpMakeDir(login.host, login.userId, login.password, login.account, path);
+        }
+        start = end + 1;
+    }
+    return enterRemoteDirectory(login.host, login.userId, login.password, login.account, directory,
+                                data);
+}
+
+// A download's local directory, made with those above it when missing.
+bool makeLocalDirectory(const std::string& directory) {
+    std::error_code error;
+    std::filesystem::create_directories(directory, error);
+    return std::filesystem::is_directory(directory, error);
+}
+
 void runItem(WorkerScope& scope, MainWindowData* data, const TransferItem& item,
              ExistingFilePolicy& policy) {
     const FtpLogin login{item.Host, item.UserId, item.Password, item.Account};
     scope.setLogHost(login.host);
     scope.begin({});
-    if (enterRemoteDirectory(login.host, login.userId, login.password, login.account,
-                             item.RemoteDirectory, data) != 0) {
+    const bool upload = item.Direction == TRANSFER_UPLOAD;
+    if ((upload ? enterOrMakeRemoteDirectory(login, item.RemoteDirectory, data)
+                : enterRemoteDirectory(login.host, login.userId, login.password, login.account,
+                                       item.RemoteDirectory, data)) != 0) {
         // Recorded and shown, but no error text: the next item follows at once.
         recordResult(data, item.Sequence, ftpErrorCode());
         scope.fail();
@@ -69,7 +113,7 @@ void runItem(WorkerScope& scope, MainWindowData* data, const TransferItem& item,
     }
     const int type = item.Binary != 0 ? FTP_TYPE_BINARY : FTP_TYPE_ASCII;
     TransferOutcome outcome;
-    if (item.Direction == TRANSFER_UPLOAD) {
+    if (upload) {
         scope.show(loadString(STR_UPLOADING) + item.FileName);
         outcome = sendLocalFile(login, localFilePath(item.LocalDirectory, item.FileName),
                                 item.RemoteDirectory, item.FileName, type,
@@ -78,8 +122,12 @@ void runItem(WorkerScope& scope, MainWindowData* data, const TransferItem& item,
         scope.show(loadString(STR_DOWNLOADING) + item.FileName);
         std::string localPath;
         // The item knows no size: the bar takes the one the library learns.
-        outcome = fetchRemoteFile(login, item.LocalDirectory, item.FileName, type,
-                                  data->GetUnique.load() != 0, 0, policy, localPath);
+        if (makeLocalDirectory(item.LocalDirectory)) {
+            outcome = fetchRemoteFile(login, item.LocalDirectory, item.FileName, type,
+                                      data->GetUnique.load() != 0, 0, policy, localPath);
+        } else {
+            outcome.error = FTP_ERR_LOCAL_FILE;
+        }
     }
     if (outcome.error != 0 || !outcome.skipped) {
         recordResult(data, item.Sequence, outcome.error);

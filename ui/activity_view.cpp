@@ -22,6 +22,7 @@ constexpr std::uint32_t STR_CANCEL = 0x4C3;
 constexpr std::uint32_t STR_CANCEL_HINT = 0x4C4;
 constexpr std::uint32_t STR_LOG_TITLE = 0x4C5;
 constexpr std::uint32_t STR_LOG_CLEAR = 0x4C6;
+constexpr std::uint32_t STR_FILES_OF_TOTAL = 0x7C0;
 
 constexpr char KeyLogShown[] = "LogShown";
 
@@ -42,11 +43,18 @@ void runProgressTimer(bool run) {
     }
 }
 
-// "3.0 MiB of 10.0 MiB, 1.5 MiB/s, 0:05 left": what is known of it.
+// "3.0 MiB of 10.0 MiB, 1.5 MiB/s, 0:05 left": what is known of it; a batch
+// starts with its files ("12 of 80 files, ...").
 std::string barText(const TransferTotals& totals, bool totalKnown, double rate) {
-    std::string text = totalKnown ? fillIn(loadString(STR_DONE_OF_TOTAL),
-                                           {sizeText(totals.done), sizeText(totals.total)})
-                                  : sizeText(totals.done);
+    std::string text;
+    if (totals.filesTotal > 0) {
+        text = fillIn(loadString(STR_FILES_OF_TOTAL),
+                      {std::to_string(totals.filesDone), std::to_string(totals.filesTotal)}) +
+               ", ";
+    }
+    text += totalKnown ? fillIn(loadString(STR_DONE_OF_TOTAL),
+                                {sizeText(totals.done), sizeText(totals.total)})
+                       : sizeText(totals.done);
     if (rate >= 1) {
         text += ", " + fillIn(loadString(STR_RATE), {sizeText(static_cast<std::uint64_t>(rate))});
         if (totalKnown) {

@@ -13,11 +13,14 @@
 #include "remote/command_dialog.h"
 #include "remote/download.h"
 #include "remote/editor.h"
+#include "remote/folder_transfer.h"
 #include "remote/remote_commands.h"
 #include "remote/remote_navigation.h"
+#include "remote/remote_tree_delete.h"
 #include "remote/upload.h"
 #include "settings/connection_settings.h"
 #include "settings/settings_commands.h"
+#include "transfer/folder_queue.h"
 #include "transfer/transfer_list_dialog.h"
 #include "transfer/transfer_queue.h"
 #include "ui/activity_view.h"
@@ -90,11 +93,11 @@ constexpr CommandRow CommandTable[] = {
     {CMD_KEEP_QUICK_PASSWORDS_ON, keepQuickConnectPasswordsOn},
     {CMD_KEEP_QUICK_PASSWORDS_OFF, keepQuickConnectPasswordsOff},
     // Remote files and transfers
-    {CMD_DOWNLOAD, downloadCommand},
+    {CMD_DOWNLOAD, downloadSelectionCommand},
     {CMD_DOWNLOAD_AND_EDIT, downloadAndEditCommand},
     {CMD_EDIT_LOCAL_FILES, editLocalFiles},
-    {CMD_UPLOAD, uploadCommand},
-    {CMD_DELETE_REMOTE_FILES, deleteRemoteFilesCommand},
+    {CMD_UPLOAD, uploadSelectionCommand},
+    {CMD_DELETE_REMOTE_FILES, deleteRemoteSelectionCommand},
     {CMD_REMOVE_REMOTE_DIRECTORY, removeRemoteDirectoryCommand},
     {CMD_OPEN_REMOTE_DIRECTORY_ROW, openRemoteDirectoryRow},
     {CMD_REMOTE_PARENT_DIRECTORY, goToRemoteParent},
@@ -102,6 +105,10 @@ constexpr CommandRow CommandTable[] = {
     {CMD_REFRESH_BOTH_SIDES, refreshBothSides},
     {CMD_SEND_COMMAND, sendCommandDialog},
     {CMD_SEND_SITE_COMMAND, sendSiteCommandDialog},
+    {CMD_DOWNLOAD_FOLDER, downloadFolderCommand},
+    {CMD_UPLOAD_FOLDER, uploadFolderCommand},
+    {CMD_QUEUE_DOWNLOAD_FOLDER, queueDownloadFolderCommand},
+    {CMD_QUEUE_UPLOAD_FOLDER, queueUploadFolderCommand},
     // Transfer list
     {CMD_TRANSFER_LIST, transferListCommand},
     {CMD_QUEUE_UPLOAD, queueUpload},

@@ -113,6 +113,8 @@ struct FileListRole {
     std::uint32_t defaultItem; // of the menu: also Enter and double-click on a file
     std::uint32_t acceptFrom;  // the list whose records may be dropped here
     std::uint32_t dropCommand;
+    std::uint32_t acceptFolderFrom; // the tree whose directories may be dropped here
+    std::uint32_t folderDropCommand;
     std::uint32_t deleteCommand;
     std::uint32_t selectAllCommand;
     MsgParam view;                 // UM_REFRESH view code that lists the pane again
@@ -125,6 +127,8 @@ constexpr FileListRole LocalFilesRole{MENU_LOCAL_FILES,
                                       CMD_UPLOAD,
                                       ID_REMOTEFILES,
                                       CMD_DOWNLOAD,
+                                      ID_HOSTTREE,
+                                      CMD_DOWNLOAD_FOLDER,
                                       CMD_DELETE_LOCAL_FILES,
                                       CMD_SELECT_ALL_LOCAL_FILES,
                                       VIEW_LOCAL_FILES,
@@ -135,6 +139,8 @@ constexpr FileListRole RemoteFilesRole{MENU_REMOTE_FILES,
                                        CMD_DOWNLOAD,
                                        ID_LOCALFILES,
                                        CMD_UPLOAD,
+                                       ID_LOCALTREE,
+                                       CMD_UPLOAD_FOLDER,
                                        CMD_DELETE_REMOTE_FILES,
                                        CMD_SELECT_ALL_REMOTE_FILES,
                                        VIEW_REMOTE_FILES,
@@ -154,15 +160,18 @@ void selectOnly(Container* container, ContainerRecord* record) {
 
 // Enter or a double click: a directory row is entered; a link that may lead to
 // a directory is tried; a file runs the menu's default item on the selection.
+// Among several selected rows a directory is moved with the rest, whole.
 void onFileListEnter(const Event& e, const FileListRole& role) {
     const auto* row = dynamic_cast<const FileRecord*>(e.record);
     if (!row) {
         return;
     }
-    if (row->directory) {
+    const bool amongOthers =
+        !row->isParentRow() && e.record->isSelected() && e.container->selectedRecords().size() > 1;
+    if (row->directory && !amongOthers) {
         selectOnly(e.container, e.record);
         postCommand(role.openDirectory);
-    } else if (row->link && role.openLink) {
+    } else if (row->link && role.openLink && !amongOthers) {
         selectOnly(e.container, e.record);
         postCommand(role.openLink);
     } else {
@@ -217,13 +226,15 @@ Answer onFileList(const Event& e, const FileListRole& role) {
         }
         return std::nullopt;
     case CN_DRAGOVER:
-        if (e.data->DragSource == role.acceptFrom) {
+        if (e.data->DragSource == role.acceptFrom || e.data->DragSource == role.acceptFolderFrom) {
             return DOR_DROP_COPY;
         }
         return std::nullopt;
     case CN_DROP:
         if (e.data->DragSource == role.acceptFrom) {
             postCommand(role.dropCommand);
+        } else if (e.data->DragSource == role.acceptFolderFrom) {
+            postCommand(role.folderDropCommand);
         }
         return std::nullopt;
     case CN_HELP:
@@ -268,22 +279,31 @@ Answer onLocalTree(const Event& e) {
         if (target) {
             const bool drive = static_cast<const LocalDirRecord*>(e.record)->kind() == LOCAL_DRIVE;
             if (drive) {
-                popUp(e, MENU_LOCAL_TREE, {CMD_DELETE_DIRECTORY}, CMD_REFRESH_LOCAL_FILES);
+                popUp(e, MENU_LOCAL_TREE,
+                      {CMD_DELETE_DIRECTORY, CMD_UPLOAD_FOLDER, CMD_QUEUE_UPLOAD_FOLDER},
+                      CMD_REFRESH_LOCAL_FILES);
             } else {
                 popUp(e, MENU_LOCAL_TREE, {}, CMD_REFRESH_LOCAL_FILES);
             }
         }
         return std::nullopt;
+    case CN_INITDRAG:
+        // A directory goes up as a folder when dropped on the remote side.
+        if (isDirectory(e.record)) {
+            runDrag(e);
+        }
+        return std::nullopt;
     case CN_DRAGOVER:
-        if (e.data->DragSource == ID_REMOTEFILES && target) {
+        if ((e.data->DragSource == ID_REMOTEFILES || e.data->DragSource == ID_HOSTTREE) && target) {
             return DOR_DROP_COPY;
         }
         return std::nullopt;
     case CN_DROP:
-        if (e.data->DragSource == ID_REMOTEFILES && target) {
+        if ((e.data->DragSource == ID_REMOTEFILES || e.data->DragSource == ID_HOSTTREE) && target) {
+            const bool folder = e.data->DragSource == ID_HOSTTREE;
             e.container->setSelected(e.record, true);
             listLocalSelectionNow(e.client);
-            postCommand(CMD_DOWNLOAD);
+            postCommand(folder ? CMD_DOWNLOAD_FOLDER : CMD_DOWNLOAD);
         }
         return std::nullopt;
     case CN_ENTER:
@@ -314,12 +334,15 @@ void hostMenu(const Event& e) {
     case HOST_TOP_GROUP:
         popUp(e, MENU_HOST_TREE,
               {CMD_SET_HOST_LOCAL_DIR, CMD_NEW_HOST, CMD_EDIT_HOST_ENTRY, CMD_DELETE_HOST_ENTRY,
-               CMD_OPEN_HOST, CMD_REMOVE_REMOTE_DIRECTORY},
+               CMD_OPEN_HOST, CMD_REMOVE_REMOTE_DIRECTORY, CMD_DOWNLOAD_FOLDER,
+               CMD_QUEUE_DOWNLOAD_FOLDER},
               CMD_NEW_GROUP);
         break;
     case HOST_SUBGROUP:
         popUp(e, MENU_HOST_TREE,
-              {CMD_SET_HOST_LOCAL_DIR, CMD_OPEN_HOST, CMD_REMOVE_REMOTE_DIRECTORY}, CMD_NEW_HOST);
+              {CMD_SET_HOST_LOCAL_DIR, CMD_OPEN_HOST, CMD_REMOVE_REMOTE_DIRECTORY,
+               CMD_DOWNLOAD_FOLDER, CMD_QUEUE_DOWNLOAD_FOLDER},
+              CMD_NEW_HOST);
         break;
     default:
         // A host takes the selected local directory only while one is selected.
@@ -355,15 +378,24 @@ Answer onHostTree(const Event& e) {
             hostMenu(e);
         }
         return std::nullopt;
+    case CN_INITDRAG:
+        // A host's directory goes down as a folder when dropped on the local side.
+        if (isHost(e.record)) {
+            runDrag(e);
+        }
+        return std::nullopt;
     case CN_DRAGOVER:
-        if (e.data->DragSource == ID_LOCALFILES && isHost(e.record)) {
+        if ((e.data->DragSource == ID_LOCALFILES || e.data->DragSource == ID_LOCALTREE) &&
+            isHost(e.record)) {
             return DOR_DROP_COPY;
         }
         return std::nullopt;
     case CN_DROP:
-        if (e.data->DragSource == ID_LOCALFILES && isHost(e.record)) {
+        if ((e.data->DragSource == ID_LOCALFILES || e.data->DragSource == ID_LOCALTREE) &&
+            isHost(e.record)) {
+            const bool folder = e.data->DragSource == ID_LOCALTREE;
             e.container->setSelected(e.record, true);
-            postCommand(CMD_UPLOAD);
+            postCommand(folder ? CMD_UPLOAD_FOLDER : CMD_UPLOAD);
         }
         return std::nullopt;
     case CN_ENTER:

@@ -38,15 +38,10 @@
 namespace {
 
 using qorftp::test::FtpTestServer;
+using qorftp::test::pacedServer;
 using qorftp::test::readFile;
 using qorftp::test::writeFile;
 namespace fs = std::filesystem;
-
-FtpTestServer::Options slowServer() {
-    FtpTestServer::Options options;
-    options.bytesPerSecond = 10 * 1024 * 1024;
-    return options;
-}
 
 // Bytes of a figure such as "12.5 MiB" or "512 B".
 double bytesOf(const QString& number, const QString& unit) {
@@ -207,7 +202,7 @@ class TransferWindow : public ::testing::Test {
 
     platform::QtBackend m_backend;
     Program m_program{m_backend, std::string()};
-    FtpTestServer m_server{slowServer()};
+    FtpTestServer m_server{pacedServer(10 * 1024 * 1024)};
     fs::path m_dir;
     fs::path m_previous;
     fs::path m_local;

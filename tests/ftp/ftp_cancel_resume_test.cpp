@@ -46,11 +46,6 @@ std::size_t countOf(const std::vector<std::string>& lines, const std::string& pr
 
 class CancelAndResume : public ::testing::Test {
   protected:
-    static FtpTestServer::Options slowServer() {
-        FtpTestServer::Options options;
-        options.bytesPerSecond = 8 * 1024 * 1024;
-        return options;
-    }
     void SetUp() override {
         takeLines();
         ftpSetLogSink(&recordLine);
@@ -67,7 +62,7 @@ class CancelAndResume : public ::testing::Test {
     std::vector<fs::path> hiddenFiles() const { return qorftp::test::hiddenFiles(m_local.path()); }
     std::string local(const std::string& name) const { return (m_local.path() / name).string(); }
 
-    FtpTestServer m_server{slowServer()};
+    FtpTestServer m_server{pacedServer(8 * 1024 * 1024)};
     FtpLogin m_login = FtpLogin::of(m_server);
     TempDir m_local;
 };

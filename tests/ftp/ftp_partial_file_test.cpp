@@ -29,11 +29,6 @@ mode_t modeOf(const fs::path& path) {
 
 class PartialFileSafety : public ::testing::Test {
   protected:
-    static FtpTestServer::Options slowServer() {
-        FtpTestServer::Options options;
-        options.bytesPerSecond = 8 * 1024 * 1024;
-        return options;
-    }
     void SetUp() override {
         writeFile(m_server.rootDir() / "data.bin", m_bytes);
         fs::create_directory(m_downloads);
@@ -56,7 +51,7 @@ class PartialFileSafety : public ::testing::Test {
     fs::path target() const { return m_downloads / "data.bin"; }
 
     const std::string m_bytes = randomBytes(6 * 1024 * 1024, 51);
-    FtpTestServer m_server{slowServer()};
+    FtpTestServer m_server{pacedServer(8 * 1024 * 1024)};
     FtpLogin m_login = FtpLogin::of(m_server);
     TempDir m_local;
     const fs::path m_downloads = m_local.path() / "downloads";

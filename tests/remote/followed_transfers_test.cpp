@@ -18,19 +18,14 @@
 
 namespace {
 
-using qorftp::test::FtpTestServer;
+using qorftp::test::pacedServer;
 using qorftp::test::readFile;
 using qorftp::test::writeFile;
 namespace fs = std::filesystem;
 
 class FollowedTransfers : public RemoteFixture {
   protected:
-    static FtpTestServer::Options slowServer() {
-        FtpTestServer::Options options;
-        options.bytesPerSecond = 10 * 1024 * 1024;
-        return options;
-    }
-    FollowedTransfers() : RemoteFixture(slowServer()) {}
+    FollowedTransfers() : RemoteFixture(pacedServer(10 * 1024 * 1024)) {}
 
     void SetUp() override {
         RemoteFixture::SetUp();
@@ -68,6 +63,26 @@ class FollowedTransfers : public RemoteFixture {
                                return line.text.find(part) != std::string::npos;
                            });
     }
+    // The last log line that holds part, or an empty text.
+    std::string lastLogLineWith(const std::string& part) const {
+        for (auto line = logLines().rbegin(); line != logLines().rend(); ++line) {
+            if (line->text.find(part) != std::string::npos) {
+                return line->text;
+            }
+        }
+        return {};
+    }
+    // The bytes the hidden partial file beside big.bin holds (the largest
+    // file there but big.bin; its record is small), 0 when there is none.
+    std::uintmax_t partialBytes() const {
+        std::uintmax_t bytes = 0;
+        for (const auto& entry : fs::directory_iterator(local)) {
+            if (entry.path().filename() != "big.bin") {
+                bytes = std::max(bytes, entry.file_size());
+            }
+        }
+        return bytes;
+    }
     std::vector<std::string> localNames() const {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(local)) {
@@ -94,15 +109,21 @@ TEST_F(FollowedTransfers, CancelDuringA100MbDownloadEndsWithinASecondAndKeepsThe
     const std::string stopped = loadString(STR_DOWNLOADING) + "big.bin" + loadString(STR_FAILURE) +
                                 ": " + loadString(ftpErrorStringId(FTP_ERR_ABORTED)) + " (" +
                                 hostText() + ")";
-    // With unique names on, the download goes to a made-up name: what it
-    // leaves after a cancel goes with that name.
-    for (const bool unique : {false, true}) {
+    // The second run goes on from the partial file the first one kept. With
+    // unique names on, the download goes to a made-up name: what it leaves
+    // after a cancel goes with that name.
+    constexpr std::uintmax_t MiB = 1024 * 1024;
+    for (const bool unique : {false, false, true}) {
         data->GetUnique = unique ? 1 : 0;
         selectListed("big.bin");
         ftpErrors.clear();
+        const std::uintmax_t keptBefore = partialBytes();
         command(CMD_DOWNLOAD);
         ASSERT_TRUE(waitFor([&] { return bar().shown && bar().permille > 0; })) << unique;
         EXPECT_NE(bar().text.find(" of 100.0 MiB"), std::string::npos) << bar().text;
+        if (!unique) {
+            ASSERT_TRUE(waitFor([&] { return partialBytes() >= keptBefore + 3 * MiB; }));
+        }
         EXPECT_EQ(bar().cancelCommand, CMD_CANCEL_TRANSFERS);
 
         const auto start = std::chrono::steady_clock::now();
@@ -117,6 +138,23 @@ TEST_F(FollowedTransfers, CancelDuringA100MbDownloadEndsWithinASecondAndKeepsThe
         const std::vector<std::string> names = localNames();
         ASSERT_EQ(names.size(), 3u);
         EXPECT_EQ(names.back(), "big.bin");
+
+        // The log tells what this run moved and what the next start goes on from.
+        const std::string line = lastLogLineWith("Download of big.bin stopped after ");
+        ASSERT_FALSE(line.empty());
+        if (unique) {
+            EXPECT_EQ(line.find("kept"), std::string::npos) << line;
+            continue;
+        }
+        const std::uintmax_t kept = partialBytes();
+        EXPECT_TRUE(line.ends_with("; kept " + sizeText(kept) + " for resuming")) << line;
+        // A resumed run moved only what it added, not what it started with.
+        const std::size_t after =
+            line.find("stopped after ") + std::string("stopped after ").size();
+        const double movedMiB = std::stod(line.substr(after));
+        ASSERT_NE(line.find(" MiB (", after), std::string::npos) << line;
+        EXPECT_LE(movedMiB * MiB, static_cast<double>(kept - keptBefore) + 0.1 * MiB) << line;
+        EXPECT_GT(movedMiB, 1.0) << line;
     }
     EXPECT_TRUE(logHas("  > ABOR"));
     EXPECT_TRUE(logHas("Download of big.bin stopped after "));

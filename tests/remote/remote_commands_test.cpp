@@ -176,29 +176,19 @@ TEST_F(RemoteCommands, RemovingADirectoryTakesOnlyItsEntriesOutOfTheTree) {
     data->HostTree->insertRecord(std::move(added), nullptr, true);
     const std::size_t entries = data->HostTree->recordCount();
 
-    // While confirmations are on the removal asks first, naming the directory,
-    // with No the default; No sends nothing.
+    // While confirmations are on the removal asks first, naming the directory
+    // and what it holds, with No the default; No deletes nothing.
     data->SecurityOn = 1;
     selectHost(full);
     command(CMD_REMOVE_REMOTE_DIRECTORY);
     ASSERT_TRUE(settle());
     ASSERT_EQ(backend.messageBoxes.size(), 1u);
-    EXPECT_EQ(backend.messageBoxes[0].text, "Remove the remote directory \u201c/pub/full\u201d?");
+    EXPECT_EQ(backend.messageBoxes[0].text,
+              "Remove the remote directory \u201c/pub/full\u201d and its 1 file?");
     EXPECT_EQ(backend.messageBoxes[0].style,
               platform::MB_YESNO | platform::MB_ICONQUESTION | platform::MB_DEFBUTTON2);
+    EXPECT_TRUE(fs::exists(pub / "full" / "inside.txt"));
     EXPECT_TRUE(ftpErrors.empty());
-
-    // A directory that is not empty is refused: the tree stays as it was.
-    backend.queueMessageBoxAnswer(platform::MBID_YES);
-    command(CMD_REMOVE_REMOTE_DIRECTORY);
-    ASSERT_TRUE(settle());
-    EXPECT_EQ(backend.messageBoxes.size(), 2u);
-    EXPECT_TRUE(fs::exists(pub / "full"));
-    EXPECT_EQ(data->HostTree->recordCount(), entries);
-    EXPECT_EQ(ftpErrors, std::vector<platform::MsgParam>{FTP_ERR_REFUSED});
-    EXPECT_TRUE(
-        statusText(STATUS_FTP)
-            .starts_with(loadString(STR_REMOVING_REMOTE_DIRECTORY) + loadString(STR_FAILURE)));
 
     // A subdirectory entry leaves with the entry below it.
     data->SecurityOn = 0;
@@ -211,10 +201,20 @@ TEST_F(RemoteCommands, RemovingADirectoryTakesOnlyItsEntriesOutOfTheTree) {
     EXPECT_EQ(host->name, "renamed, not saved");
     EXPECT_EQ(statusText(STATUS_FTP), doneText(STR_REMOVING_REMOTE_DIRECTORY));
 
+    // Yes: a directory that still holds something goes with all of it.
+    data->SecurityOn = 1;
+    backend.queueMessageBoxAnswer(platform::MBID_YES);
+    selectHost(full);
+    command(CMD_REMOVE_REMOTE_DIRECTORY);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(backend.messageBoxes.size(), 2u);
+    EXPECT_FALSE(fs::exists(pub / "full"));
+    EXPECT_TRUE(children(host).empty());
+    EXPECT_TRUE(ftpErrors.empty());
+
     // A host profile is the user's own entry: it stays, and only the entries the
     // listing added below it go.
-    fs::remove(pub / "full" / "inside.txt");
-    fs::remove(pub / "full");
+    data->SecurityOn = 0;
     selectHost(host);
     command(CMD_REMOVE_REMOTE_DIRECTORY);
     ASSERT_TRUE(settle());

@@ -199,6 +199,30 @@ TEST_F(FreshSettings, TheConnectionDialogTakesOnlyWholeSecondsInRangeAndTheLibra
     ftpSetReplyTimeout(30000);
 }
 
+TEST_F(FreshSettings, TheConnectionsFieldTakesOneToTenAndKeepsItInTheProfile) {
+    EXPECT_EQ(data->Connections, DEFAULT_CONNECTIONS);
+    backend.queueDialogScript([](platform::Dialog& dialog) {
+        EXPECT_EQ(dialog.controlText(ID_CONNECTIONS), "4");
+        for (const char* refused : {"", "0", "11", "2x", "-1"}) {
+            dialog.typeText(ID_CONNECTIONS, refused);
+            EXPECT_FALSE(dialog.isEnabled(platform::DID_OK)) << refused;
+        }
+        for (const char* taken : {"1", "10", "7"}) {
+            dialog.typeText(ID_CONNECTIONS, taken);
+            EXPECT_TRUE(dialog.isEnabled(platform::DID_OK)) << taken;
+        }
+        dialog.click(platform::DID_OK);
+    });
+    command(CMD_CONNECTION_DIALOG);
+    EXPECT_EQ(data->Connections, 7u);
+
+    closeWindow();
+    auto profile = platform::Profile::open(profilePath());
+    std::uint32_t stored = 0;
+    ASSERT_EQ(profile->queryData("QORFtp", "Connections", &stored, 4), 4u);
+    EXPECT_EQ(stored, 7u);
+}
+
 // A profile from an earlier run: its values and marks come back.
 class StoredSettings : public ShellFixture {
   protected:
@@ -213,6 +237,8 @@ class StoredSettings : public ShellFixture {
         profile->writeString("QORFtp", "Password", "plain-old"); // an older, unprotected value
         const std::uint32_t replyTimeout = 120;
         profile->writeData("QORFtp", "ReplyTimeout", &replyTimeout, 4);
+        const std::uint32_t connections = 9;
+        profile->writeData("QORFtp", "Connections", &connections, 4);
         ASSERT_TRUE(profile->close());
     }
     void TearDown() override {
@@ -234,21 +260,25 @@ TEST_F(StoredSettings, ValuesAndCheckMarksComeFromTheProfile) {
     EXPECT_STREQ(data->Password, "plain-old");
     EXPECT_EQ(data->ReplyTimeout, 120u);
     EXPECT_EQ(ftpReplyTimeout(), 120000) << "the library waits as long as the profile says";
+    EXPECT_EQ(data->Connections, 9u);
 }
 
-// A reply timeout out of the dialog's range (an edited profile) is not taken.
-class OutOfRangeReplyTimeout : public ShellFixture {
+// Numbers out of the dialog's range (an edited profile) are not taken.
+class OutOfRangeConnectionSettings : public ShellFixture {
   protected:
     void configure() override {
         auto profile = platform::Profile::open(profilePath());
         const std::uint32_t never = 0;
         profile->writeData("QORFtp", "ReplyTimeout", &never, 4);
+        const std::uint32_t tooMany = 11;
+        profile->writeData("QORFtp", "Connections", &tooMany, 4);
         ASSERT_TRUE(profile->close());
     }
 };
 
-TEST_F(OutOfRangeReplyTimeout, KeepsTheDefault) {
+TEST_F(OutOfRangeConnectionSettings, KeepsTheDefault) {
     EXPECT_EQ(data->ReplyTimeout, DEFAULT_REPLY_TIMEOUT_SECONDS);
+    EXPECT_EQ(data->Connections, DEFAULT_CONNECTIONS);
     EXPECT_EQ(ftpReplyTimeout(), 30000);
 }
 

@@ -117,6 +117,8 @@ TEST_F(TransferRun, TwoHostsMixedDirectionsAndFailuresThatDoNotStopTheRun) {
     writeFile(server.rootDir() / "pub" / "a.txt", "a from the first host\n");
     writeFile(other.rootDir() / "in" / "b.txt", "b from the second host\n");
     writeFile(local / "up.txt", "sent up\n");
+    // A missing directory would be made for the upload; a file in its place cannot be.
+    writeFile(other.rootDir() / "nowhere", "a file, not a directory\n");
     queue(TRANSFER_DOWNLOAD, server, "/pub", "a.txt");
     queue(TRANSFER_UPLOAD, other, "/in", "up.txt");
     queue(TRANSFER_DOWNLOAD, server, "/pub", "missing.txt"); // the server refuses RETR
@@ -243,6 +245,29 @@ TEST_F(StoppedTransferRun, CancelEndsTheRunAfterTheCurrentItemAndRecordsIt) {
     EXPECT_EQ(results(), (std::vector<std::uint32_t>{FTP_ERR_ABORTED, 0}));
     EXPECT_FALSE(fs::exists(server.rootDir() / "pub" / "up.txt"));
     EXPECT_EQ(data->Closing, 0u);
+}
+
+// Items come and go in the dialog while a run moves one: the result goes to
+// the item that ran, wherever the list has moved it.
+TEST_F(StoppedTransferRun, AResultFindsItsItemAfterAnItemBeforeItWasRemoved) {
+    writeFile(server.rootDir() / "pub" / "big.bin", "");
+    fs::resize_file(server.rootDir() / "pub" / "big.bin", 40 * 1024 * 1024);
+    queue(TRANSFER_DOWNLOAD, server, "/pub", "before.txt");
+    queue(TRANSFER_DOWNLOAD, server, "/pub", "big.bin");
+    queue(TRANSFER_DOWNLOAD, server, "/pub", "after.txt");
+    start({1});
+    ASSERT_TRUE(waitFor([] { return transferTotals().done > 0; }));
+    TransferItem first;
+    ASSERT_TRUE(platform::ListGet(data->TransferList, ListSelector::byIndex(0), &first));
+    platform::ListDelete(data->TransferList, ListSelector::byKey(first.Sequence));
+    command(CMD_CANCEL_TRANSFERS);
+    ASSERT_TRUE(settle());
+
+    EXPECT_EQ(results(), (std::vector<std::uint32_t>{FTP_ERR_ABORTED, 0}));
+    TransferItem later;
+    ASSERT_TRUE(platform::ListGet(data->TransferList, ListSelector::byIndex(1), &later));
+    EXPECT_EQ(std::string(later.FileName), "after.txt");
+    EXPECT_EQ(later.Done, 0) << "not run";
 }
 
 } // namespace

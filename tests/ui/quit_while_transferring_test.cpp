@@ -23,19 +23,13 @@
 
 namespace {
 
-using qorftp::test::FtpTestServer;
+using qorftp::test::pacedServer;
 using qorftp::test::writeFile;
 namespace fs = std::filesystem;
 
-FtpTestServer::Options slowServer() {
-    FtpTestServer::Options options;
-    options.bytesPerSecond = 256 * 1024;
-    return options;
-}
-
 class QuitWhileTransferring : public RemoteFixture {
   protected:
-    QuitWhileTransferring() : RemoteFixture(slowServer()) {}
+    QuitWhileTransferring() : RemoteFixture(pacedServer(256 * 1024)) {}
 
     void SetUp() override {
         RemoteFixture::SetUp();

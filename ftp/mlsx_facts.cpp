@@ -78,7 +78,13 @@ void takeFact(std::string_view name, std::string_view value, MlsxEntry& entry) {
         entry.sizeKnown = parseDigits(value, entry.size, 10);
     } else if (sameWord(name, "modify")) {
         entry.modifiedKnown = ftp::detail::parseMdtmTime(value, entry.modified);
+    } else if (sameWord(name, "unique")) {
+        entry.unique = value;
     } else if (sameWord(name, "unix.mode")) {
+        // Some servers write the bits as their scripting language does ("0o644").
+        if (value.starts_with("0o")) {
+            value.remove_prefix(2);
+        }
         std::uint64_t mode = 0;
         entry.modeKnown = parseDigits(value, mode, 8) && mode <= 07777;
         entry.mode = entry.modeKnown ? static_cast<std::uint32_t>(mode) : 0;

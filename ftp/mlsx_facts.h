@@ -27,6 +27,7 @@ struct MlsxEntry {
     bool modeKnown = false;
     std::uint32_t mode = 0;      // unix.mode: permission bits (07777 at most)
     std::string_view linkTarget; // "slink:" names it; empty otherwise
+    std::string_view unique;     // the server's identity of the entry; empty when not told
     std::string_view name;       // everything after the one blank behind the facts
 };
 

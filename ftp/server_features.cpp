@@ -25,6 +25,9 @@ void takeMlstFacts(std::string_view facts, ServerFeatures& features) {
             features.unixModeOffered = true;
             features.unixModeSent = sent;
         }
+        if (sent && !fact.empty()) {
+            features.sentFacts += fact + ';';
+        }
         if (semicolon == std::string_view::npos) {
             break;
         }
@@ -67,7 +70,7 @@ std::string wantedMlstFacts(const ServerFeatures& features) {
     if (!features.machineListings || !features.unixModeOffered || features.unixModeSent) {
         return {};
     }
-    return "type;size;modify;unix.mode;";
+    return features.sentFacts + "unix.mode;";
 }
 
 } // namespace ftp::detail

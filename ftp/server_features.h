@@ -15,14 +15,16 @@ struct ServerFeatures {
     // unix.mode without being asked for it (FEAT marks those with "*").
     bool unixModeOffered = false;
     bool unixModeSent = false;
+    // The facts the server sends unasked ("type;size;modify;unique;"), which
+    // asking for more must keep.
+    std::string sentFacts;
 };
 
 // The features of a FEAT answer's text (the lines after the code).
 ServerFeatures parseFeatures(std::string_view featText);
 
-// The argument of "OPTS MLST" that asks for the facts the listings need, the
-// permission bits among them; empty when the server sends them already or
-// cannot.
+// The argument of "OPTS MLST" that asks for the permission bits beside the
+// facts the server sends already; empty when it sends them already or cannot.
 std::string wantedMlstFacts(const ServerFeatures& features);
 
 } // namespace ftp::detail

@@ -203,9 +203,13 @@ std::optional<ListingEntry> machineEntry(const MlsxEntry& facts) {
     }
     if (facts.modifiedKnown) {
         setLocalTime(facts.modified, entry);
+        entry.modifiedKnown = true;
+        entry.modified = facts.modified;
     }
     entry.modeKnown = facts.modeKnown;
     entry.mode = facts.mode;
+    entry.linkTarget = std::string(facts.linkTarget);
+    entry.identity = std::string(facts.unique);
     return entry;
 }
 

@@ -51,6 +51,13 @@ struct ListingEntry {
     // The permission bits (07777 at most) where the line tells them.
     bool modeKnown = false;
     std::uint32_t mode = 0;
+    // A machine listing's time as the server gave it, seconds since 1970 UTC.
+    bool modifiedKnown = false;
+    std::int64_t modified = 0;
+    // What the server calls the entry's identity (a machine listing's
+    // "unique" fact): two names with one identity are one directory, however
+    // they were reached. Empty when not told.
+    std::string identity;
 };
 
 class ListingParser {

@@ -54,7 +54,7 @@ TEST(FtpLog, ShowsEachCommandAndReplyWithThePasswordMasked) {
                                                "PASS ****",
                                                "FEAT",
                                                "OPTS UTF8 ON",
-                                               "OPTS MLST type;size;modify;unix.mode;",
+                                               "OPTS MLST type;perm;size;modify;unique;unix.mode;",
                                                "TYPE I",
                                                "SIZE a.txt",
                                                "MDTM a.txt",

@@ -99,6 +99,9 @@ TEST(ListingFormats, MachineListingLines) {
         {"type=file;size=1048576;modify=20240312094512;UNIX.mode=4755;UNIX.uid=1000;"
          "UNIX.gid=1000;unique=803g2a0ea; setuid tool\r\n",
          Expected{File, "setuid tool", 1048576, {12, 3, 2024}, {9, 45, 12}, Seconds, false, 04755}},
+        {"modify=20261217082541;perm=radfwMT;size=1;type=file;unique=fe00ga74055;unix.mode=0o640;"
+         " b c.txt\r\n",
+         Expected{File, "b c.txt", 1, {17, 12, 2026}, {8, 25, 41}, Seconds, false, 0640}},
         {"Type=file;Size=41;Modify=20100614093515; test.txt\r\n",
          Expected{File, "test.txt", 41, {14, 6, 2010}, {9, 35, 15}, Seconds}},
         // Links: told as such (their target unknown), or listed as what they
@@ -131,6 +134,24 @@ TEST(ListingFormats, MachineListingLines) {
         {"type=file;size=-1;modify=2026121613130; odd\r\n",
          Expected{File, "odd", 0, {}, {}, NoTime}},
     });
+}
+
+// What a folder walk takes from a machine listing line besides the row: the
+// UTC time as given, the identity that tells a directory reached twice, and
+// where a link leads when the server says it.
+TEST(ListingFormats, MachineListingLinesKeepTheirUtcTimeIdentityAndLinkTarget) {
+    const TimeZone berlin("CET-1");
+    ListingParser parser(ThisYear);
+    const auto dir = parser.parseLine("type=dir;modify=20261216131300;unique=803g2a0ea; src\r\n");
+    ASSERT_TRUE(dir);
+    EXPECT_TRUE(dir->modifiedKnown);
+    EXPECT_EQ(dir->modified, 1797426780);
+    EXPECT_EQ(dir->identity, "803g2a0ea");
+    const auto link = parser.parseLine("type=OS.unix=slink:../a b;size=3; to a b\r\n");
+    ASSERT_TRUE(link);
+    EXPECT_EQ(link->linkTarget, "../a b");
+    EXPECT_FALSE(link->modifiedKnown);
+    EXPECT_TRUE(link->identity.empty());
 }
 
 // The time of a machine listing is UTC, shown in the zone of the user.

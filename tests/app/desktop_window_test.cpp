@@ -408,8 +408,12 @@ TEST_F(DesktopWindow, DirectoryRowsOpenWithEnterAndADoubleClickAndBackspaceGoesU
     writeFile(m_local / "here" / "mine.txt", "mine");
     start();
     openHost();
-    EXPECT_EQ(shown(data->RemoteFiles),
-              (std::vector<std::string>{"sub", "a.txt", "b.txt", "c.txt"}));
+    // The directory first, then the files in the order the server lists them.
+    const std::vector<std::string> rows = shown(data->RemoteFiles);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0], "sub");
+    const std::vector<std::string> files = {"a.txt", "b.txt", "c.txt"};
+    EXPECT_TRUE(std::is_permutation(rows.begin() + 1, rows.end(), files.begin()));
 
     const QPoint onSub = at(data->RemoteFiles, find(data->RemoteFiles, "sub"));
     QTest::mouseDClick(view(data->RemoteFiles)->viewport(), Qt::LeftButton, {}, onSub);

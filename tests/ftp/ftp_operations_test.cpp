@@ -241,26 +241,32 @@ TEST_F(FtpOperations, ProgressCountsTheBytesOfTheTransferFromItsStart) {
     const std::string bytes = randomBytes(6 * 1024 * 1024, 2);
     writeFile(remote("p.bin"), bytes);
     writeFile(local("up.bin"), bytes);
+    // A resumed download starts from what the local file holds: the bar's rate
+    // and time left are reckoned from there.
+    const std::uint64_t held = 2 * 1024 * 1024 + 17;
+    writeFile(local("held.bin"), bytes.substr(0, held));
     const struct {
         const char* name;
+        std::uint64_t start;
         std::function<int()> transfer;
     } cases[] = {
-        {"download", [&] { return m_login.get(local("p.bin"), "p.bin"); }},
-        {"upload", [&] { return m_login.put(local("up.bin"), "up.bin"); }},
+        {"download", 0, [&] { return m_login.get(local("p.bin"), "p.bin"); }},
+        {"upload", 0, [&] { return m_login.put(local("up.bin"), "up.bin"); }},
+        {"resumed download", held, [&] { return m_login.resumeGet(local("held.bin"), "p.bin"); }},
     };
     for (const auto& c : cases) {
         reports.clear();
         ASSERT_EQ(c.transfer(), 0) << c.name;
         std::lock_guard lock(mutex);
         ASSERT_GE(reports.size(), 2u) << c.name;
-        // From nothing at the start to the whole file, every report knowing the size.
-        EXPECT_EQ(reports.front(), std::make_pair(std::uint64_t{0}, std::uint64_t{bytes.size()}))
-            << c.name;
+        // From where it starts to the whole file, every report knowing the size.
+        EXPECT_EQ(reports.front(), std::make_pair(c.start, std::uint64_t{bytes.size()})) << c.name;
         EXPECT_EQ(reports.back(),
                   std::make_pair(std::uint64_t{bytes.size()}, std::uint64_t{bytes.size()}))
             << c.name;
         EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end())) << c.name;
     }
+    EXPECT_TRUE(readFile(local("held.bin")) == bytes);
     ftpSetProgressCallback(nullptr);
 }
 

@@ -523,18 +523,30 @@ TEST_F(FtpTls, ADataConnectionThatShowsAnotherCertificateIsRefused) {
 }
 
 TEST_F(FtpTls, AServerThatWillNotProtectTheDataConnectionsIsNotUsed) {
-    FtpTestServer::Options options = tlsServer(loopbackCertificate());
-    options.refuseProtP = true;
-    options.transcript = true;
-    FtpTestServer server(options);
-    writeFile(server.rootDir() / "f", "would cross in the clear");
-    EXPECT_NE(loginAt(server, "ftpes://").get(local("f"), "f"), 0);
-    EXPECT_EQ(ftpErrorCode(), FTP_ERR_ENCRYPTION);
-    EXPECT_EQ(ftpEncryptionProblem(), FTP_TLS_DATA_UNPROTECTED);
-    const std::vector<std::string> transcript = server.transcript();
-    ASSERT_FALSE(transcript.empty());
-    EXPECT_EQ(transcript.back(), "PROT P") << "nothing after the refusal";
-    EXPECT_FALSE(fs::exists(local("f")));
+    // Either refusal leaves the data connections in the clear: the login
+    // fails with that reason and nothing follows the refused command.
+    const struct {
+        bool refusePbsz;
+        bool refuseProtP;
+        const char* lastCommand;
+    } cases[] = {{true, false, "PBSZ 0"}, {false, true, "PROT P"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lastCommand);
+        FtpTestServer::Options options = tlsServer(loopbackCertificate());
+        options.refusePbsz = c.refusePbsz;
+        options.refuseProtP = c.refuseProtP;
+        options.transcript = true;
+        FtpTestServer server(options);
+        writeFile(server.rootDir() / "f", "would cross in the clear");
+        EXPECT_NE(loginAt(server, "ftpes://").get(local("f"), "f"), 0);
+        EXPECT_EQ(ftpErrorCode(), FTP_ERR_ENCRYPTION);
+        EXPECT_EQ(ftpEncryptionProblem(), FTP_TLS_DATA_UNPROTECTED);
+        const std::vector<std::string> transcript = server.transcript();
+        ASSERT_FALSE(transcript.empty());
+        EXPECT_EQ(transcript.back(), c.lastCommand) << "nothing after the refusal";
+        EXPECT_FALSE(fs::exists(local("f")));
+        ftpLogoff();
+    }
 }
 
 TEST_F(FtpTls, ADownloadCutShortFailsKeepsTheOldFileAndGoesOnFromWhatArrived) {

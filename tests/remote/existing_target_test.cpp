@@ -172,6 +172,37 @@ TEST_F(ExistingTargets, OneAnswerForTheRestOfTheSelection) {
     EXPECT_EQ(questionsAsked(), 1u);
 }
 
+// The user stops the transfers while the question about the first file is up:
+// it is skipped as answered, and none of the files after it starts.
+TEST_F(ExistingTargets, ACancelWhileAFileIsAskedAboutStartsNoFurtherFile) {
+    const struct {
+        const char* direction;
+        fs::path& from;
+        fs::path& to;
+        std::uint32_t command;
+        platform::Container* list;
+    } directions[] = {{"download", pub, local, CMD_DOWNLOAD, data->RemoteFiles},
+                      {"upload", local, pub, CMD_UPLOAD, data->LocalFiles}};
+    for (const auto& d : directions) {
+        SCOPED_TRACE(d.direction);
+        fs::remove_all(d.to);
+        fs::create_directories(d.to);
+        for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+            writeFile(d.from / name, name);
+        }
+        writeFile(d.to / "a.txt", "mine");
+        backend.queueDialogScript([this](platform::Dialog& dialog) {
+            command(CMD_CANCEL_TRANSFERS);
+            dialog.click(ID_EXISTING_SKIP);
+            dialog.click(platform::DID_OK);
+        });
+        selectFiles(d.list, {"a.txt", "b.txt", "c.txt"});
+        command(d.command);
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(contentsOf(d.to), (std::map<std::string, std::string>{{"a.txt", "mine"}}));
+    }
+}
+
 TEST_F(ExistingTargets, OverwriteIfNewerComparesTheTimesOfBothSides) {
     // The default chosen in Options: nothing is asked.
     command(CMD_EXISTING_FILES_IF_NEWER);

@@ -33,7 +33,7 @@ using qorftp::test::writeFile;
 // Hears of the batch's files, from several threads at once.
 class RecordingObserver : public BatchObserver {
   public:
-    void fileFinished(const FileJob& job, std::uint32_t error) override {
+    void fileFinished(const FileJob& job, std::uint32_t error, std::uint64_t) override {
         std::lock_guard lock(m_mutex);
         (error == 0 ? finished : stopped).push_back(job.relativePath);
     }

@@ -2,6 +2,7 @@
 
 #include "ftp/ftp_library.h"
 #include "hostdir/host_lookup.h"
+#include "remote/directory_cache.h"
 #include "remote/remote_strings.h"
 #include "shell/command_ids.h"
 #include "shell/process_values.h"
@@ -15,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <utime.h>
 
@@ -361,6 +363,27 @@ TEST_F(RemoteListing, EveryLoginChangesDirectoryOnItsOwn) {
         addHost("/pub", 1, login.hostName)->userId = login.userId;
         listRemote();
         EXPECT_EQ(sorted(remoteFileNames()), PubFiles) << login.hostName << " " << login.userId;
+    }
+}
+
+// Two logins that run the same characters together differently are two
+// connections, so two cache entries, wherever the split falls.
+TEST(DirectoryCacheKeys, LoginsThatSplitTheSameCharactersOtherwiseKeepApart) {
+    const struct {
+        const char* host;
+        const char* userId;
+        const char* password;
+        const char* account;
+    } logins[] = {
+        {"h", "ab", "c", ""}, {"h", "a", "bc", ""}, {"ha", "b", "c", ""},
+        {"h", "abc", "", ""}, {"h", "", "abc", ""}, {"h", "ab", "", "c"},
+    };
+    std::set<std::string> keys;
+    for (const auto& login : logins) {
+        const std::string key =
+            directoryCacheKey(login.host, login.userId, login.password, login.account);
+        EXPECT_TRUE(keys.insert(key).second)
+            << login.host << "|" << login.userId << "|" << login.password << "|" << login.account;
     }
 }
 

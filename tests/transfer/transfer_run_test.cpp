@@ -247,4 +247,27 @@ TEST_F(StoppedTransferRun, CancelEndsTheRunAfterTheCurrentItemAndRecordsIt) {
     EXPECT_EQ(data->Closing, 0u);
 }
 
+// Items come and go in the dialog while a run moves one: the result goes to
+// the item that ran, wherever the list has moved it.
+TEST_F(StoppedTransferRun, AResultFindsItsItemAfterAnItemBeforeItWasRemoved) {
+    writeFile(server.rootDir() / "pub" / "big.bin", "");
+    fs::resize_file(server.rootDir() / "pub" / "big.bin", 40 * 1024 * 1024);
+    queue(TRANSFER_DOWNLOAD, server, "/pub", "before.txt");
+    queue(TRANSFER_DOWNLOAD, server, "/pub", "big.bin");
+    queue(TRANSFER_DOWNLOAD, server, "/pub", "after.txt");
+    start({1});
+    ASSERT_TRUE(waitFor([] { return transferTotals().done > 0; }));
+    TransferItem first;
+    ASSERT_TRUE(platform::ListGet(data->TransferList, ListSelector::byIndex(0), &first));
+    platform::ListDelete(data->TransferList, ListSelector::byKey(first.Sequence));
+    command(CMD_CANCEL_TRANSFERS);
+    ASSERT_TRUE(settle());
+
+    EXPECT_EQ(results(), (std::vector<std::uint32_t>{FTP_ERR_ABORTED, 0}));
+    TransferItem later;
+    ASSERT_TRUE(platform::ListGet(data->TransferList, ListSelector::byIndex(1), &later));
+    EXPECT_EQ(std::string(later.FileName), "after.txt");
+    EXPECT_EQ(later.Done, 0) << "not run";
+}
+
 } // namespace

@@ -97,9 +97,9 @@ class FollowingObserver : public BatchObserver {
                                                        job.size, m_activity);
     }
 
-    void fileFinished(const FileJob& job, std::uint32_t error) override {
+    void fileFinished(const FileJob& job, std::uint32_t error, std::uint64_t keptBytes) override {
         if (t_transfer) {
-            t_transfer->finished(error == 0);
+            t_transfer->finished(error == 0, keptBytes);
             t_transfer.reset();
         }
         // "Download and edit" opens the files picked themselves, not every file of a tree.

@@ -13,6 +13,7 @@
 #include "shell/command_ids.h"
 #include "shell/existing_file_choice.h"
 #include "shell/process_values.h"
+#include "shell/status_texts.h"
 #include "shell/user_messages.h"
 #include "shell/worker.h"
 #include "transfer/transfer_item.h"
@@ -229,6 +230,16 @@ TEST_F(SlowFolderTransfers, ACancelStopsTheBatchAndTheNextDownloadResumes) {
     EXPECT_TRUE(logHas(" files, stopped - failed"));
     EXPECT_FALSE(fs::exists(local / "site" / "big.bin"));
     EXPECT_GT(partialBytes(local / "site"), 0u); // what arrived stays for the next run
+    // The stopped file's log line tells what the next run goes on from.
+    const auto& lines = processValues().FrameWindow->logPane().lines();
+    const auto stopped =
+        std::find_if(lines.begin(), lines.end(), [](const platform::LogLine& line) {
+            return line.text.find("Download of site/big.bin stopped after ") != std::string::npos;
+        });
+    ASSERT_NE(stopped, lines.end());
+    EXPECT_TRUE(stopped->text.ends_with("; kept " + sizeText(partialBytes(local / "site")) +
+                                        " for resuming"))
+        << stopped->text;
     EXPECT_FALSE(processValues().FrameWindow->transferBar().shown);
 
     data->ExistingFiles = static_cast<std::uint32_t>(ExistingFileChoice::Overwrite);

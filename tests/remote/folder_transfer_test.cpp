@@ -133,6 +133,34 @@ TEST_F(FolderTransfers, SelectedDirectoryRowsGoWholeWithTheFilesBesideThem) {
     EXPECT_TRUE(fs::is_empty(server.rootDir() / "up"));
 }
 
+// Directory rows picked while the top of the local tree (which only holds the
+// volumes) is selected: nothing moves or is queued, and the status line says why,
+// beside the listing that follows.
+TEST_F(FolderTransfers, PickedDirectoriesWithTheTopOfTheLocalTreeSelectedSayWhy) {
+    addHost("/pub");
+    auto* top = data->LocalTree->insertRecord(
+        std::make_unique<LocalDirRecord>("Local drives", "", LOCAL_ROOT), nullptr, true);
+    data->LocalTree->setSelected(top, true);
+    const struct {
+        std::uint32_t command;
+        bool download;
+        int field;
+    } cases[] = {{CMD_DOWNLOAD, true, STATUS_FTP},
+                 {CMD_QUEUE_DOWNLOAD, true, STATUS_FTP},
+                 {CMD_UPLOAD, false, STATUS_LOCAL},
+                 {CMD_QUEUE_UPLOAD, false, STATUS_FTP}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        selectRows(c.download ? data->RemoteFiles : data->LocalFiles, {"site/", "notes.txt"});
+        setStatusText(c.field, "");
+        command(c.command);
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(statusText(c.field), loadString(STR_NO_LOCAL_DIRECTORY));
+    }
+    EXPECT_EQ(platform::ListCount(data->TransferList), 0u);
+    EXPECT_TRUE(fs::is_empty(local));
+}
+
 TEST_F(FolderTransfers, ATargetThatExistsFollowsTheExistingFilesDefault) {
     data->ExistingFiles = static_cast<std::uint32_t>(ExistingFileChoice::Skip);
     fs::create_directories(local / "site");

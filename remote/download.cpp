@@ -131,6 +131,11 @@ bool settleLocalTarget(const FtpLogin& login, std::string_view directory, std::s
 
 } // namespace
 
+std::uint64_t keptForResuming(const std::string& localPath, bool madeUpName,
+                              bool resumedIntoTarget) {
+    return madeUpName || resumedIntoTarget ? 0 : ftpPartialFileBytes(localPath);
+}
+
 TransferOutcome fetchRemoteFile(const FtpLogin& login, std::string_view directory,
                                 std::string_view name, int transferType, bool getUnique,
                                 std::uint64_t expectedBytes, ExistingFilePolicy& policy,
@@ -162,10 +167,8 @@ TransferOutcome fetchRemoteFile(const FtpLogin& login, std::string_view director
     RunningTransfer transfer(TransferDirection::Download, login.host, name, expectedBytes);
     const int result = ftpGet(login.host, login.userId, login.password, login.account, localPath,
                               name, openMode, transferType);
-    // A failed download keeps what came in its partial file for the next start
-    // (one resumed into the target itself keeps it there).
-    const bool keepsPartialFile = result != 0 && openMode != "a" && !placeholder;
-    transfer.finished(result == 0, keepsPartialFile ? ftpPartialFileBytes(localPath) : 0);
+    transfer.finished(result == 0,
+                      result != 0 ? keptForResuming(localPath, placeholder, openMode == "a") : 0);
     if (result != 0) {
         outcome.error = ftpErrorCode();
         if (placeholder) {

@@ -35,6 +35,13 @@ TransferOutcome fetchRemoteFile(const FtpLogin& login, std::string_view director
                                 std::uint64_t expectedBytes, ExistingFilePolicy& policy,
                                 std::string& localPath);
 
+// What a download into localPath that did not finish keeps in its partial file
+// for the next start to go on from (0: nothing). One that went to a made-up
+// name keeps nothing (its partial file goes with the name); one that resumed
+// into the target itself keeps what came there, not in a partial file.
+std::uint64_t keptForResuming(const std::string& localPath, bool madeUpName,
+                              bool resumedIntoTarget);
+
 // A new empty file in the directory whose name is made from `name` ("a.txt" gives
 // "a-XXXXXX.txt"), created exclusively so that no two downloads pick the same
 // one, with the mode of any new file (0666 less the umask). Its path, or nothing

@@ -97,9 +97,9 @@ class FollowingObserver : public BatchObserver {
                                                        job.size, m_activity);
     }
 
-    void fileFinished(const FileJob& job, std::uint32_t error) override {
+    void fileFinished(const FileJob& job, std::uint32_t error, std::uint64_t keptBytes) override {
         if (t_transfer) {
-            t_transfer->finished(error == 0);
+            t_transfer->finished(error == 0, keptBytes);
             t_transfer.reset();
         }
         // "Download and edit" opens the files picked themselves, not every file of a tree.
@@ -253,9 +253,12 @@ namespace {
 void moveSelection(MainWindowData* data, BatchDirection direction) {
     const bool download = direction == BatchDirection::Download;
     WorkerScope scope(data, STATUS_FTP, download ? STR_DOWNLOADING : STR_UPLOADING);
-    if (const std::optional<FolderSelection> selection =
-            readFolderSelection(data, download ? data->RemoteFiles : data->LocalFiles);
-        selection && selection->localDirectory) {
+    const std::optional<FolderSelection> selection =
+        readFolderSelection(data, download ? data->RemoteFiles : data->LocalFiles);
+    if (const std::uint32_t problem = folderSelectionProblem(data, selection)) {
+        // In the field the listing that follows leaves alone.
+        setStatusText(download ? STATUS_FTP : STATUS_LOCAL, loadString(problem));
+    } else {
         BatchRequest request = programBatch(data, selection->host, direction);
         request.remoteDirectory = selection->host.remoteDir;
         request.localDirectory = *selection->localDirectory;

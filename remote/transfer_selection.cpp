@@ -153,6 +153,14 @@ std::optional<FolderSelection> readFolderSelection(MainWindowData* data,
     return selection;
 }
 
+std::uint32_t folderSelectionProblem(MainWindowData* data,
+                                     const std::optional<FolderSelection>& selection) {
+    if (selection) {
+        return selectionProblem(true, selection->localDirectory.has_value(), true);
+    }
+    return selectionProblem(selectedHostFields(data).has_value(), true, false);
+}
+
 std::string pickedNames(const std::vector<BatchEntry>& entries) {
     std::string text;
     for (const BatchEntry& entry : entries) {

@@ -76,6 +76,12 @@ struct FolderSelection {
 std::optional<FolderSelection> readFolderSelection(MainWindowData* data,
                                                    platform::Container* files);
 
+// Why a selection read by readFolderSelection cannot be moved or queued (a
+// string id for the status line: no host, no local directory, no row), 0 when
+// it can. From any thread.
+std::uint32_t folderSelectionProblem(MainWindowData* data,
+                                     const std::optional<FolderSelection>& selection);
+
 // True when a directory row other than the way up is selected. Window thread.
 bool hasSelectedDirectoryRow(const platform::Container* files);
 

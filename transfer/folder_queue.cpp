@@ -144,7 +144,9 @@ void queueUploadFolder(MainWindowData* data) {
 void queueDownloadSelection(MainWindowData* data) {
     WorkerScope scope(data, STATUS_FTP, STR_QUEUEING);
     const std::optional<FolderSelection> selection = readFolderSelection(data, data->RemoteFiles);
-    if (selection && selection->localDirectory) {
+    if (const std::uint32_t problem = folderSelectionProblem(data, selection)) {
+        setStatusText(STATUS_FTP, loadString(problem));
+    } else {
         queueDownloads(data, scope, selection->host, selection->host.remoteDir,
                        *selection->localDirectory, selection->entries);
     }
@@ -153,7 +155,9 @@ void queueDownloadSelection(MainWindowData* data) {
 void queueUploadSelection(MainWindowData* data) {
     WorkerScope scope(data, STATUS_FTP, STR_QUEUEING);
     const std::optional<FolderSelection> selection = readFolderSelection(data, data->LocalFiles);
-    if (selection && selection->localDirectory) {
+    if (const std::uint32_t problem = folderSelectionProblem(data, selection)) {
+        setStatusText(STATUS_FTP, loadString(problem));
+    } else {
         queueUploads(data, scope, selection->host, *selection->localDirectory, selection->entries);
     }
 }

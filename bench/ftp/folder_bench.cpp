@@ -7,7 +7,8 @@
 //   qorftp_folder_bench HOST USER PASSWORD download REMOTE_DIR LOCAL_DIR CONNECTIONS
 //   qorftp_folder_bench HOST USER PASSWORD upload   LOCAL_DIR REMOTE_DIR CONNECTIONS
 //
-// The folder's content goes into the target directory, which is made; a
+// The folder goes into the target directory under its own name, as with
+// qorftp_batch_bench; a missing remote target directory is made first. A
 // relative remote directory lies below the login directory. PASSWORD
 // "-" takes the password from QORFTP_FTP_PASSWORD (not in the process list).
 // The listing is read as the bench's own tree needs: names without blanks.
@@ -170,6 +171,12 @@ int main(int argc, char** argv) {
         }
         remote = (home == "/" ? "" : home) + "/" + remote;
     }
+    if (!download) {
+        // Refused when it is there; any other failure shows at the folder's own MKD.
+        ftpQuote(login.host, login.user, login.password, "", "MKD " + to);
+    }
+    const std::string name = fs::path(from).filename().string();
+    to += "/" + name;
     std::vector<Job> jobs;
     const fs::path scratch =
         fs::temp_directory_path() / ("qorftp-folder-bench-listing-" + std::to_string(::getpid()));

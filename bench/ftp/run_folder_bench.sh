@@ -5,7 +5,12 @@
 # (1 and 4; the big file with 1), on plain loopback and over a link with a
 # round trip of 20 ms.
 #
-#   bench/ftp/run_folder_bench.sh PATH/TO/qorftp_folder_bench [REPEATS] [RTT_MS] [BIG_MIB]
+#   bench/ftp/run_folder_bench.sh DRIVER [REPEATS] [RTT_MS] [BIG_MIB] [LINKS]
+#
+# DRIVER moves a folder the way ours does: qorftp_batch_bench (the program's
+# batch engine; `ninja bench_folders`) or qorftp_folder_bench (a plain
+# sequence of library calls over N connections; `ninja bench_folders_library`).
+# LINKS: both (default), loopback or rtt.
 #
 # The link is bench/ftp/delay_proxy.py: vsftpd listens on 127.0.0.2 and names
 # 127.0.0.1 in its passive answers; the proxy listens on 127.0.0.1 at the
@@ -24,10 +29,17 @@
 # the proxy are stopped.
 set -euo pipefail
 
-driver=${1:?usage: run_folder_bench.sh PATH/TO/qorftp_folder_bench [REPEATS] [RTT_MS] [BIG_MIB]}
+driver=${1:?usage: run_folder_bench.sh DRIVER [REPEATS] [RTT_MS] [BIG_MIB] [LINKS]}
 repeats=${2:-3}
 rtt_ms=${3:-20}
 big_mib=${4:-100}
+links=${5:-both}
+case $links in
+both) links=(loopback "rtt $rtt_ms ms") ;;
+loopback) links=(loopback) ;;
+rtt) links=("rtt $rtt_ms ms") ;;
+*) echo "LINKS is both, loopback or rtt" >&2; exit 2 ;;
+esac
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../bench_ftp_server.sh"
 command -v lftp >/dev/null || { echo "lftp is missing (apt-get install lftp)" >&2; exit 1; }
@@ -74,17 +86,19 @@ lftp_run() {
     HOME="$lftp_home" lftp -c "set cmd:interactive false; set net:max-retries 1; set ftp:ssl-allow false; \
 open -u anonymous,bench ftp://$1; $2"
 }
-dl="$work/dl"
-# What each client does: $1 host, $2 the folder (tree or big), $3 connections.
-ours_download() { "$driver" "ftp://$1" anonymous - download "$2" "$dl" "$3"; }
+# What each client does: $1 host, $2 the folder (tree or big), $3
+# connections. The folder lands in $work/down/ or the server's up/ under its
+# own name.
+ours_download() { "$driver" "ftp://$1" anonymous - download "$2" "$work/down" "$3"; }
 ours_upload() { "$driver" "ftp://$1" anonymous - upload "$work/local/$2" up "$3"; }
-lftp_download() { lftp_run "$1" "mirror --parallel=$3 $2 $dl"; }
-lftp_upload() { lftp_run "$1" "mirror -R --parallel=$3 $work/local/$2 up"; }
+lftp_download() { lftp_run "$1" "mirror --parallel=$3 $2 $work/down/$2"; }
+lftp_upload() { lftp_run "$1" "mirror -R --parallel=$3 $work/local/$2 up/$2"; }
 
 # Before each run, outside its time: what the run before moved goes, and
 # dirty pages are written out.
 clean() {
-    rm -rf "$dl" "$root/up"
+    rm -rf "$work/down" "$root/up"
+    mkdir -p "$work/down"
     sync
 }
 proxy_counts() { kill -USR1 "$proxy_pid"; }
@@ -99,17 +113,17 @@ turns_since_counted() {
 # Checks once that both clients move every byte, both ways, over the link.
 for client in ours lftp; do
     clean
-    "${client}_download" "$link_host" tree 4 >/dev/null && diff -r "$root/tree" "$dl" >/dev/null ||
+    "${client}_download" "$link_host" tree 4 >/dev/null && diff -r "$root/tree" "$work/down/tree" >/dev/null ||
         { echo "$client: the downloaded tree differs" >&2; exit 1; }
     clean
-    "${client}_upload" "$link_host" tree 4 >/dev/null && diff -r "$work/local/tree" "$root/up" >/dev/null ||
+    "${client}_upload" "$link_host" tree 4 >/dev/null && diff -r "$work/local/tree" "$root/up/tree" >/dev/null ||
         { echo "$client: the uploaded tree differs" >&2; exit 1; }
 done
 
 echo "load average before the runs: $(cut -d ' ' -f 1-3 /proc/loadavg)"
 printf '%-38s %-15s %-15s %-13s %s\n' "seconds, best and median of $repeats" ours lftp \
     "ours/lftp" "round trips per file (ours, lftp)"
-for link in loopback "rtt $rtt_ms ms"; do
+for link in "${links[@]}"; do
     host=$loopback_host
     [ "$link" = loopback ] || host=$link_host
     for run in tree:download:1 tree:download:4 tree:upload:1 tree:upload:4 big:download:1 big:upload:1; do

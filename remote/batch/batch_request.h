@@ -116,8 +116,10 @@ class BatchObserver {
   public:
     virtual ~BatchObserver() = default;
     virtual void fileStarted(const FileJob&) {}
-    // error 0: the file arrived whole.
-    virtual void fileFinished(const FileJob&, std::uint32_t /*error*/) {}
+    // error 0: the file arrived whole. keptBytes: what a download that did not
+    // finish keeps in its partial file for the next run to go on from.
+    virtual void fileFinished(const FileJob&, std::uint32_t /*error*/,
+                              std::uint64_t /*keptBytes*/) {}
     // The file never started: the server took no further connection for it,
     // and it goes back to the queue for a connection that works.
     virtual void fileReturned(const FileJob&) {}

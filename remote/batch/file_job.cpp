@@ -135,6 +135,9 @@ JobOutcome runFileJob(BatchState& state, const FileJob& job, bool extraConnectio
     state.observer().fileStarted(moved);
     const std::uint32_t error = transfer(state.request(), moved, *target);
     const std::string reply = error != 0 ? ftpLastReply() : std::string();
+    const std::uint64_t kept =
+        error != 0 && download ? keptForResuming(target->path, target->placeholder, target->resume)
+                               : 0;
     if (error != 0 && target->placeholder) {
         ::unlink(target->path.c_str());      // the empty file only held the name
         ftpDiscardPartialFile(target->path); // and a made-up name is never asked for again
@@ -143,7 +146,7 @@ JobOutcome runFileJob(BatchState& state, const FileJob& job, bool extraConnectio
         state.observer().fileReturned(moved);
         return JobOutcome::ConnectionRefused;
     }
-    state.observer().fileFinished(moved, error);
+    state.observer().fileFinished(moved, error, kept);
     // A file the user stopped is neither done nor failed: what arrived waits
     // for the next run.
     if (error == 0) {

@@ -9,15 +9,22 @@
 #include "hostdir/host_lookup.h"
 #include "hostdir/host_record.h"
 #include "local/records.h"
+#include "platform/qt/container_model.h"
+#include "platform/qt/container_tree_view.h"
+#include "platform/qt/container_widget.h"
+#include "platform/qt/dialog_window.h"
 #include "platform/qt/qt_backend.h"
+#include "platform/toolkit.h"
 #include "shell/command_ids.h"
 #include "shell/main_window_data.h"
 #include "shell/process_values.h"
 #include "shell/status_texts.h"
 #include "shell/user_messages.h"
 #include "shell/worker.h"
+#include "transfer/transfer_list_dialog.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMainWindow>
 #include <QProgressBar>
@@ -278,6 +285,61 @@ TEST_F(TransferWindow, ClosingWhileADownloadRunsAsksAndCancelKeepsItRunning) {
     EXPECT_TRUE(answered);
     EXPECT_EQ(data->Closing.load(), 1u);
     EXPECT_FALSE(fs::exists(m_local / "big.txt")) << "stopped, not finished";
+    m_program.finish();
+}
+
+// At the size it opens with, the transfer list shows each name whole, however
+// long the directories beside it: they give up their middle instead.
+TEST_F(TransferWindow, TheTransferListShowsEveryNameAtItsFirstSize) {
+    const fs::path deep =
+        m_local / std::string(60, 'a') / std::string(60, 'b') / std::string(60, 'c');
+    fs::create_directories(deep);
+    writeFile(m_server.rootDir() / "pub" / "named.txt", "n");
+    openHost("named.txt", std::string(60, 'a').c_str());
+    LocalDirRecord* target = nullptr;
+    ASSERT_TRUE(windowSystem().processUntil([&] {
+        target = findLocalDirRecord(data->LocalTree, nullptr, deep.string());
+        return target != nullptr;
+    }));
+    data->LocalTree->setSelected(target, true);
+    selectOnly(data->RemoteFiles, "named.txt");
+    command(CMD_QUEUE_DOWNLOAD);
+    windowSystem().processPending();
+    ASSERT_EQ(platform::ListCount(data->TransferList), 1u);
+
+    bool inspected = false;
+    auto* timer = new QTimer(frame);
+    QObject::connect(timer, &QTimer::timeout, [&, timer] {
+        auto* dialog = qobject_cast<platform::qt::DialogWindow*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) {
+            return;
+        }
+        timer->stop();
+        timer->deleteLater();
+        auto* rows =
+            qobject_cast<platform::qt::ContainerWidget*>(dialog->controlWidget(ID_TRANSFER_ROWS));
+        EXPECT_NE(rows, nullptr);
+        if (rows) {
+            const QHeaderView* header = rows->view()->header();
+            const int name = 4;
+            EXPECT_EQ(rows->model()->headerData(name, Qt::Horizontal, Qt::DisplayRole).toString(),
+                      QString::fromStdString(loadString(0x441)));
+            const int needed = rows->view()->fontMetrics().horizontalAdvance("named.txt");
+            EXPECT_GE(header->sectionSize(name), needed);
+            EXPECT_GE(header->sectionViewportPosition(name), 0);
+            EXPECT_LE(header->sectionViewportPosition(name) + header->sectionSize(name),
+                      rows->view()->viewport()->width())
+                << "the name column ends past the visible width";
+            inspected = true;
+        }
+        dialog->reject();
+    });
+    timer->start(20);
+    command(CMD_TRANSFER_LIST);
+    ASSERT_TRUE(windowSystem().processUntil([&] { return inspected; }));
+
+    frame->close();
+    m_program.runLoop();
     m_program.finish();
 }
 

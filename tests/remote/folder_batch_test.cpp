@@ -4,6 +4,7 @@
 // that lead back, and a cancel in the middle that the next run resumes.
 
 #include "fixtures/ssh_test_server.h"
+#include "fixtures/test_certificates.h"
 #include "fixtures/vsftpd_test_server.h"
 #include "remote/batch/folder_batch.h"
 #include "remote/site_tree.h"
@@ -32,7 +33,7 @@ using qorftp::test::writeFile;
 // Hears of the batch's files, from several threads at once.
 class RecordingObserver : public BatchObserver {
   public:
-    void fileFinished(const FileJob& job, std::uint32_t error) override {
+    void fileFinished(const FileJob& job, std::uint32_t error, std::uint64_t) override {
         std::lock_guard lock(m_mutex);
         (error == 0 ? finished : stopped).push_back(job.relativePath);
     }
@@ -338,29 +339,38 @@ TEST(FolderBatchSftp, DownloadsAndUploadsATreeByteForByte) {
 }
 
 // vsftpd, which takes two connections from one address and names the real
-// path of a directory entered through a link.
-TEST(FolderBatchVsftpd, TwoConnectionsOfFourAndALinkBackToTheTree) {
-    qorftp::test::VsftpdTestServer vsftpd(nullptr, 2);
-    const fs::path pub = vsftpd.rootDir() / "pub";
-    makeSite(pub);
-    fs::create_directory_symlink(pub / "site", pub / "site" / "deep" / "loop");
-    TempDir local;
-    BatchRequest request;
-    request.login = {"ftp://" + vsftpd.host(), vsftpd.user(), "", ""};
-    request.remoteDirectory = "pub"; // below the login's directory
-    request.localDirectory = local.path().string();
-    request.entries = sitePicked;
-    request.connections = 4;
-    RecordingObserver observer;
-    const BatchReport report = FolderBatch(std::move(request), &observer).run();
+// path of a directory entered through a link; encrypted, it refuses a data
+// connection that does not resume its own control connection's session.
+TEST(FolderBatchVsftpd, TwoConnectionsOfFourAndALinkBackToTheTreePlainAndEncrypted) {
+    qorftp::test::TestCertificates certificates;
+    const qorftp::test::CertificateFiles files =
+        certificates.signedFor("localhost", "DNS:localhost,IP:127.0.0.1");
+    qorftp::test::ScopedEnv authority("SSL_CERT_FILE", certificates.authority().string());
+    for (const bool encrypted : {false, true}) {
+        SCOPED_TRACE(encrypted ? "encrypted" : "plain");
+        qorftp::test::VsftpdTestServer vsftpd(encrypted ? &files : nullptr, 2);
+        const fs::path pub = vsftpd.rootDir() / "pub";
+        makeSite(pub);
+        fs::create_directory_symlink(pub / "site", pub / "site" / "deep" / "loop");
+        TempDir local;
+        BatchRequest request;
+        request.login = {(encrypted ? "ftpes://" : "ftp://") + vsftpd.host(), vsftpd.user(), "",
+                         ""};
+        request.remoteDirectory = "pub"; // below the login's directory
+        request.localDirectory = local.path().string();
+        request.entries = sitePicked;
+        request.connections = 4;
+        RecordingObserver observer;
+        const BatchReport report = FolderBatch(std::move(request), &observer).run();
 
-    EXPECT_TRUE(report.failures.empty()) << report.failures.front().reply;
-    EXPECT_LE(report.connectionsUsed, 2);
-    auto expected = treeOf(pub);
-    expected.erase("site/.htaccess"); // vsftpd lists no hidden files
-    EXPECT_EQ(treeOf(local.path()), expected);
-    EXPECT_EQ(observer.left, (std::set<std::string>{"site/deep/loop/"}));
-    ftpLogoff();
+        EXPECT_TRUE(report.failures.empty()) << report.failures.front().reply;
+        EXPECT_LE(report.connectionsUsed, 2);
+        auto expected = treeOf(pub);
+        expected.erase("site/.htaccess"); // vsftpd lists no hidden files
+        EXPECT_EQ(treeOf(local.path()), expected);
+        EXPECT_EQ(observer.left, (std::set<std::string>{"site/deep/loop/"}));
+        ftpLogoff();
+    }
 }
 
 } // namespace

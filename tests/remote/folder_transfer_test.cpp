@@ -13,6 +13,7 @@
 #include "shell/command_ids.h"
 #include "shell/existing_file_choice.h"
 #include "shell/process_values.h"
+#include "shell/status_texts.h"
 #include "shell/user_messages.h"
 #include "shell/worker.h"
 #include "transfer/transfer_item.h"
@@ -132,6 +133,34 @@ TEST_F(FolderTransfers, SelectedDirectoryRowsGoWholeWithTheFilesBesideThem) {
     EXPECT_TRUE(fs::is_empty(server.rootDir() / "up"));
 }
 
+// Directory rows picked while the top of the local tree (which only holds the
+// volumes) is selected: nothing moves or is queued, and the status line says why,
+// beside the listing that follows.
+TEST_F(FolderTransfers, PickedDirectoriesWithTheTopOfTheLocalTreeSelectedSayWhy) {
+    addHost("/pub");
+    auto* top = data->LocalTree->insertRecord(
+        std::make_unique<LocalDirRecord>("Local drives", "", LOCAL_ROOT), nullptr, true);
+    data->LocalTree->setSelected(top, true);
+    const struct {
+        std::uint32_t command;
+        bool download;
+        int field;
+    } cases[] = {{CMD_DOWNLOAD, true, STATUS_FTP},
+                 {CMD_QUEUE_DOWNLOAD, true, STATUS_FTP},
+                 {CMD_UPLOAD, false, STATUS_LOCAL},
+                 {CMD_QUEUE_UPLOAD, false, STATUS_FTP}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        selectRows(c.download ? data->RemoteFiles : data->LocalFiles, {"site/", "notes.txt"});
+        setStatusText(c.field, "");
+        command(c.command);
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(statusText(c.field), loadString(STR_NO_LOCAL_DIRECTORY));
+    }
+    EXPECT_EQ(platform::ListCount(data->TransferList), 0u);
+    EXPECT_TRUE(fs::is_empty(local));
+}
+
 TEST_F(FolderTransfers, ATargetThatExistsFollowsTheExistingFilesDefault) {
     data->ExistingFiles = static_cast<std::uint32_t>(ExistingFileChoice::Skip);
     fs::create_directories(local / "site");
@@ -229,6 +258,16 @@ TEST_F(SlowFolderTransfers, ACancelStopsTheBatchAndTheNextDownloadResumes) {
     EXPECT_TRUE(logHas(" files, stopped - failed"));
     EXPECT_FALSE(fs::exists(local / "site" / "big.bin"));
     EXPECT_GT(partialBytes(local / "site"), 0u); // what arrived stays for the next run
+    // The stopped file's log line tells what the next run goes on from.
+    const auto& lines = processValues().FrameWindow->logPane().lines();
+    const auto stopped =
+        std::find_if(lines.begin(), lines.end(), [](const platform::LogLine& line) {
+            return line.text.find("Download of site/big.bin stopped after ") != std::string::npos;
+        });
+    ASSERT_NE(stopped, lines.end());
+    EXPECT_TRUE(stopped->text.ends_with("; kept " + sizeText(partialBytes(local / "site")) +
+                                        " for resuming"))
+        << stopped->text;
     EXPECT_FALSE(processValues().FrameWindow->transferBar().shown);
 
     data->ExistingFiles = static_cast<std::uint32_t>(ExistingFileChoice::Overwrite);

@@ -18,9 +18,37 @@
 #include <set>
 #include <utility>
 
+// Qt's event queue orders a message's post before its handling, but Debian's
+// Qt is not built for ThreadSanitizer, which cannot see that order. In a
+// sanitized build each message tells it: released when posted, acquired when
+// handled, so that what the poster wrote before is seen as written before.
+#if defined(__SANITIZE_THREAD__)
+#define QORFTP_TSAN_HANDOVER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define QORFTP_TSAN_HANDOVER 1
+#endif
+#endif
+#ifdef QORFTP_TSAN_HANDOVER
+extern "C" void __tsan_acquire(void* address);
+extern "C" void __tsan_release(void* address);
+#endif
+
 namespace platform {
 
 namespace {
+
+// The hand-over of one message from the thread that posts it to the window thread.
+void releaseMessage([[maybe_unused]] QEvent* message) {
+#ifdef QORFTP_TSAN_HANDOVER
+    __tsan_release(message);
+#endif
+}
+void acquireMessage([[maybe_unused]] QEvent* message) {
+#ifdef QORFTP_TSAN_HANDOVER
+    __tsan_acquire(message);
+#endif
+}
 
 WindowSystem* g_instance = nullptr;
 
@@ -65,6 +93,7 @@ struct WindowSystem::Impl : QObject {
             return QObject::event(event);
         }
         auto* message = static_cast<MessageEvent*>(event);
+        acquireMessage(message);
         if (message->send) {
             runSend(message->send);
         } else {
@@ -160,7 +189,9 @@ bool WindowSystem::post(WindowHandle window, MsgId id, MsgParam mp1, MsgParam mp
     if (m_impl->ended.load()) {
         return false;
     }
-    QCoreApplication::postEvent(m_impl.get(), new MessageEvent(window, id, mp1, mp2));
+    auto* message = new MessageEvent(window, id, mp1, mp2);
+    releaseMessage(message);
+    QCoreApplication::postEvent(m_impl.get(), message);
     return true;
 }
 
@@ -191,7 +222,9 @@ bool WindowSystem::runOnWindowThread(const std::function<void()>& work) {
         }
         m_impl->pendingSends.insert(pending);
     }
-    QCoreApplication::postEvent(m_impl.get(), new MessageEvent(pending));
+    auto* message = new MessageEvent(pending);
+    releaseMessage(message);
+    QCoreApplication::postEvent(m_impl.get(), message);
     std::unique_lock lock(pending->mutex);
     pending->done.wait(lock, [&] { return pending->finished; });
     return !m_impl->ended.load();

@@ -118,6 +118,11 @@ std::string unprotectPassword(std::string_view stored) {
         return std::string(stored);
     }
     const std::string_view encoded = stored.substr(Prefix.size());
+    // The prefix alone (a damaged file) holds nothing, and the decoder must not
+    // be handed the empty buffer.
+    if (encoded.empty()) {
+        return {};
+    }
     std::vector<unsigned char> box(encoded.size());
     std::size_t length = 0;
     if (sodium_init() < 0 ||

@@ -66,7 +66,9 @@ TEST_F(ProtectedPassword, ADamagedOrForeignValueGivesNoPassword) {
     std::string stored = protectPassword("secret");
     stored[stored.size() - 3] = stored[stored.size() - 3] == 'A' ? 'B' : 'A';
     EXPECT_EQ(unprotectPassword(stored), "");
-    EXPECT_EQ(unprotectPassword("QPW1:not base64!"), "");
+    for (const char* damaged : {"QPW1:not base64!", "QPW1:", "QPW1:AAAA"}) {
+        EXPECT_EQ(unprotectPassword(damaged), "") << damaged;
+    }
 
     const std::string other = protectPassword("secret");
     ::setenv("QORFTP_KEY_FILE", (m_dir + "/other.key").c_str(), 1);

@@ -5,9 +5,11 @@
 #include "fixtures/ssh_test_server.h"
 #include "fixtures/vsftpd_test_server.h"
 #include "ftp_test_support.h"
+#include "scripted_server.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -86,6 +88,40 @@ TEST(FileManagement, PyftpdlibRenamesMakesAndSetsPermissions) {
     EXPECT_EQ(ftpErrorCode(), FTP_ERR_NOT_SENT);
     EXPECT_TRUE(fs::exists(server.rootDir() / "pub" / "b c.txt"));
     ftpLogoff();
+}
+
+// A name with a line break or a NUL would end the command early and start
+// another: rename and chmod refuse it before anything goes to the server, so
+// no RNFR is left waiting for its RNTO either.
+TEST(FileManagement, NamesThatWouldSplitACommandAreRefusedUnsent) {
+    ScriptedServer server([](ScriptedSession& s) {
+        s.serve("", {{"RNFR a.txt", "350 Ready for the new name"}, {"RNTO b.txt", "250 Renamed"}});
+    });
+    const FtpLogin login{"ftp://" + server.host(), "user", "secret", ""};
+    const std::string nul("c\0d", 3);
+    const struct {
+        std::string from;
+        std::string to;
+    } renames[] = {
+        {"a.txt", "x\r\nDELE a.txt"}, {"x\nDELE a.txt", "b.txt"}, {"a.txt", nul}, {"a.txt", ""}};
+    for (const auto& c : renames) {
+        EXPECT_NE(rename(login, c.from, c.to), 0) << c.to;
+        EXPECT_EQ(ftpErrorCode(), FTP_ERR_NOT_SENT) << c.to;
+    }
+    for (const std::string& name : {std::string("x\r\nDELE a.txt"), nul}) {
+        EXPECT_NE(changeMode(login, name, 0600), 0);
+        EXPECT_EQ(ftpErrorCode(), FTP_ERR_NOT_SENT);
+    }
+    EXPECT_EQ(rename(login, "a.txt", "b.txt"), 0) << ftpLastReply();
+    ftpLogoff();
+    server.join();
+    const std::vector<std::string> sent = server.transcript();
+    EXPECT_EQ(std::count_if(sent.begin(), sent.end(),
+                            [](const std::string& line) {
+                                return line.starts_with("RNFR") || line.starts_with("SITE") ||
+                                       line.starts_with("DELE");
+                            }),
+              1);
 }
 
 // vsftpd's anonymous login may rename and make directories, but it keeps

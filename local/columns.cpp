@@ -25,11 +25,12 @@ DetailColumn localFileColumns[FILE_COLUMN_COUNT] = {
     {{}, SizeColumn, CFA_CENTER, 0x45C, FIELD_SIZE},
 };
 
-DetailColumn remoteFileColumns[FILE_COLUMN_COUNT] = {
+DetailColumn remoteFileColumns[REMOTE_FILE_COLUMN_COUNT] = {
     {{}, TextColumn, CFA_CENTER, 0x441, FIELD_NAME},
     {{}, DateColumn, CFA_CENTER, 0x43D, FIELD_DATE},
     {{}, TimeColumn, CFA_CENTER, 0x45E, FIELD_TIME},
     {{}, SizeColumn, CFA_CENTER, 0x45C, FIELD_SIZE},
+    {{}, TextColumn, CFA_CENTER, 0x8CE, FIELD_PERMISSIONS},
 };
 
 DetailColumn transferColumns[TRANSFER_COLUMN_COUNT] = {

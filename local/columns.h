@@ -4,11 +4,13 @@
 #include "platform/toolkit.h"
 
 inline constexpr std::uint32_t FILE_COLUMN_COUNT = 4;
+// The remote list adds the permissions, which the user may hide.
+inline constexpr std::uint32_t REMOTE_FILE_COLUMN_COUNT = 5;
 inline constexpr std::uint32_t TRANSFER_COLUMN_COUNT = 7;
 
 // Separate tables: the column set-up writes the loaded titles into them.
 extern platform::DetailColumn localFileColumns[FILE_COLUMN_COUNT];
-extern platform::DetailColumn remoteFileColumns[FILE_COLUMN_COUNT];
+extern platform::DetailColumn remoteFileColumns[REMOTE_FILE_COLUMN_COUNT];
 extern platform::DetailColumn transferColumns[TRANSFER_COLUMN_COUNT];
 
 // Fields of a transfer row (TransferRow::cellValue).

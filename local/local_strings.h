@@ -13,3 +13,5 @@ inline constexpr std::uint32_t STR_DELETE_DIRECTORY = 0x4B0; // status of a dire
 inline constexpr std::uint32_t STR_CONFIRM_DELETE_DIRECTORY = 0x4B1;
 // Before the path of a host's local directory that is not there.
 inline constexpr std::uint32_t STR_LOCAL_DIRECTORY_MISSING = 0x811;
+// A rename in the local file list (F2): status prefix before the old name.
+inline constexpr std::uint32_t STR_RENAMING_LOCAL = 0x8C9;

@@ -1,12 +1,16 @@
 #include "local/records.h"
 
 platform::CellValue FileRecord::cellValue(std::uint32_t field) const {
+    if (field == FIELD_PERMISSIONS) {
+        // Never empty of a value: a text column without one would show the name.
+        return std::string_view(m_permissions);
+    }
     if (isParentRow() && field != FIELD_NAME) {
         return std::monostate{}; // the way up shows its name alone
     }
     switch (field) {
     case FIELD_NAME:
-        return std::string_view(name);
+        return std::monostate{}; // the record's text: what in-place editing edits
     case FIELD_DATE:
     case FIELD_TIME:
         return platform::Moment{date, time, precision, field == FIELD_TIME};
@@ -18,6 +22,28 @@ platform::CellValue FileRecord::cellValue(std::uint32_t field) const {
     default:
         return std::monostate{};
     }
+}
+
+void FileRecord::setMode(std::uint32_t bits) {
+    m_mode = static_cast<std::uint16_t>(bits & 07777);
+    static constexpr char Letters[] = "rwx";
+    for (int i = 0; i < 9; ++i) {
+        m_permissions[i] = (m_mode & (0400u >> i)) ? Letters[i % 3] : '-';
+    }
+    // The set-id and sticky bits take the place of the execute letter, as ls shows them.
+    const struct {
+        std::uint32_t bit;
+        int at;
+        char withExecute;
+        char alone;
+    } specials[] = {{04000, 2, 's', 'S'}, {02000, 5, 's', 'S'}, {01000, 8, 't', 'T'}};
+    for (const auto& special : specials) {
+        if (m_mode & special.bit) {
+            m_permissions[special.at] =
+                m_permissions[special.at] == 'x' ? special.withExecute : special.alone;
+        }
+    }
+    m_permissions[9] = '\0';
 }
 
 platform::RecordIcon FileRecord::icon() const {
@@ -41,6 +67,7 @@ std::unique_ptr<FileRecord> makeParentRow() {
     auto row = std::make_unique<FileRecord>();
     row->name = ParentRowName;
     row->directory = true;
+    row->setReadOnly(true); // no name of its own to change
     return row;
 }
 

@@ -14,6 +14,7 @@ enum FileRecordField : std::uint32_t {
     FIELD_DATE = 2,
     FIELD_TIME = 3,
     FIELD_SIZE = 4,
+    FIELD_PERMISSIONS = 5,
 };
 
 // The name of the row that leads to the parent directory.
@@ -42,6 +43,16 @@ class FileRecord : public platform::ContainerRecord {
     // How much of the time the source gave: a listing that shows minutes, or a
     // year instead of the time of day, leaves the rest unknown rather than zero.
     platform::TimePrecision precision = platform::TimePrecision::Seconds;
+
+    // The permission bits, where the listing tells them, and as the column
+    // shows them ("rwxr-x---"); empty while unknown.
+    void setMode(std::uint32_t bits);
+    bool modeKnown() const { return m_permissions[0] != '\0'; }
+    std::uint32_t mode() const { return m_mode; }
+
+  private:
+    std::uint16_t m_mode = 0;
+    char m_permissions[10] = {};
 };
 
 // A new row that leads to the parent directory.

@@ -59,6 +59,14 @@ void Container::setView(ContainerView view, bool treeLines, bool titleVisible, b
 void Container::setColumns(std::vector<ColumnInfo> columns) {
     onOwnerThread([&] {
         m_columns = std::move(columns);
+        // A column hidden or shown again: the others keep their widths, and a
+        // sort by a column that went is no sort.
+        if (!m_columnWidths.empty()) {
+            m_columnWidths.resize(m_columns.size(), 0);
+        }
+        if (m_sort.column >= static_cast<int>(m_columns.size())) {
+            m_sort = {};
+        }
         if (m_containerObserver) {
             m_containerObserver->layoutChanged();
         }
@@ -414,6 +422,7 @@ void Container::removeAll() {
 void Container::invalidate() {
     onOwnerThread([&] {
         publishHidden();
+        keepSorted(); // a changed text may sort elsewhere
         if (m_containerObserver) {
             m_containerObserver->recordsChanged();
         }
@@ -587,11 +596,12 @@ void Container::collapseTree(ContainerRecord* record) {
     });
 }
 
-MsgParam Container::notify(std::uint16_t code, ContainerRecord* record, std::size_t newTextSize) {
+MsgParam Container::notify(std::uint16_t code, ContainerRecord* record, std::size_t newTextSize,
+                           std::string_view newText) {
     if (!m_owner) {
         return 0;
     }
-    ContainerNotification data{this, record, newTextSize};
+    ContainerNotification data{this, record, newTextSize, ContainerKey::None, newText};
     const MsgParam mp1 = (static_cast<MsgParam>(code) << 16) | id();
     return sendMessage(m_owner, WM_CONTROL, mp1, toParam(&data));
 }

@@ -272,15 +272,19 @@ enum class ContainerKey : std::uint8_t {
     Refresh,   // F5
     SelectAll, // Ctrl+A
     Parent,    // Backspace or Alt+Up: up to the parent
+    NewFolder, // F7
 };
 
 // The data of a notification, passed as mp2. For CN_REALLOCPSZ `newTextSize`
-// is the size of the new text with its terminating NUL.
+// is the size of the new text with its terminating NUL, and `newText` the text
+// (valid while the notification is handled): an owner that answers 0 keeps the
+// record's text and may act on the new one itself, as a rename on disk does.
 struct ContainerNotification {
     Container* container = nullptr;
     ContainerRecord* record = nullptr;
     std::size_t newTextSize = 0;
     ContainerKey key = ContainerKey::None;
+    std::string_view newText;
 };
 
 // Answer of an accepted drag-over.
@@ -340,7 +344,8 @@ class Container : public Window {
     // Removes the record with its subtree and frees them.
     void removeRecord(ContainerRecord* record);
     void removeAll();
-    // Redraws every record with its current texts (CMA_TEXTCHANGED).
+    // Redraws every record with its current texts (CMA_TEXTCHANGED), in the
+    // order they now sort in.
     void invalidate();
 
     // Item order: top-level records, then children of a given record.
@@ -369,7 +374,8 @@ class Container : public Window {
     void setExpanded(ContainerRecord* record, bool expanded);
 
     // Sends a notification to the owner's window procedure (the client window).
-    MsgParam notify(std::uint16_t code, ContainerRecord* record, std::size_t newTextSize = 0);
+    MsgParam notify(std::uint16_t code, ContainerRecord* record, std::size_t newTextSize = 0,
+                    std::string_view newText = {});
     MsgParam notifyKey(ContainerKey key, ContainerRecord* record);
     // The client window that receives the notifications.
     void setOwner(WindowHandle owner) { m_owner = owner; }

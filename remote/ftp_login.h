@@ -16,3 +16,9 @@ struct FtpLogin {
 inline FtpLogin loginOf(const HostFields& host) {
     return {host.hostName, host.userId, host.password, host.account};
 }
+
+// Two entries of one login share its connection.
+inline bool sameLogin(const HostFields& a, const HostFields& b) {
+    return a.hostName == b.hostName && a.userId == b.userId && a.password == b.password &&
+           a.account == b.account;
+}

@@ -190,6 +190,9 @@ class ListingReader {
         record->precision = entry->precision;
         record->directory = directory;
         record->link = entry->link;
+        if (entry->modeKnown) {
+            record->setMode(entry->mode);
+        }
         m_files.push_back({std::move(record), nullptr});
         if (m_files.size() >= FileBatchSize) {
             m_shownAny = true;

@@ -17,11 +17,6 @@
 
 namespace {
 
-bool sameLogin(const HostFields& a, const HostFields& b) {
-    return a.hostName == b.hostName && a.userId == b.userId && a.password == b.password &&
-           a.account == b.account;
-}
-
 // The first entry (depth first, in pre-order) of the login with that remote directory.
 HostRecord* findDirectoryEntry(platform::Container* tree, platform::ContainerRecord* parent,
                                const HostFields& login, std::string_view path) {

@@ -23,3 +23,10 @@ inline constexpr std::uint32_t STR_NO_LOCAL_FOLDER = 0x7D6;
 inline constexpr std::uint32_t STR_CONFIRM_DELETE_REMOTE_FILES = 0x5C0;
 // "%1" the directory's path, "%2" what it holds (shell/confirm.h).
 inline constexpr std::uint32_t STR_CONFIRM_REMOVE_REMOTE_DIRECTORY = 0x819;
+// Names on the server (remote/remote_names.h).
+inline constexpr std::uint32_t STR_MAKING_REMOTE_DIRECTORY = 0x8C6; // before the new name
+inline constexpr std::uint32_t STR_RENAMING_REMOTE_ENTRY = 0x8C7;   // before the old name
+inline constexpr std::uint32_t STR_NOT_A_REMOTE_NAME = 0x8C8;
+inline constexpr std::uint32_t STR_REMOTE_NAME_TAKEN = 0x8CA;
+// Permission bits on the server (remote/remote_permissions.h).
+inline constexpr std::uint32_t STR_SETTING_PERMISSIONS = 0x8CD; // before a name

@@ -15,7 +15,9 @@
 #include "remote/editor.h"
 #include "remote/folder_transfer.h"
 #include "remote/remote_commands.h"
+#include "remote/remote_names.h"
 #include "remote/remote_navigation.h"
+#include "remote/remote_permissions.h"
 #include "remote/remote_tree_delete.h"
 #include "remote/upload.h"
 #include "settings/connection_settings.h"
@@ -109,6 +111,10 @@ constexpr CommandRow CommandTable[] = {
     {CMD_UPLOAD_FOLDER, uploadFolderCommand},
     {CMD_QUEUE_DOWNLOAD_FOLDER, queueDownloadFolderCommand},
     {CMD_QUEUE_UPLOAD_FOLDER, queueUploadFolderCommand},
+    {CMD_NEW_REMOTE_DIRECTORY, newRemoteDirectoryCommand},
+    {CMD_RENAME_REMOTE, renameRemoteCommand},
+    {CMD_REMOTE_PERMISSIONS, remotePermissionsCommand},
+    {CMD_PERMISSIONS_COLUMN, togglePermissionsColumn},
     // Transfer list
     {CMD_TRANSFER_LIST, transferListCommand},
     {CMD_QUEUE_UPLOAD, queueUpload},

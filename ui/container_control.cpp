@@ -7,11 +7,13 @@
 #include "ui/container_control.h"
 
 #include "hostdir/host_record.h"
+#include "local/local_commands.h"
 #include "local/records.h"
 #include "local/tree_sync.h"
 #include "platform/backend.h"
 #include "platform/toolkit.h"
 #include "platform/window_system.h"
+#include "remote/remote_names.h"
 #include "shell/command_ids.h"
 #include "shell/main_window_data.h"
 #include "shell/process_values.h"
@@ -34,6 +36,7 @@ struct Event {
     ContainerRecord* record;
     std::size_t newTextSize;
     ContainerKey key;
+    std::string_view newText;
 };
 
 // The answer of a handled notification, or nothing: default processing answers.
@@ -117,10 +120,14 @@ struct FileListRole {
     std::uint32_t folderDropCommand;
     std::uint32_t deleteCommand;
     std::uint32_t selectAllCommand;
-    MsgParam view;                 // UM_REFRESH view code that lists the pane again
-    std::uint32_t openDirectory;   // Enter and double-click on a directory row
-    std::uint32_t parentDirectory; // Backspace
-    std::uint32_t openLink;        // Enter on a link whose target is unknown (0: none)
+    MsgParam view;                  // UM_REFRESH view code that lists the pane again
+    std::uint32_t openDirectory;    // Enter and double-click on a directory row
+    std::uint32_t parentDirectory;  // Backspace
+    std::uint32_t openLink;         // Enter on a link whose target is unknown (0: none)
+    std::uint32_t newFolderCommand; // F7
+    // A name typed in place: renames on disk or on the server; the row follows
+    // on success, so the edit itself never changes the record.
+    bool (*renameRow)(MainWindowData*, ContainerRecord*, std::string_view);
 };
 
 constexpr FileListRole LocalFilesRole{MENU_LOCAL_FILES,
@@ -134,7 +141,9 @@ constexpr FileListRole LocalFilesRole{MENU_LOCAL_FILES,
                                       VIEW_LOCAL_FILES,
                                       CMD_OPEN_LOCAL_DIRECTORY_ROW,
                                       CMD_LOCAL_PARENT_DIRECTORY,
-                                      0};
+                                      0,
+                                      CMD_NEW_DIRECTORY,
+                                      renameLocalRow};
 constexpr FileListRole RemoteFilesRole{MENU_REMOTE_FILES,
                                        CMD_DOWNLOAD,
                                        ID_LOCALFILES,
@@ -146,7 +155,9 @@ constexpr FileListRole RemoteFilesRole{MENU_REMOTE_FILES,
                                        VIEW_REMOTE_FILES,
                                        CMD_OPEN_REMOTE_DIRECTORY_ROW,
                                        CMD_REMOTE_PARENT_DIRECTORY,
-                                       CMD_OPEN_REMOTE_LINK};
+                                       CMD_OPEN_REMOTE_LINK,
+                                       CMD_NEW_REMOTE_DIRECTORY,
+                                       renameRemoteRow};
 
 // The record alone becomes the selection, for a command that acts on it.
 void selectOnly(Container* container, ContainerRecord* record) {
@@ -200,6 +211,9 @@ void onFileListKey(const Event& e, const FileListRole& role) {
     case ContainerKey::Parent:
         postCommand(role.parentDirectory);
         break;
+    case ContainerKey::NewFolder:
+        postCommand(role.newFolderCommand);
+        break;
     case ContainerKey::None:
         break;
     }
@@ -219,6 +233,11 @@ Answer onFileList(const Event& e, const FileListRole& role) {
     case CN_KEY:
         onFileListKey(e, role);
         return std::nullopt;
+    case CN_REALLOCPSZ:
+        if (e.record) {
+            role.renameRow(e.data, e.record, e.newText);
+        }
+        return 0;
     case CN_INITDRAG:
         // The way up is no thing to carry anywhere.
         if (e.record && !isParentRow(e.record)) {
@@ -264,6 +283,8 @@ Answer onLocalTree(const Event& e) {
         } else if (e.key == ContainerKey::Refresh &&
                    isDriveOrDirectory(e.container->firstSelected())) {
             listLocalSelectionNow(e.client);
+        } else if (e.key == ContainerKey::NewFolder && e.container->firstSelected()) {
+            postCommand(CMD_NEW_DIRECTORY);
         }
         return std::nullopt;
     case CN_CONTEXTMENU:
@@ -335,13 +356,13 @@ void hostMenu(const Event& e) {
         popUp(e, MENU_HOST_TREE,
               {CMD_SET_HOST_LOCAL_DIR, CMD_NEW_HOST, CMD_EDIT_HOST_ENTRY, CMD_DELETE_HOST_ENTRY,
                CMD_OPEN_HOST, CMD_REMOVE_REMOTE_DIRECTORY, CMD_DOWNLOAD_FOLDER,
-               CMD_QUEUE_DOWNLOAD_FOLDER},
+               CMD_QUEUE_DOWNLOAD_FOLDER, CMD_NEW_REMOTE_DIRECTORY},
               CMD_NEW_GROUP);
         break;
     case HOST_SUBGROUP:
         popUp(e, MENU_HOST_TREE,
               {CMD_SET_HOST_LOCAL_DIR, CMD_OPEN_HOST, CMD_REMOVE_REMOTE_DIRECTORY,
-               CMD_DOWNLOAD_FOLDER, CMD_QUEUE_DOWNLOAD_FOLDER},
+               CMD_DOWNLOAD_FOLDER, CMD_QUEUE_DOWNLOAD_FOLDER, CMD_NEW_REMOTE_DIRECTORY},
               CMD_NEW_HOST);
         break;
     default:
@@ -364,6 +385,8 @@ void onHostTreeKey(const Event& e) {
         postCommand(CMD_DELETE_HOST_ENTRY);
     } else if (e.key == ContainerKey::Refresh && selected->kind == HOST_ENTRY) {
         postToClient(UM_REFRESH, VIEW_REMOTE_FILES, 0);
+    } else if (e.key == ContainerKey::NewFolder && selected->kind == HOST_ENTRY) {
+        postCommand(CMD_NEW_REMOTE_DIRECTORY);
     }
 }
 
@@ -437,7 +460,8 @@ MsgParam onContainerControl(WindowHandle window, MsgParam mp1, MsgParam mp2) {
                   notification->container,
                   notification->record,
                   notification->newTextSize,
-                  notification->key};
+                  notification->key,
+                  notification->newText};
     Answer answer;
     switch (e.containerId) {
     case ID_LOCALFILES:

@@ -9,8 +9,10 @@
 #include "platform/toolkit.h"
 #include "platform/window_system.h"
 #include "remote/directory_cache.h"
+#include "remote/remote_permissions.h"
 #include "settings/settings.h"
 #include "settings/settings_commands.h"
+#include "shell/command_ids.h"
 #include "shell/dialog_header.h"
 #include "shell/key_passphrase.h"
 #include "shell/open_nodes.h"
@@ -43,12 +45,12 @@ Container* createTree(WindowHandle client, std::uint32_t id, const Rect& rect, b
 
 // `viewKey`: where the profile keeps the list's sort and column widths.
 Container* createFileList(WindowHandle client, std::uint32_t id, const Rect& rect,
-                          DetailColumn* columns, const char* title, const char* viewKey,
-                          ContainerStyle style) {
+                          DetailColumn* columns, std::uint32_t columnCount, const char* title,
+                          const char* viewKey, ContainerStyle style) {
     auto* list = client->createChild<Container>(id, style);
     list->setRect(rect);
     list->setOwner(client);
-    ToolkitSetColumns(list, processValues().ResourceModule, columns, FILE_COLUMN_COUNT);
+    ToolkitSetColumns(list, processValues().ResourceModule, columns, columnCount);
     list->setTitle(title);
     list->setView(ContainerView::Detail, false, true, true);
     list->rememberViewIn(processValues().Profile, AppName, viewKey);
@@ -71,13 +73,18 @@ void initializeShell(MainWindowData* data, WindowHandle client) {
     data->LocalTree = createTree(client, ID_LOCALTREE, layout.localTree, true);
     data->RemoteFilesFrame =
         createFrameStatic(client, ID_REMOTEFILESFRAME, layout.remoteFilesFrame);
+    const bool permissionsShown = permissionsColumnShown();
     data->RemoteFiles =
         createFileList(client, ID_REMOTEFILES, layout.remoteFiles, remoteFileColumns,
-                       data->RemoteTitle, "RemoteFilesView", ContainerStyle{true, true, true});
+                       permissionsShown ? REMOTE_FILE_COLUMN_COUNT : FILE_COLUMN_COUNT,
+                       data->RemoteTitle, "RemoteFilesView", ContainerStyle{true, false, true});
+    if (data->Menu) {
+        data->Menu->setItemChecked(CMD_PERMISSIONS_COLUMN, permissionsShown, true);
+    }
     data->LocalFilesFrame = createFrameStatic(client, ID_LOCALFILESFRAME, layout.localFilesFrame);
-    data->LocalFiles =
-        createFileList(client, ID_LOCALFILES, layout.localFiles, localFileColumns, data->LocalTitle,
-                       "LocalFilesView", ContainerStyle{true, true});
+    data->LocalFiles = createFileList(client, ID_LOCALFILES, layout.localFiles, localFileColumns,
+                                      FILE_COLUMN_COUNT, data->LocalTitle, "LocalFilesView",
+                                      ContainerStyle{true, false});
 
     readSettings(data);
     initQuickConnect(data);

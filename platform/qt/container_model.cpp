@@ -230,7 +230,7 @@ bool ContainerModel::setData(const QModelIndex& index, const QVariant& value, in
     }
     const std::string text = toStdString(value.toString());
     // The owner decides whether the new text fits; its size counts the terminating NUL.
-    if (!m_container->notify(CN_REALLOCPSZ, r, text.size() + 1)) {
+    if (!m_container->notify(CN_REALLOCPSZ, r, text.size() + 1, text)) {
         return false;
     }
     r->setText(text);

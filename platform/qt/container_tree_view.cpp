@@ -32,6 +32,8 @@ ContainerKey containerKey(const QKeyEvent* event) {
         return ContainerKey::Refresh;
     case Qt::Key_Backspace:
         return ContainerKey::Parent;
+    case Qt::Key_F7:
+        return ContainerKey::NewFolder;
     default:
         return ContainerKey::None;
     }
@@ -116,6 +118,23 @@ void ContainerTreeView::keyPressEvent(QKeyEvent* event) {
             notify(CN_HELP, nullptr);
             event->accept();
             return;
+        case Qt::Key_F2:
+            // The row's editable text, whichever of its cells has the cursor.
+            if (event->modifiers() == Qt::NoModifier) {
+                const QModelIndex current = currentIndex();
+                for (int column = 0;
+                     current.isValid() && column < m_model->columnCount(current.parent());
+                     ++column) {
+                    const QModelIndex cell = current.siblingAtColumn(column);
+                    if (m_model->flags(cell) & Qt::ItemIsEditable) {
+                        edit(cell);
+                        break;
+                    }
+                }
+                event->accept();
+                return;
+            }
+            break;
         default:
             break;
         }

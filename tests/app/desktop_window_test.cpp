@@ -15,6 +15,7 @@
 #include "platform/qt/qt_backend.h"
 #include "platform/qt/quick_connect_bar.h"
 #include "platform/qt/status_line.h"
+#include "remote/remote_names.h"
 #include "remote/remote_strings.h"
 #include "shell/command_ids.h"
 #include "shell/main_window_data.h"
@@ -551,6 +552,79 @@ TEST_F(DesktopWindow, ARightClickOnAnUnselectedRowSelectsOnlyThatRow) {
     ASSERT_EQ(before.size(), 2u);
     rightClick(data->RemoteFiles, "a.txt");
     EXPECT_EQ(selected(data->RemoteFiles), before) << "a selected row keeps the selection";
+}
+
+// F2 renames in place in either file list; F7 and the menus ask for a name and
+// make or rename a directory on the server, which the list and the tree show.
+TEST_F(DesktopWindow, F2RenamesInPlaceAndF7AndTheMenusNameRemoteDirectories) {
+    writeFile(m_local / "x.txt", "x");
+    start();
+    openHost();
+    ASSERT_TRUE(until([&] { return find(data->LocalFiles, "x.txt"); }));
+    const struct {
+        Container* pane;
+        const char* from;
+        const char* to;
+        fs::path directory;
+    } renames[] = {{data->RemoteFiles, "a.txt", "renamed.txt", m_server.rootDir()},
+                   {data->LocalFiles, "x.txt", "y.txt", m_local}};
+    for (const auto& r : renames) {
+        SCOPED_TRACE(r.from);
+        click(r.pane, r.from);
+        key(r.pane, Qt::Key_F2);
+        auto* editor = view(r.pane)->viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        editor->setText(r.to);
+        QTest::keyClick(editor, Qt::Key_Return);
+        ASSERT_TRUE(until([&] { return find(r.pane, r.to) && fs::exists(r.directory / r.to); }));
+        ASSERT_TRUE(idle());
+        EXPECT_FALSE(fs::exists(r.directory / r.from));
+        EXPECT_EQ(find(r.pane, r.from), nullptr);
+    }
+
+    // The name dialog opens; the name is typed and Enter takes it.
+    const auto answer = [](std::uint32_t field, const std::string& name) {
+        whenShown([] { return QApplication::activeModalWidget(); },
+                  [field, name](QWidget* shown) {
+                      auto* dialog = qobject_cast<platform::qt::DialogWindow*>(shown);
+                      ASSERT_NE(dialog, nullptr);
+                      auto* entry = qobject_cast<QLineEdit*>(dialog->controlWidget(field));
+                      ASSERT_NE(entry, nullptr);
+                      entry->clear();
+                      QTest::keyClicks(entry, QString::fromStdString(name));
+                      QTest::keyClick(entry, Qt::Key_Return);
+                  });
+    };
+    answer(ID_NEW_REMOTE_DIRECTORY_NAME, "made");
+    key(data->RemoteFiles, Qt::Key_F7);
+    ASSERT_TRUE(
+        until([&] { return find(data->RemoteFiles, "made") && find(data->HostTree, "made"); }));
+    ASSERT_TRUE(idle());
+    EXPECT_TRUE(fs::is_directory(m_server.rootDir() / "made"));
+
+    // Rename from the remote list's context menu; the tree's entry follows.
+    const QPoint point = at(data->RemoteFiles, find(data->RemoteFiles, "made"));
+    QWidget* viewport = view(data->RemoteFiles)->viewport();
+    whenShown([] { return QApplication::activePopupWidget(); },
+              [&](QWidget* menu) {
+                  for (QAction* action : menu->actions()) {
+                      if (action->data().toUInt() == CMD_RENAME_REMOTE) {
+                          answer(ID_RENAME_REMOTE_NAME, "remade");
+                          action->trigger();
+                      }
+                  }
+                  menu->close();
+              });
+    QTest::mousePress(viewport, Qt::RightButton, {}, point);
+    QTest::mouseRelease(viewport, Qt::RightButton, {}, point);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, point, viewport->mapToGlobal(point));
+    QApplication::sendEvent(viewport, &event);
+    ASSERT_TRUE(
+        until([&] { return find(data->RemoteFiles, "remade") && find(data->HostTree, "remade"); }));
+    ASSERT_TRUE(idle());
+    EXPECT_TRUE(fs::is_directory(m_server.rootDir() / "remade"));
+    EXPECT_FALSE(fs::exists(m_server.rootDir() / "made"));
+    EXPECT_EQ(find(data->HostTree, "made"), nullptr);
 }
 
 TEST_F(DesktopWindow, TheHostDialogShowsARealPathWholeAndBrowseTakesTheChosenDirectory) {

@@ -639,6 +639,42 @@ TEST_F(DeleteFilesTest, NothingSelectedDoesNothing) {
     EXPECT_EQ(listed().size(), 4u);
 }
 
+// A name typed in place (F2) renames on disk, never over what exists and never
+// out of the listed directory; a renamed directory's branch follows.
+TEST_F(LocalSideTest, RenamingInPlaceRenamesOnDiskAndTheTreeFollows) {
+    list(tree("work"));
+    const auto rename = [&](const std::string& from, const std::string& to) {
+        platform::ContainerRecord* row = nullptr;
+        for (platform::ContainerRecord* record : data->LocalFiles->topLevelRecords()) {
+            if (record->text() == from) {
+                row = record;
+            }
+        }
+        EXPECT_NE(row, nullptr) << from;
+        return row ? data->LocalFiles->notify(platform::CN_REALLOCPSZ, row, to.size() + 1, to) : 1;
+    };
+    EXPECT_EQ(rename("one", "uno"), 0u) << "the row follows the disk, not the edit";
+    EXPECT_EQ(listed().count("uno"), 1u);
+    EXPECT_EQ(listed().count("one"), 0u);
+    EXPECT_FALSE(fs::exists(tempDir() + "/work/one"));
+    EXPECT_TRUE(statusText(STATUS_LOCAL).ends_with(text(STR_SUCCESS)));
+
+    rename("a", "b");
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(fs::is_directory(tempDir() + "/work/b"));
+    EXPECT_EQ(localtest::childNames(tree("work")), std::vector<std::string>{"b"});
+
+    for (const std::string& name :
+         {std::string("two"), std::string("../escaped"), std::string(".."), std::string("x/y")}) {
+        rename("uno", name);
+        EXPECT_TRUE(statusText(STATUS_LOCAL).ends_with(text(STR_FAILURE))) << name;
+    }
+    EXPECT_EQ(listed().count("uno"), 1u);
+    std::ifstream two(tempDir() + "/work/two");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(two), {}), "two");
+    EXPECT_FALSE(fs::exists(tempDir() + "/escaped"));
+}
+
 // Downloads that were never resumed leave partial files behind; a listing of
 // their directory clears those not written for a week, and no other file.
 TEST_F(LocalSideTest, ListingClearsPartialDownloadsLeftForAWeek) {

@@ -11,6 +11,7 @@
 #include "app/program.h"
 #include "hostdir/host_record.h"
 #include "platform/window_system.h"
+#include "shell/directory_path.h"
 #include "shell/main_window_data.h"
 #include "shell/process_values.h"
 #include "shell/user_messages.h"
@@ -103,6 +104,8 @@ int main(int argc, char** argv) {
     // worker's messages (and a short tick), instead of spinning beside the worker.
     QTimer tick;
     tick.start(2);
+    // The way up ("..") stands above the files of a directory below the top.
+    const std::size_t wayUp = parentDirectory(argv[3]).empty() ? 0 : 1;
     const double heapBefore = heapInUse();
     const auto start = std::chrono::steady_clock::now();
     const auto deadline = start + std::chrono::minutes(5);
@@ -110,13 +113,14 @@ int main(int argc, char** argv) {
     bool done = false;
     while (!done && std::chrono::steady_clock::now() < deadline) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        done = runningWorkers() == 0 && data->RemoteFiles->recordCount() >= expected;
+        done = runningWorkers() == 0 && data->RemoteFiles->recordCount() >= expected + wayUp;
     }
     tick.stop();
     windows.processPending();
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const std::size_t listed = data->RemoteFiles->recordCount();
+    const std::size_t rows = data->RemoteFiles->recordCount();
+    const std::size_t listed = rows > wayUp ? rows - wayUp : 0;
     const double bytesPerRecord =
         (heapInUse() - heapBefore) / static_cast<double>(listed ? listed : 1);
 

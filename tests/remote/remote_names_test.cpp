@@ -168,7 +168,8 @@ TEST_F(RemoteNames, PyftpdlibMakesAndRenamesAndTheListAndTreeFollow) {
 
 TEST_F(RemoteNames, VsftpdMakesAndRenamesAndTheListAndTreeFollow) {
     qorftp::test::VsftpdTestServer vsftpd;
-    makeAndRename({vsftpd.rootDir(), "ftp://" + vsftpd.host(), vsftpd.user(), "", "/pub"});
+    // vsftpd names its files below the login's directory.
+    makeAndRename({vsftpd.rootDir(), "ftp://" + vsftpd.host(), vsftpd.user(), "", "pub"});
     ftpLogoff();
 }
 

@@ -129,9 +129,10 @@ TEST_F(RemotePermissions, SftpSetsTheChosenBitsOnEachChosenRow) {
 TEST_F(RemotePermissions, AServersRefusalChangesNothing) {
     qorftp::test::VsftpdTestServer vsftpd;
     makePub(vsftpd.rootDir());
-    chooseAndSet("/pub", "ftp://" + vsftpd.host(), vsftpd.user());
+    chooseAndSet("pub", "ftp://" + vsftpd.host(), vsftpd.user()); // below the login's directory
     EXPECT_EQ(ftpErrors.size(), 1u);
     EXPECT_EQ(modeOf(vsftpd.rootDir() / "pub" / "a.txt"), 0604u);
+    ASSERT_NE(row("a.txt"), nullptr);
     EXPECT_EQ(row("a.txt")->mode(), 0604u);
     ftpLogoff();
 }

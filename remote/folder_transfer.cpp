@@ -224,7 +224,10 @@ void downloadHostFolder(MainWindowData* data) {
     const std::optional<HostFolder> folder = selectedHostFolder(data);
     std::optional<std::string> localDirectory;
     platform::onWindowThread([&] { localDirectory = selectedLocalDirectory(data); });
-    if (folder && localDirectory) {
+    if (const std::uint32_t problem = hostFolderProblem(data, folder, localDirectory.has_value())) {
+        // In the field the listing that follows leaves alone.
+        setStatusText(STATUS_FTP, loadString(problem));
+    } else {
         BatchRequest request = programBatch(data, folder->host, BatchDirection::Download);
         request.remoteDirectory = folder->parent;
         request.localDirectory = *localDirectory;
@@ -238,7 +241,9 @@ void uploadLocalFolder(MainWindowData* data) {
     WorkerScope scope(data, STATUS_FTP, STR_UPLOADING_FOLDER);
     const std::optional<LocalFolder> folder = selectedLocalFolder(data);
     const std::optional<HostFields> host = selectedHostFields(data);
-    if (folder && host) {
+    if (const std::uint32_t problem = localFolderProblem(folder, host.has_value())) {
+        setStatusText(STATUS_LOCAL, loadString(problem));
+    } else {
         BatchRequest request = programBatch(data, *host, BatchDirection::Upload);
         request.remoteDirectory = host->remoteDir;
         request.localDirectory = folder->parent;

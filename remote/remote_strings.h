@@ -17,6 +17,8 @@ inline constexpr std::uint32_t STR_EDITOR_NOT_STARTED = 0x81B;  // the same
 inline constexpr std::uint32_t STR_NO_HOST_SELECTED = 0x790;
 inline constexpr std::uint32_t STR_NO_LOCAL_DIRECTORY = 0x791;
 inline constexpr std::uint32_t STR_NO_FILES_SELECTED = 0x792;
+inline constexpr std::uint32_t STR_HOST_AT_SERVER_TOP = 0x7D5;
+inline constexpr std::uint32_t STR_NO_LOCAL_FOLDER = 0x7D6;
 // The question before a deletion on the server (the local side asks with its own).
 inline constexpr std::uint32_t STR_CONFIRM_DELETE_REMOTE_FILES = 0x5C0;
 // "%1" the directory's path, "%2" what it holds (shell/confirm.h).

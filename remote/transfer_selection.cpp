@@ -161,6 +161,22 @@ std::uint32_t folderSelectionProblem(MainWindowData* data,
     return selectionProblem(selectedHostFields(data).has_value(), true, false);
 }
 
+std::uint32_t hostFolderProblem(MainWindowData* data, const std::optional<HostFolder>& folder,
+                                bool hasLocalDirectory) {
+    if (!folder) {
+        // A host whose directory is the server's top names no folder to move.
+        return selectedHostFields(data) ? STR_HOST_AT_SERVER_TOP : STR_NO_HOST_SELECTED;
+    }
+    return selectionProblem(true, hasLocalDirectory, true);
+}
+
+std::uint32_t localFolderProblem(const std::optional<LocalFolder>& folder, bool hasHost) {
+    if (const std::uint32_t problem = selectionProblem(hasHost, true, true)) {
+        return problem;
+    }
+    return folder ? 0 : STR_NO_LOCAL_FOLDER;
+}
+
 std::string pickedNames(const std::vector<BatchEntry>& entries) {
     std::string text;
     for (const BatchEntry& entry : entries) {

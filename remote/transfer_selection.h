@@ -82,6 +82,13 @@ std::optional<FolderSelection> readFolderSelection(MainWindowData* data,
 std::uint32_t folderSelectionProblem(MainWindowData* data,
                                      const std::optional<FolderSelection>& selection);
 
+// Why Download folder (or Queue folder download) cannot start with this host
+// folder and local directory, 0 when it can; and why Upload folder cannot with
+// this local folder and host. String ids for the status line.
+std::uint32_t hostFolderProblem(MainWindowData* data, const std::optional<HostFolder>& folder,
+                                bool hasLocalDirectory);
+std::uint32_t localFolderProblem(const std::optional<LocalFolder>& folder, bool hasHost);
+
 // True when a directory row other than the way up is selected. Window thread.
 bool hasSelectedDirectoryRow(const platform::Container* files);
 

@@ -126,7 +126,9 @@ void queueDownloadFolder(MainWindowData* data) {
     const std::optional<HostFolder> folder = selectedHostFolder(data);
     std::optional<std::string> localDirectory;
     platform::onWindowThread([&] { localDirectory = selectedLocalDirectory(data); });
-    if (folder && localDirectory) {
+    if (const std::uint32_t problem = hostFolderProblem(data, folder, localDirectory.has_value())) {
+        setStatusText(STATUS_FTP, loadString(problem));
+    } else {
         queueDownloads(data, scope, folder->host, folder->parent, *localDirectory,
                        {{folder->name, true}});
     }
@@ -136,7 +138,9 @@ void queueUploadFolder(MainWindowData* data) {
     WorkerScope scope(data, STATUS_FTP, STR_QUEUEING_FOLDER);
     const std::optional<LocalFolder> folder = selectedLocalFolder(data);
     const std::optional<HostFields> host = selectedHostFields(data);
-    if (folder && host) {
+    if (const std::uint32_t problem = localFolderProblem(folder, host.has_value())) {
+        setStatusText(STATUS_FTP, loadString(problem));
+    } else {
         queueUploads(data, scope, *host, folder->parent, {{folder->name, true}});
     }
 }

@@ -161,6 +161,39 @@ TEST_F(FolderTransfers, PickedDirectoriesWithTheTopOfTheLocalTreeSelectedSayWhy)
     EXPECT_TRUE(fs::is_empty(local));
 }
 
+// The folder commands of the trees say why they cannot start: no host, a host
+// at the server's top (it names no folder), the top of the local tree.
+TEST_F(FolderTransfers, FolderCommandsThatCannotStartSayWhy) {
+    const struct {
+        std::uint32_t command;
+        int field;
+    } downloads[] = {{CMD_DOWNLOAD_FOLDER, STATUS_FTP}, {CMD_QUEUE_DOWNLOAD_FOLDER, STATUS_FTP}},
+      uploads[] = {{CMD_UPLOAD_FOLDER, STATUS_LOCAL}, {CMD_QUEUE_UPLOAD_FOLDER, STATUS_FTP}};
+    const auto expectSays = [&](const auto& cases, std::uint32_t reason) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.command);
+            setStatusText(c.field, "");
+            command(c.command);
+            ASSERT_TRUE(settle());
+            EXPECT_EQ(statusText(c.field), loadString(reason));
+        }
+    };
+    selectLocalDirectory(local.string());
+    expectSays(downloads, STR_NO_HOST_SELECTED);
+    expectSays(uploads, STR_NO_HOST_SELECTED);
+    addHost("/");
+    expectSays(downloads, STR_HOST_AT_SERVER_TOP);
+    auto* top = data->LocalTree->insertRecord(
+        std::make_unique<LocalDirRecord>("Local drives", "", LOCAL_ROOT), nullptr, true);
+    data->LocalTree->setSelected(top, true);
+    expectSays(uploads, STR_NO_LOCAL_FOLDER);
+    addHost("/pub/site");
+    data->LocalTree->setSelected(top, true);
+    expectSays(downloads, STR_NO_LOCAL_DIRECTORY);
+    EXPECT_EQ(platform::ListCount(data->TransferList), 0u);
+    EXPECT_TRUE(fs::is_empty(local));
+}
+
 TEST_F(FolderTransfers, ATargetThatExistsFollowsTheExistingFilesDefault) {
     data->ExistingFiles = static_cast<std::uint32_t>(ExistingFileChoice::Skip);
     fs::create_directories(local / "site");

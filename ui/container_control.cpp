@@ -107,14 +107,53 @@ void runDrag(const Event& e) {
     e.data->DragSource = 0;
 }
 
+// What a side takes when the other side's records are dropped on it: the other
+// file list's records as files, the other tree's directory as a folder.
+struct DropRule {
+    std::uint32_t filesFrom;
+    std::uint32_t filesCommand;
+    std::uint32_t folderFrom;
+    std::uint32_t folderCommand;
+
+    bool accepts(std::uint32_t source) const { return source == filesFrom || source == folderFrom; }
+};
+
+constexpr DropRule DownloadDrop{ID_REMOTEFILES, CMD_DOWNLOAD, ID_HOSTTREE, CMD_DOWNLOAD_FOLDER};
+constexpr DropRule UploadDrop{ID_LOCALFILES, CMD_UPLOAD, ID_LOCALTREE, CMD_UPLOAD_FOLDER};
+
+// CN_DRAGOVER and CN_DROP of a pane that takes a transfer from the other side.
+Answer onDrop(const Event& e, const DropRule& rule) {
+    const std::uint32_t source = e.data->DragSource;
+    if (!rule.accepts(source)) {
+        return std::nullopt;
+    }
+    if (e.code == CN_DRAGOVER) {
+        return DOR_DROP_COPY;
+    }
+    postCommand(source == rule.folderFrom ? rule.folderCommand : rule.filesCommand);
+    return std::nullopt;
+}
+
+// On a tree only a record that can hold the transfer takes the drop, and it
+// becomes the selection: the transfer's target.
+Answer onTreeDrop(const Event& e, const DropRule& rule, bool target) {
+    if (!target) {
+        return std::nullopt;
+    }
+    if (e.code == CN_DROP && rule.accepts(e.data->DragSource)) {
+        e.container->setSelected(e.record, true);
+        if (e.containerId == ID_LOCALTREE) {
+            listLocalSelectionNow(e.client);
+        }
+    }
+    return onDrop(e, rule);
+}
+
 // What a file list's notifications lead to.
 struct FileListRole {
     std::uint32_t menuId;
     std::uint32_t defaultItem; // of the menu: also Enter and double-click on a file
-    std::uint32_t acceptFrom;  // the list whose records may be dropped here
-    std::uint32_t dropCommand;
-    std::uint32_t acceptFolderFrom; // the tree whose directories may be dropped here
-    std::uint32_t folderDropCommand;
+    DropRule drop;
     std::uint32_t deleteCommand;
     std::uint32_t selectAllCommand;
     MsgParam view;                 // UM_REFRESH view code that lists the pane again
@@ -125,10 +164,7 @@ struct FileListRole {
 
 constexpr FileListRole LocalFilesRole{MENU_LOCAL_FILES,
                                       CMD_UPLOAD,
-                                      ID_REMOTEFILES,
-                                      CMD_DOWNLOAD,
-                                      ID_HOSTTREE,
-                                      CMD_DOWNLOAD_FOLDER,
+                                      DownloadDrop,
                                       CMD_DELETE_LOCAL_FILES,
                                       CMD_SELECT_ALL_LOCAL_FILES,
                                       VIEW_LOCAL_FILES,
@@ -137,10 +173,7 @@ constexpr FileListRole LocalFilesRole{MENU_LOCAL_FILES,
                                       0};
 constexpr FileListRole RemoteFilesRole{MENU_REMOTE_FILES,
                                        CMD_DOWNLOAD,
-                                       ID_LOCALFILES,
-                                       CMD_UPLOAD,
-                                       ID_LOCALTREE,
-                                       CMD_UPLOAD_FOLDER,
+                                       UploadDrop,
                                        CMD_DELETE_REMOTE_FILES,
                                        CMD_SELECT_ALL_REMOTE_FILES,
                                        VIEW_REMOTE_FILES,
@@ -226,17 +259,8 @@ Answer onFileList(const Event& e, const FileListRole& role) {
         }
         return std::nullopt;
     case CN_DRAGOVER:
-        if (e.data->DragSource == role.acceptFrom || e.data->DragSource == role.acceptFolderFrom) {
-            return DOR_DROP_COPY;
-        }
-        return std::nullopt;
     case CN_DROP:
-        if (e.data->DragSource == role.acceptFrom) {
-            postCommand(role.dropCommand);
-        } else if (e.data->DragSource == role.acceptFolderFrom) {
-            postCommand(role.folderDropCommand);
-        }
-        return std::nullopt;
+        return onDrop(e, role.drop);
     case CN_HELP:
         showContainerHelp(e.containerId);
         return std::nullopt;
@@ -294,18 +318,8 @@ Answer onLocalTree(const Event& e) {
         }
         return std::nullopt;
     case CN_DRAGOVER:
-        if ((e.data->DragSource == ID_REMOTEFILES || e.data->DragSource == ID_HOSTTREE) && target) {
-            return DOR_DROP_COPY;
-        }
-        return std::nullopt;
     case CN_DROP:
-        if ((e.data->DragSource == ID_REMOTEFILES || e.data->DragSource == ID_HOSTTREE) && target) {
-            const bool folder = e.data->DragSource == ID_HOSTTREE;
-            e.container->setSelected(e.record, true);
-            listLocalSelectionNow(e.client);
-            postCommand(folder ? CMD_DOWNLOAD_FOLDER : CMD_DOWNLOAD);
-        }
-        return std::nullopt;
+        return onTreeDrop(e, DownloadDrop, target);
     case CN_ENTER:
         if (target) {
             listLocalSelectionNow(e.client);
@@ -385,19 +399,8 @@ Answer onHostTree(const Event& e) {
         }
         return std::nullopt;
     case CN_DRAGOVER:
-        if ((e.data->DragSource == ID_LOCALFILES || e.data->DragSource == ID_LOCALTREE) &&
-            isHost(e.record)) {
-            return DOR_DROP_COPY;
-        }
-        return std::nullopt;
     case CN_DROP:
-        if ((e.data->DragSource == ID_LOCALFILES || e.data->DragSource == ID_LOCALTREE) &&
-            isHost(e.record)) {
-            const bool folder = e.data->DragSource == ID_LOCALTREE;
-            e.container->setSelected(e.record, true);
-            postCommand(folder ? CMD_UPLOAD_FOLDER : CMD_UPLOAD);
-        }
-        return std::nullopt;
+        return onTreeDrop(e, UploadDrop, isHost(e.record));
     case CN_ENTER:
         if (isHost(e.record)) {
             postCommand(CMD_OPEN_HOST);

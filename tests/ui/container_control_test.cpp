@@ -189,6 +189,41 @@ TEST_F(ContainerControl, DragsAreAcceptedOnlyBetweenTheSidesOfATransfer) {
     EXPECT_NE(notify(data->LocalFiles, CN_DRAGOVER, nullptr), DOR_DROP_COPY);
 }
 
+TEST_F(ContainerControl, ATreesDirectoryDroppedOnTheOtherSideGoesAsAFolder) {
+    using Seen = std::vector<std::pair<MsgId, MsgParam>>;
+    const struct {
+        Container* from;
+        ContainerRecord* dragged;
+        Container* onto;
+        ContainerRecord* target;
+        Seen expected;
+    } cases[] = {
+        {data->LocalTree, directory, data->RemoteFiles, nullptr, {{WM_COMMAND, CMD_UPLOAD_FOLDER}}},
+        {data->LocalTree, directory, data->HostTree, host, {{WM_COMMAND, CMD_UPLOAD_FOLDER}}},
+        {data->HostTree, host, data->LocalFiles, nullptr, {{WM_COMMAND, CMD_DOWNLOAD_FOLDER}}},
+        {data->HostTree,
+         host,
+         data->LocalTree,
+         directory,
+         {{UM_REFRESH, VIEW_LOCAL_FILES}, {WM_COMMAND, CMD_DOWNLOAD_FOLDER}}},
+    };
+    for (const auto& c : cases) {
+        g_seen.clear();
+        if (c.target) {
+            c.onto->setSelected(c.target, false);
+        }
+        backend.setDragScript([&](Container*) {
+            EXPECT_EQ(notify(c.onto, CN_DRAGOVER, c.target), DOR_DROP_COPY);
+            notify(c.onto, CN_DROP, c.target);
+        });
+        notify(c.from, CN_INITDRAG, c.dragged);
+        EXPECT_EQ(g_seen, c.expected) << c.onto->id();
+        if (c.target) {
+            EXPECT_TRUE(c.target->isSelected()) << "the record dropped on is the target";
+        }
+    }
+}
+
 TEST_F(ContainerControl, EnterRenameAndHelp) {
     notify(data->HostTree, CN_ENTER, subGroup);
     EXPECT_TRUE(g_seen.empty()) << "Enter on a group does nothing";

@@ -100,3 +100,7 @@ inline constexpr std::uint32_t CMD_DOWNLOAD_FOLDER = 0x7C0;
 inline constexpr std::uint32_t CMD_UPLOAD_FOLDER = 0x7C1;
 inline constexpr std::uint32_t CMD_QUEUE_DOWNLOAD_FOLDER = 0x7C2;
 inline constexpr std::uint32_t CMD_QUEUE_UPLOAD_FOLDER = 0x7C3;
+
+// Edit and upload back
+inline constexpr std::uint32_t CMD_EDIT_REMOTE_FILES = 0x8F0;
+inline constexpr std::uint32_t CMD_STOP_WATCHING_EDITED_FILES = 0x8F1;

@@ -15,6 +15,7 @@
 #include "platform/qt/qt_backend.h"
 #include "platform/qt/quick_connect_bar.h"
 #include "platform/qt/status_line.h"
+#include "remote/edit_back.h"
 #include "remote/remote_strings.h"
 #include "shell/command_ids.h"
 #include "shell/main_window_data.h"
@@ -190,12 +191,20 @@ class DesktopWindow : public ::testing::Test {
         ASSERT_NE(record, nullptr) << text;
         QTest::mouseClick(view(pane)->viewport(), Qt::LeftButton, keys, at(pane, record));
     }
-    void rightClick(Container* pane, std::string_view text) {
+    // `choose`: the menu item then picked (none: the menu just closes again).
+    void rightClick(Container* pane, std::string_view text, const QString& choose = {}) {
         const QPoint point = at(pane, find(pane, text));
         QWidget* viewport = view(pane)->viewport();
         // A menu opens: it is closed again once it shows.
         whenShown([] { return QApplication::activePopupWidget(); },
-                  [](QWidget* menu) { menu->close(); });
+                  [choose](QWidget* menu) {
+                      for (QAction* action : menu->actions()) {
+                          if (!choose.isEmpty() && action->text().remove('&') == choose) {
+                              action->trigger();
+                          }
+                      }
+                      menu->close();
+                  });
         QTest::mousePress(viewport, Qt::RightButton, {}, point);
         QTest::mouseRelease(viewport, Qt::RightButton, {}, point);
         QContextMenuEvent event(QContextMenuEvent::Mouse, point, viewport->mapToGlobal(point));
@@ -537,6 +546,34 @@ TEST_F(DesktopWindow, ARightClickOnAnUnselectedRowSelectsOnlyThatRow) {
     ASSERT_EQ(before.size(), 2u);
     rightClick(data->RemoteFiles, "a.txt");
     EXPECT_EQ(selected(data->RemoteFiles), before) << "a selected row keeps the selection";
+}
+
+// "Edit and upload back" from the remote list's context menu: the editor's save
+// brings the question in a real dialog, and Upload sends the copy back.
+TEST_F(DesktopWindow, AFileEditedFromTheContextMenuGoesBackWhenTheUserSaysUpload) {
+    ::setenv("QORFTP_EDITOR", "true", 1);
+    start();
+    openHost();
+    click(data->RemoteFiles, "a.txt");
+    rightClick(data->RemoteFiles, "a.txt", "Edit and upload back");
+    ASSERT_TRUE(until([] { return watchedEditedFiles().size() == 1; }));
+    ASSERT_TRUE(idle());
+    const fs::path copy = watchedEditedFiles()[0];
+    EXPECT_EQ(readFile(copy), "remote a.txt");
+
+    whenShown([] { return QApplication::activeModalWidget(); },
+              [](QWidget* dialog) {
+                  for (auto* button : dialog->findChildren<QPushButton*>()) {
+                      if (button->text().remove('&') == "Upload") {
+                          button->click();
+                      }
+                  }
+              });
+    writeFile(copy, "edited in the window\n");
+    EXPECT_TRUE(
+        until([&] { return readFile(m_server.rootDir() / "a.txt") == "edited in the window\n"; }));
+    ASSERT_TRUE(idle());
+    ::unsetenv("QORFTP_EDITOR");
 }
 
 TEST_F(DesktopWindow, TheHostDialogShowsARealPathWholeAndBrowseTakesTheChosenDirectory) {

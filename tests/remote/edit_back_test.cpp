@@ -38,7 +38,8 @@ class EditBack : public RemoteFixture {
 
     // "Edit" on a.txt: the copy the editor was started on.
     fs::path edit() {
-        RecordingEditor editor(tempDir());
+        // A log of its own for each call: the one before is not this one's.
+        RecordingEditor editor(fs::path(tempDir()) / ("editor-" + std::to_string(++edits)));
         command(CMD_EDIT_REMOTE_FILES);
         EXPECT_TRUE(waitFor([&] { return editor.calls().size() == 1; }));
         EXPECT_TRUE(settle());
@@ -77,6 +78,7 @@ class EditBack : public RemoteFixture {
     std::string place() const { return hostText() + "/pub/a.txt"; }
 
     fs::path pub;
+    int edits = 0;
     std::string asked;
     std::string serverNote;
 };
@@ -123,8 +125,9 @@ TEST_F(EditBack, AlwaysUploadsTheNextSavesUnaskedAlsoThoseMadeByRename) {
     // The watch outlived the rename: the next save, in place, goes unasked.
     writeFile(copy, "in place\n");
     ASSERT_TRUE(waitFor([&] { return readFile(pub / "a.txt") == "in place\n"; }));
-    saveByRename(copy, "renamed again\n");
-    ASSERT_TRUE(waitFor([&] { return readFile(pub / "a.txt") == "renamed again\n"; }));
+    // The same size as the save before: only its time and its inode tell.
+    saveByRename(copy, "renamed!\n");
+    ASSERT_TRUE(waitFor([&] { return readFile(pub / "a.txt") == "renamed!\n"; }));
     ASSERT_TRUE(settle());
     EXPECT_EQ(questions(), 1u);
 
@@ -148,6 +151,7 @@ TEST_F(EditBack, WatchingEndsWhenTheUserSaysSo) {
 
     // By the command, for every file: a copy with nothing new goes.
     const fs::path second = edit();
+    ASSERT_NE(second, first);
     ASSERT_EQ(watchedEditedFiles().size(), 1u);
     command(CMD_STOP_WATCHING_EDITED_FILES);
     EXPECT_TRUE(watchedEditedFiles().empty());

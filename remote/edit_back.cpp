@@ -135,7 +135,7 @@ void updateWatch() {
 // A private copy that holds nothing the server lacks goes with its directory;
 // one with a save not uploaded stays, for the user to keep.
 void forget(const EditedFile& file) {
-    if (!file.privateCopy) {
+    if (!file.privateCopy || fileStampOf(file.localPath) != file.stamp) {
         return;
     }
     std::error_code ignored;

@@ -104,6 +104,10 @@ TEST_F(EditBack, ASaveGoesBackByteForByteWhenTheUserSaysUpload) {
     EXPECT_EQ(asked, "Upload the changed file back to " + place() + "?");
     EXPECT_EQ(serverNote, "");
     EXPECT_EQ(readFile(pub / "a.txt"), "from the server\n");
+    // The save passed over is not asked about again when the copies are looked at.
+    checkEditedFiles(data);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(questions(), 1u);
 
     // Several saves in a row make one question, and the last one goes.
     answer(platform::DID_OK);
@@ -159,7 +163,7 @@ TEST_F(EditBack, WatchingEndsWhenTheUserSaysSo) {
     EXPECT_FALSE(fs::exists(second.parent_path()));
 
     writeFile(first, "edited again\n");
-    waitFor([] { return false; }, std::chrono::milliseconds(1000));
+    checkEditedFiles(data);
     ASSERT_TRUE(settle());
     EXPECT_EQ(questions(), 1u);
     EXPECT_EQ(readFile(pub / "a.txt"), "from the server\n");

@@ -167,7 +167,42 @@ std::uint32_t ControlConnection::open(const Login& login) {
     if (const std::uint32_t error = logIn(login)) {
         return error;
     }
-    return m_tls ? protectData() : 0;
+    if (m_tls) {
+        if (const std::uint32_t error = protectData()) {
+            return error;
+        }
+    }
+    return askFeatures();
+}
+
+std::uint32_t ControlConnection::askFeatures() {
+    Reply reply;
+    if (const std::uint32_t error = ask("FEAT", {}, reply, anyRefusal)) {
+        return error;
+    }
+    if (reply.code == 421) {
+        return FTP_ERR_CLOSED;
+    }
+    if (reply.code != 211) {
+        forgetRefusal(); // a server without FEAT: no failure of the call that opened it
+        return 0;
+    }
+    m_features = parseFeatures(reply.text);
+    // Both options only change how the server speaks: a refusal leaves it as
+    // it was, which the listing parser reads all the same.
+    if (m_features.utf8) {
+        if (const std::uint32_t error = ask("OPTS", "UTF8 ON", reply, anyRefusal)) {
+            return error;
+        }
+    }
+    if (const std::string facts = wantedMlstFacts(m_features); !facts.empty()) {
+        if (const std::uint32_t error = ask("OPTS", "MLST " + facts, reply, anyRefusal)) {
+            return error;
+        }
+        m_features.unixModeSent = reply.kind() == 2;
+    }
+    forgetRefusal();
+    return 0;
 }
 
 std::uint32_t ControlConnection::negotiateTls(const HostAddress& address) {

@@ -7,6 +7,7 @@
 #include "ftp/ftp_library.h"
 #include "ftp/host_address.h"
 #include "ftp/reply_reader.h"
+#include "ftp/server_features.h"
 #include "ftp/socket.h"
 #include "ftp/tls_client.h"
 
@@ -49,6 +50,8 @@ class ControlConnection {
     // asks and logs in. Returns 0 or an error code. The login (its session's)
     // outlives the connection: the log masks its secrets.
     std::uint32_t open(const Login& login);
+    // What the server's FEAT answer offered, asked once right after the login.
+    const ServerFeatures& features() const { return m_features; }
     // FTP_PROTECTION_TLS, FTP_PROTECTION_PLAIN or FTP_PROTECTION_TLS_REFUSED.
     int protection() const { return m_protection; }
     // Counts this connection among the open ones of its login while it lives.
@@ -119,6 +122,9 @@ class ControlConnection {
     std::uint32_t startTls(const HostAddress& address);
     std::uint32_t protectData();
     std::uint32_t logIn(const Login& login);
+    // FEAT, and the options its answer makes worth setting (UTF-8 names, the
+    // listing facts); a server that knows none of them is used as it is.
+    std::uint32_t askFeatures();
     // receive(), where the refusal expectedCode (anyRefusal: every refusal)
     // is no failure, logged as an ordinary line.
     static constexpr int anyRefusal = -1;
@@ -134,6 +140,7 @@ class ControlConnection {
     ReplyReader m_reader{m_socket};
     std::unique_ptr<TlsClient> m_tls;
     int m_protection = FTP_PROTECTION_PLAIN;
+    ServerFeatures m_features;
     sockaddr_storage m_peer{};
     socklen_t m_peerLength = 0;
     bool m_noEpsv = false;

@@ -517,3 +517,16 @@ int ftpMakeDir(std::string_view host, std::string_view userId, std::string_view 
 // Fails with FTP_ERR_REPLY when the server does not name it.
 int ftpCurrentDirectory(std::string_view host, std::string_view userId, std::string_view password,
                         std::string_view account, std::string& directory);
+
+// Renames (or moves) a remote file or directory: RNFR, then RNTO; over SFTP
+// the rename call, which refuses to replace an existing target. Names without
+// a leading "/" are taken below the connection's current directory. Fails
+// with FTP_ERR_REFUSED when the server refuses either step.
+int ftpRename(std::string_view host, std::string_view userId, std::string_view password,
+              std::string_view account, std::string_view from, std::string_view to);
+
+// Sets the permission bits (mode & 07777) of a remote file or directory:
+// "SITE CHMOD 644 name", or the SFTP attribute call. Fails with
+// FTP_ERR_REFUSED when the server does not know or refuses it.
+int ftpChangeMode(std::string_view host, std::string_view userId, std::string_view password,
+                  std::string_view account, std::string_view name, std::uint32_t mode);

@@ -23,6 +23,7 @@
 #include <cctype>
 #include <charconv>
 #include <chrono>
+#include <cstdio>
 
 using ftp::detail::CancelScope;
 using ftp::detail::CancelToken;
@@ -521,8 +522,12 @@ int ftpListToFile(std::string_view host, std::string_view userId, std::string_vi
     const CancelToken cancel;
     return ftp::detail::runOperation(
         host, userId, password, account, true, [&](OperationContext& context) {
-            return receiveIntoFile(context, localFile, FTP_TYPE_ASCII, "LIST", pattern, cancel,
-                                   LocalTarget::Replace, nullptr, onText ? &onText : nullptr);
+            // A machine listing tells exact sizes and UTC times in one format
+            // for every server; a pattern is for LIST alone.
+            const bool machine = pattern.empty() && context.connection().features().machineListings;
+            return receiveIntoFile(context, localFile, FTP_TYPE_ASCII, machine ? "MLSD" : "LIST",
+                                   pattern, cancel, LocalTarget::Replace, nullptr,
+                                   onText ? &onText : nullptr);
         });
 }
 
@@ -745,4 +750,44 @@ int ftpCurrentDirectory(std::string_view host, std::string_view userId, std::str
             directory = reply.code == 257 ? ftp::detail::parsePwdPath(reply.text) : "";
             return directory.starts_with('/') ? std::uint32_t{0} : FTP_ERR_REPLY;
         });
+}
+
+int ftpRename(std::string_view host, std::string_view userId, std::string_view password,
+              std::string_view account, std::string_view from, std::string_view to) {
+    if (ftp::detail::isSftpHostText(host)) {
+        return ftp::detail::sftpRename(sftpLogin(host, userId, password, account), from, to);
+    }
+    if (from.empty() || to.empty() || !ftp::detail::isSafeCommandText(from) ||
+        !ftp::detail::isSafeCommandText(to)) {
+        return refuse(FTP_ERR_NOT_SENT);
+    }
+    return ftp::detail::runOperation(
+        host, userId, password, account, true, [&](OperationContext& context) {
+            Reply reply;
+            if (const std::uint32_t error = context.connection().command("RNFR", from, reply)) {
+                return error;
+            }
+            if (reply.code != 350) {
+                // Only "350 ready for the new name" lets RNTO follow.
+                return reply.kind() >= 4 ? ftp::detail::refusalOf(reply) : FTP_ERR_REPLY;
+            }
+            return simpleCommand(context, "RNTO", to);
+        });
+}
+
+int ftpChangeMode(std::string_view host, std::string_view userId, std::string_view password,
+                  std::string_view account, std::string_view name, std::uint32_t mode) {
+    if (ftp::detail::isSftpHostText(host)) {
+        return ftp::detail::sftpChangeMode(sftpLogin(host, userId, password, account), name,
+                                           mode & 07777);
+    }
+    if (name.empty() || !ftp::detail::isSafeCommandText(name)) {
+        return refuse(FTP_ERR_NOT_SENT);
+    }
+    char octal[8];
+    std::snprintf(octal, sizeof octal, "%o", static_cast<unsigned>(mode & 07777));
+    const std::string argument = std::string("CHMOD ") + octal + ' ' + std::string(name);
+    return ftp::detail::runOperation(
+        host, userId, password, account, true,
+        [&](OperationContext& context) { return simpleCommand(context, "SITE", argument); });
 }

@@ -1,7 +1,8 @@
 #include "ftp/remote_facts.h"
 
+#include "ftp/mlsx_facts.h"
+
 #include <charconv>
-#include <ctime>
 
 namespace ftp::detail {
 namespace {
@@ -24,21 +25,45 @@ bool parseNumber(std::string_view text, std::uint64_t& value) {
     return !text.empty() && parsed.ec == std::errc() && parsed.ptr == text.data() + text.size();
 }
 
-int digitsAt(std::string_view text, std::size_t at, std::size_t count) {
-    int value = 0;
-    for (std::size_t i = at; i < at + count; ++i) {
-        if (text[i] < '0' || text[i] > '9') {
-            return -1;
-        }
-        value = value * 10 + (text[i] - '0');
+// MLST where SIZE or MDTM told nothing (a server without them, or one that
+// refuses SIZE in ASCII): its size is in bytes whatever the type, its time UTC.
+std::uint32_t askMachineEntry(ControlConnection& connection, std::string_view name,
+                              RemoteFileAnswers& answers) {
+    if (!connection.features().machineListings || answers.missing()) {
+        return 0;
     }
-    return value;
+    Reply reply;
+    if (const std::uint32_t error = connection.ask("MLST", name, reply, noSuchFile)) {
+        return error;
+    }
+    answers.entryCode = reply.code;
+    MlsxEntry entry;
+    if (reply.code != 250 || !parseMlstReply(reply.text, entry) ||
+        entry.type != MlsxEntry::Type::File) {
+        return 0;
+    }
+    FtpRemoteFacts& facts = answers.facts;
+    if (!facts.sizeKnown && entry.sizeKnown) {
+        facts.sizeKnown = true;
+        facts.size = entry.size;
+        answers.sizeCode = 213;
+        answers.sizeText = std::to_string(entry.size);
+    }
+    if (!facts.modifiedKnown && entry.modifiedKnown) {
+        facts.modifiedKnown = true;
+        facts.modified = entry.modified;
+        answers.modifiedCode = 213;
+        answers.modifiedText = mdtmTimeText(entry.modified);
+    }
+    facts.exists = true;
+    return 0;
 }
 
 } // namespace
 
 bool RemoteFileAnswers::missing() const {
-    return !facts.exists && (sizeCode == noSuchFile || modifiedCode == noSuchFile);
+    return !facts.exists &&
+           (sizeCode == noSuchFile || modifiedCode == noSuchFile || entryCode == noSuchFile);
 }
 
 bool RemoteFileAnswers::silent() const {
@@ -77,46 +102,10 @@ std::uint32_t askRemoteFacts(ControlConnection& connection, std::string_view nam
         facts.modifiedKnown = parseMdtmTime(answers.modifiedText, facts.modified);
     }
     facts.exists = facts.sizeKnown || facts.modifiedKnown;
-    return 0;
-}
-
-bool parseMdtmTime(std::string_view text, std::int64_t& seconds) {
-    if (text.size() > 14 && text[14] == '.') {
-        text = text.substr(0, 14); // the fraction of a second is of no use here
+    if (facts.sizeKnown && facts.modifiedKnown) {
+        return 0;
     }
-    if (text.size() != 14) {
-        return false;
-    }
-    std::tm parts{};
-    const int year = digitsAt(text, 0, 4);
-    const int month = digitsAt(text, 4, 2);
-    const int day = digitsAt(text, 6, 2);
-    const int hour = digitsAt(text, 8, 2);
-    const int minute = digitsAt(text, 10, 2);
-    const int second = digitsAt(text, 12, 2);
-    if (year < 1970 || month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 || hour > 23 ||
-        minute < 0 || minute > 59 || second < 0 || second > 60) {
-        return false;
-    }
-    parts.tm_year = year - 1900;
-    parts.tm_mon = month - 1;
-    parts.tm_mday = day;
-    parts.tm_hour = hour;
-    parts.tm_min = minute;
-    parts.tm_sec = second;
-    seconds = static_cast<std::int64_t>(::timegm(&parts));
-    return true;
-}
-
-std::string mdtmTimeText(std::int64_t seconds) {
-    const auto time = static_cast<std::time_t>(seconds);
-    std::tm parts{};
-    char text[32] = {};
-    if (::gmtime_r(&time, &parts) == nullptr ||
-        std::strftime(text, sizeof text, "%Y%m%d%H%M%S", &parts) != 14) {
-        return {};
-    }
-    return text;
+    return askMachineEntry(connection, name, answers);
 }
 
 RemoteFileAnswers answersFromListing(const FtpRemoteFacts& facts) {

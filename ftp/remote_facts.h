@@ -6,6 +6,7 @@
 
 #include "ftp/control_connection.h"
 #include "ftp/ftp_library.h"
+#include "ftp/server_time.h"
 
 #include <cstdint>
 #include <string>
@@ -19,6 +20,7 @@ struct RemoteFileAnswers {
     std::string modifiedText; // MDTM's answer as sent (213 only)
     int sizeCode = 0;
     int modifiedCode = 0;
+    int entryCode = 0; // MLST's answer, when it was asked
 
     // True when the server said there is no such file, and nothing else.
     bool missing() const;
@@ -31,17 +33,11 @@ std::uint32_t askRemoteSize(ControlConnection& connection, std::string_view name
                             RemoteFileAnswers& answers);
 
 // Sends SIZE and MDTM for name in the connection's current type (TYPE I
-// gives the size in bytes). Returns 0 or the error of a broken exchange; a
-// refusal of either command is an answer, not an error.
+// gives the size in bytes), and MLST for what neither told when the server
+// offers it. Returns 0 or the error of a broken exchange; a refusal of any of
+// them is an answer, not an error.
 std::uint32_t askRemoteFacts(ControlConnection& connection, std::string_view name,
                              RemoteFileAnswers& answers);
-
-// "YYYYMMDDHHMMSS" with optional ".fff" (MDTM, always UTC) as seconds since
-// 1970; false when the text is not such a time.
-bool parseMdtmTime(std::string_view text, std::int64_t& seconds);
-
-// Seconds since 1970 as MDTM says them: "YYYYMMDDHHMMSS", UTC.
-std::string mdtmTimeText(std::int64_t seconds);
 
 // The answers SIZE and MDTM would give, taken from what a listing told of
 // the file (facts.sizeKnown and facts.modifiedKnown).

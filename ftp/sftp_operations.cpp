@@ -630,6 +630,31 @@ int sftpCurrentDirectory(const SftpLogin& login, std::string& directory) {
     });
 }
 
+int sftpRename(const SftpLogin& login, std::string_view from, std::string_view to) {
+    if (from.empty() || to.empty() || hasNul(from) || hasNul(to)) {
+        return refuse(FTP_ERR_REFUSED);
+    }
+    return run(login, [&](SftpContext& context) {
+        const std::string source = context.pathOf(from);
+        const std::string target = context.pathOf(to);
+        return sftp_rename(context.sftp(), source.c_str(), target.c_str()) == 0
+                   ? std::uint32_t{0}
+                   : context.connection().failure(from);
+    });
+}
+
+int sftpChangeMode(const SftpLogin& login, std::string_view name, std::uint32_t mode) {
+    if (name.empty() || hasNul(name)) {
+        return refuse(FTP_ERR_REFUSED);
+    }
+    return run(login, [&](SftpContext& context) {
+        const std::string path = context.pathOf(name);
+        return sftp_chmod(context.sftp(), path.c_str(), static_cast<mode_t>(mode)) == 0
+                   ? std::uint32_t{0}
+                   : context.connection().failure(name);
+    });
+}
+
 int sftpRawCommand() {
     return refuse(FTP_ERR_REFUSED, "Raw and SITE commands have no meaning in an SFTP session");
 }

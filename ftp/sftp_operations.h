@@ -4,6 +4,7 @@
 
 #include "ftp/ftp_library.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,8 @@ int sftpPut(const SftpLogin& login, std::string_view localPath, std::string_view
 int sftpRemoteFileFacts(const SftpLogin& login, std::string_view fileName, FtpRemoteFacts& facts);
 int sftpMakeDir(const SftpLogin& login, std::string_view directory);
 int sftpCurrentDirectory(const SftpLogin& login, std::string& directory);
+int sftpRename(const SftpLogin& login, std::string_view from, std::string_view to);
+int sftpChangeMode(const SftpLogin& login, std::string_view name, std::uint32_t mode);
 // Raw and SITE commands: refused, with a text that says why.
 int sftpRawCommand();
 

@@ -196,7 +196,8 @@ int Container::compareRecords(const ContainerRecord* a, const ContainerRecord* b
         return groupA < groupB ? -1 : 1;
     }
     if (m_sort.column < 0) {
-        return 0; // records of a group stay in the order they came in
+        // Records of a group stay in the order they came in, or go by name.
+        return m_style.namesWhenUnsorted ? compareNames(a->text(), b->text()) : 0;
     }
     const auto column = static_cast<std::size_t>(m_sort.column);
     int order = compareCells(cellOf(a, column), cellOf(b, column));

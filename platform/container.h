@@ -237,7 +237,7 @@ enum class ContainerView { Tree, Detail };
 
 // The order a user chose for a container: by one column, either way.
 struct ContainerSort {
-    int column = -1; // none: records stay in the order they came in
+    int column = -1; // none: records stay in the order they came in (see ContainerStyle)
     bool ascending = true;
     bool operator==(const ContainerSort&) const = default;
 };
@@ -245,6 +245,9 @@ struct ContainerSort {
 struct ContainerStyle {
     bool multipleSelection = false;
     bool readOnly = false; // no in-place editing at all
+    // While no column is chosen, records go by their text rather than in the
+    // order they came in (a server's machine listing has no order of its own).
+    bool namesWhenUnsorted = false;
 };
 
 // Container notifications (WM_CONTROL, mp1 = code << 16 | container id).

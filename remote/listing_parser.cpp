@@ -1,7 +1,10 @@
 #include "remote/listing_parser.h"
 
+#include "ftp/mlsx_facts.h"
+
 #include <array>
 #include <charconv>
+#include <ctime>
 
 namespace {
 
@@ -146,6 +149,157 @@ std::uint8_t monthNumber(std::string_view month) {
     return 0;
 }
 
+// The nine permission characters of a Unix line as mode bits: "s" and "t"
+// carry execution and the set-id or sticky bit, "S" and "T" the bit alone.
+std::uint32_t permissionBits(std::string_view nine) {
+    std::uint32_t mode = 0;
+    for (std::size_t i = 0; i < 9; ++i) {
+        const char c = nine[i];
+        const std::uint32_t bit = 1u << (8 - i);
+        if (c == 'r' || c == 'w' || c == 'x' || c == 's' || c == 't') {
+            mode |= bit;
+        }
+        if (i % 3 == 2 && (c == 's' || c == 'S' || c == 't' || c == 'T')) {
+            mode |= i == 2 ? 04000u : (i == 5 ? 02000u : 01000u);
+        }
+    }
+    return mode;
+}
+
+// A machine listing's time is UTC; the lists show local time, to the second.
+void setLocalTime(std::int64_t utcSeconds, ListingEntry& entry) {
+    const auto time = static_cast<std::time_t>(utcSeconds);
+    std::tm local{};
+    if (::localtime_r(&time, &local) == nullptr || local.tm_year + 1900 > 0xFFFF) {
+        return;
+    }
+    entry.date = {static_cast<std::uint8_t>(local.tm_mday),
+                  static_cast<std::uint8_t>(local.tm_mon + 1),
+                  static_cast<std::uint16_t>(local.tm_year + 1900)};
+    entry.time = {static_cast<std::uint8_t>(local.tm_hour), static_cast<std::uint8_t>(local.tm_min),
+                  static_cast<std::uint8_t>(local.tm_sec)};
+    entry.precision = platform::TimePrecision::Seconds;
+}
+
+// The entry of a machine listing line; the listed directory, its parent and
+// what is neither a file, a directory nor a link give none.
+std::optional<ListingEntry> machineEntry(const MlsxEntry& facts) {
+    ListingEntry entry;
+    switch (facts.type) {
+    case MlsxEntry::Type::File:
+        break;
+    case MlsxEntry::Type::Directory:
+        entry.kind = ListingEntry::Kind::Directory;
+        break;
+    case MlsxEntry::Type::Link:
+        entry.link = true; // what it leads to shows when it is opened
+        break;
+    default:
+        return std::nullopt;
+    }
+    entry.name = std::string(facts.name);
+    if (entry.kind == ListingEntry::Kind::File && facts.sizeKnown) {
+        entry.size = facts.size;
+    }
+    if (facts.modifiedKnown) {
+        setLocalTime(facts.modified, entry);
+        entry.modifiedKnown = true;
+        entry.modified = facts.modified;
+    }
+    entry.modeKnown = facts.modeKnown;
+    entry.mode = facts.mode;
+    entry.linkTarget = std::string(facts.linkTarget);
+    entry.identity = std::string(facts.unique);
+    return entry;
+}
+
+bool isDigits(std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// "12-16-26" or "12-16-2026" (month, day, year): two-digit years below 70 are
+// this century's.
+bool parseWindowsDate(std::string_view text, platform::CDate& date) {
+    if ((text.size() != 8 && text.size() != 10) || text[2] != text[5] ||
+        (text[2] != '-' && text[2] != '/')) {
+        return false;
+    }
+    const std::string_view month = text.substr(0, 2);
+    const std::string_view day = text.substr(3, 2);
+    const std::string_view year = text.substr(6);
+    std::uint64_t m = 0;
+    std::uint64_t d = 0;
+    std::uint64_t y = 0;
+    if (!isDigits(month) || !isDigits(day) || !isDigits(year) || !parseNumber(month, m) ||
+        !parseNumber(day, d) || !parseNumber(year, y) || m < 1 || m > 12 || d < 1 || d > 31) {
+        return false;
+    }
+    if (year.size() == 2) {
+        y += y < 70 ? 2000 : 1900;
+    }
+    date = {static_cast<std::uint8_t>(d), static_cast<std::uint8_t>(m),
+            static_cast<std::uint16_t>(y)};
+    return true;
+}
+
+// "01:13PM", "01:13 PM" is not sent; "13:13" by servers that count to 24.
+bool parseWindowsTime(std::string_view text, platform::CTime& time) {
+    int shift = -1; // -1: a 24-hour clock
+    if (text.size() == 7) {
+        const std::string_view half = text.substr(5);
+        if (half == "AM" || half == "am") {
+            shift = 0;
+        } else if (half == "PM" || half == "pm") {
+            shift = 12;
+        } else {
+            return false;
+        }
+        text = text.substr(0, 5);
+    }
+    std::uint64_t hours = 0;
+    std::uint64_t minutes = 0;
+    if (text.size() != 5 || text[2] != ':' || !isDigits(text.substr(0, 2)) ||
+        !isDigits(text.substr(3)) || !parseNumber(text.substr(0, 2), hours) ||
+        !parseNumber(text.substr(3), minutes) || minutes > 59 || hours > (shift < 0 ? 23u : 12u) ||
+        (shift >= 0 && hours == 0)) {
+        return false;
+    }
+    if (shift >= 0) {
+        hours = hours % 12 + static_cast<std::uint64_t>(shift);
+    }
+    time = {static_cast<std::uint8_t>(hours), static_cast<std::uint8_t>(minutes), 0, 0};
+    return true;
+}
+
+// A Windows server's line: date, time, "<DIR>" or the size, then the name
+// after the blanks that pad the columns.
+std::optional<ListingEntry> windowsEntry(std::string_view line) {
+    ListingEntry entry;
+    std::string_view rest = line;
+    if (!parseWindowsDate(nextToken(rest), entry.date) ||
+        !parseWindowsTime(nextToken(rest), entry.time)) {
+        return std::nullopt;
+    }
+    const std::string_view sizeOrDirectory = nextToken(rest);
+    if (sizeOrDirectory == "<DIR>") {
+        entry.kind = ListingEntry::Kind::Directory;
+    } else if (!isDigits(sizeOrDirectory) || !parseNumber(sizeOrDirectory, entry.size)) {
+        return std::nullopt;
+    }
+    if (rest.empty() || !isSpace(rest.front())) {
+        return std::nullopt;
+    }
+    while (!rest.empty() && rest.front() == ' ') {
+        rest.remove_prefix(1);
+    }
+    if (rest.ends_with('\r')) {
+        rest.remove_suffix(1);
+    }
+    entry.name = std::string(rest);
+    entry.precision = platform::TimePrecision::Minutes;
+    return entry;
+}
+
 } // namespace
 
 // A name of an entry line that adds something: a dot name (".", ".." or a hidden
@@ -195,6 +349,15 @@ std::optional<ListingEntry> ListingParser::parseLine(std::string_view line) {
         return std::nullopt;
     }
 
+    // Lines of the other formats are told apart by their first fields, before
+    // a name ending in ":" could pass for a header line.
+    MlsxEntry facts;
+    const bool machine = parseMlsxLine(body, facts);
+    std::optional<ListingEntry> other = machine ? machineEntry(facts) : windowsEntry(body);
+    if (machine || other) {
+        return other && !m_headerSeen && isListedName(other->name) ? other : std::nullopt;
+    }
+
     // A header line of a recursive listing names a directory: "sub:".
     if (trimmed.back() == ':' && !looksLikeEntry(trimmed)) {
         std::string_view path = trimmed.substr(0, trimmed.size() - 1);
@@ -233,6 +396,8 @@ std::optional<ListingEntry> ListingParser::parseLine(std::string_view line) {
     }
     entry.name = std::string(name);
     entry.size = entry.kind == ListingEntry::Kind::Directory ? 0 : fields->size;
+    entry.modeKnown = looksLikeEntry(body);
+    entry.mode = entry.modeKnown ? permissionBits(body.substr(1, 9)) : 0;
     entry.date.day = static_cast<std::uint8_t>(fields->day);
     entry.date.month = monthNumber(fields->month);
     if (fields->hasTime) {

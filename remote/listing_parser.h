@@ -1,6 +1,9 @@
 #pragma once
-// The parser of a server's long directory listing (the Unix "ls -l" format), one
-// line at a time, and the reader that hands it the lines of a listing file.
+// The parser of a server's directory listing, one line at a time, and the reader
+// that hands it the lines of a listing file. Each line is read in the format it
+// shows: a machine listing line (MLSD: "type=file;size=12;modify=...; name"),
+// a Windows server's line ("12-16-26  01:13PM       <DIR>  name"), or the Unix
+// "ls -l" format.
 //
 // Every line is untrusted server output. A name that holds "/" or a control
 // character, or that is "." or "..", never leaves the parser, and no text is cut:
@@ -41,8 +44,20 @@ struct ListingEntry {
     std::uint64_t size = 0;
     platform::CDate date;
     platform::CTime time;
-    // Minutes when the line shows a time of day, None when it shows a year.
+    // Minutes when the line shows a time of day, None when it shows a year;
+    // Seconds for a machine listing's time, which is UTC and given here as
+    // local time.
     platform::TimePrecision precision = platform::TimePrecision::None;
+    // The permission bits (07777 at most) where the line tells them.
+    bool modeKnown = false;
+    std::uint32_t mode = 0;
+    // A machine listing's time as the server gave it, seconds since 1970 UTC.
+    bool modifiedKnown = false;
+    std::int64_t modified = 0;
+    // What the server calls the entry's identity (a machine listing's
+    // "unique" fact): two names with one identity are one directory, however
+    // they were reached. Empty when not told.
+    std::string identity;
 };
 
 class ListingParser {
@@ -57,8 +72,10 @@ class ListingParser {
     // One line as read, with or without its line end. A directory or a header
     // line of a recursive listing gives a Directory entry; a file or a link line
     // a File entry; anything else nothing. An entry's name is everything after the
-    // one blank that follows its time or year field, blanks included; a link's
-    // name ends before " -> ".
+    // one blank that follows its time or year field (Unix), its facts (machine
+    // listing), blanks included, or the blanks behind the size or "<DIR>"
+    // (Windows); a link's name ends before " -> ". The listed directory itself
+    // and its parent never give an entry.
     std::optional<ListingEntry> parseLine(std::string_view line);
 
     // Once the first header line ("name:") was met, only further header lines

@@ -3,6 +3,7 @@
 #include "ftp/ftp_library.h"
 #include "hostdir/host_lookup.h"
 #include "local/records.h"
+#include "platform/record_order.h"
 #include "platform/window_system.h"
 #include "remote/directory_cache.h"
 #include "remote/listing_parser.h"
@@ -130,6 +131,12 @@ class ListingReader {
             readLine();
         }
         insertFiles(m_data->RemoteFiles, m_listing, m_files);
+        // The tree takes the directories by name, whatever order the server
+        // listed them in (a machine listing keeps none).
+        std::stable_sort(m_directories.begin(), m_directories.end(),
+                         [](const PendingDirectory& a, const PendingDirectory& b) {
+                             return platform::compareNames(a.name, b.name) < 0;
+                         });
         for (std::size_t first = 0; first < m_directories.size(); first += DirectoryBatchSize) {
             const std::size_t last = std::min(first + DirectoryBatchSize, m_directories.size());
             std::vector<PendingDirectory> batch(

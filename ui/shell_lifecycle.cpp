@@ -44,8 +44,9 @@ Container* createTree(WindowHandle client, std::uint32_t id, const Rect& rect, b
 
 // `viewKey`: where the profile keeps the list's sort and column widths.
 Container* createFileList(WindowHandle client, std::uint32_t id, const Rect& rect,
-                          DetailColumn* columns, const char* title, const char* viewKey) {
-    auto* list = client->createChild<Container>(id, ContainerStyle{true, true});
+                          DetailColumn* columns, const char* title, const char* viewKey,
+                          ContainerStyle style) {
+    auto* list = client->createChild<Container>(id, style);
     list->setRect(rect);
     list->setOwner(client);
     ToolkitSetColumns(list, processValues().ResourceModule, columns, FILE_COLUMN_COUNT);
@@ -71,11 +72,13 @@ void initializeShell(MainWindowData* data, WindowHandle client) {
     data->LocalTree = createTree(client, ID_LOCALTREE, layout.localTree, true);
     data->RemoteFilesFrame =
         createFrameStatic(client, ID_REMOTEFILESFRAME, layout.remoteFilesFrame);
-    data->RemoteFiles = createFileList(client, ID_REMOTEFILES, layout.remoteFiles,
-                                       remoteFileColumns, data->RemoteTitle, "RemoteFilesView");
+    data->RemoteFiles =
+        createFileList(client, ID_REMOTEFILES, layout.remoteFiles, remoteFileColumns,
+                       data->RemoteTitle, "RemoteFilesView", ContainerStyle{true, true, true});
     data->LocalFilesFrame = createFrameStatic(client, ID_LOCALFILESFRAME, layout.localFilesFrame);
-    data->LocalFiles = createFileList(client, ID_LOCALFILES, layout.localFiles, localFileColumns,
-                                      data->LocalTitle, "LocalFilesView");
+    data->LocalFiles =
+        createFileList(client, ID_LOCALFILES, layout.localFiles, localFileColumns, data->LocalTitle,
+                       "LocalFilesView", ContainerStyle{true, true});
 
     readSettings(data);
     initQuickConnect(data);

@@ -1,10 +1,14 @@
 #!/bin/bash
 # The remote listing end to end against curl: a directory of 100,000 entries on
 # one pyftpdlib server on loopback, listed by the program's listing worker into
-# its file list (login, change of directory, LIST, parse, records), and fetched
+# its file list (login, change of directory, MLSD where the server offers it,
+# else LIST, parse, records), and fetched
 # by curl with the same LIST into a file.
 #
 #   QORFTP_RESOURCES=$PWD/build/QORFtp.rcc bench/remote/run_remote_bench.sh PATH/TO/qorftp_remote_bench [REPEATS] [ENTRIES]
+#
+# QORFTP_BENCH_SERVER_OPTIONS adds options of tests/fixtures/ftp_server.py: with
+# "--no-mlst" the server offers no MLSD and the program lists with LIST, as curl.
 #
 # Each side runs REPEATS times (default 5), in turns. Prints the best, median and
 # worst seconds of each, the ratios ours / curl of the best and of the medians
@@ -23,7 +27,8 @@ mkdir -p "$root/many"
 echo "preparing $entries directory entries in $work" >&2
 (cd "$root/many" && seq -f 'entry %06g.dat' 1 "$entries" | tr '\n' '\0' | xargs -0 touch)
 
-bench_start_server "$root"
+# shellcheck disable=SC2086 # the options are words of their own
+bench_start_server "$root" ${QORFTP_BENCH_SERVER_OPTIONS:-}
 
 # ftp:// as curl: no AUTH TLS asked first. Prints seconds and bytes per record.
 ours() { QT_QPA_PLATFORM=offscreen "$driver" "ftp://$host" "$user" /many "$entries" 2>/dev/null; }

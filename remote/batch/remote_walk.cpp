@@ -4,8 +4,10 @@
 #include "remote/listing_parser.h"
 #include "remote/remote_listing.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -18,6 +20,7 @@ struct PendingDirectory {
     int depth = 0;
     bool link = false;
     std::string linkTarget;
+    std::string identity; // the listing's "unique" fact; empty when not told
 };
 
 // "/a/b/../c/." as "/a/c": a link's target as a path to compare, without asking
@@ -103,6 +106,7 @@ class TreeWalk {
         : m_settings(settings), m_login(settings.login), m_visitor(visitor) {}
 
     void run(const std::string& root, const std::vector<BatchEntry>& entries) {
+        m_root = root;
         m_seen.insert(root);
         // The picked entries keep their order: the pending stack takes them last first.
         for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
@@ -112,7 +116,7 @@ class TreeWalk {
             }
             const std::string path = remoteSubdirectoryPath(root, entry->name);
             if (entry->directory && (m_settings.followLinks || !entry->link)) {
-                m_pending.push_back({entry->name, path, 1, entry->link, {}});
+                m_pending.push_back({entry->name, path, 1, entry->link, {}, {}});
             } else {
                 m_pickedFiles.push_back({entry->name, path, entry->size, 0});
             }
@@ -145,6 +149,60 @@ class TreeWalk {
         return m_seen.contains(target) || isSameOrBelow(directory.remotePath, target);
     }
 
+    // Servers that follow links in their machine listings (and answer PWD
+    // with the path walked, not the real one) name each directory's identity:
+    // a directory met twice is a loop, by whatever path. False for the second
+    // visit.
+    bool firstVisit(const PendingDirectory& directory) {
+        const std::string& identity = directory.identity.empty()
+                                          ? m_pickedIdentities[directory.remotePath]
+                                          : directory.identity;
+        return identity.empty() || m_seenIdentities.insert(identity).second;
+    }
+
+    // The first listing that tells identities shows that the picked
+    // directories have them too: one listing of the directory they stand in
+    // (and one of its parent, for its own) tells them, before a link below
+    // can lead back to one of them.
+    void learnPickedIdentities(const std::vector<ListingEntry>& entries) {
+        const bool told =
+            std::any_of(entries.begin(), entries.end(),
+                        [](const ListingEntry& entry) { return !entry.identity.empty(); });
+        if (!told || m_identitiesAsked) {
+            return;
+        }
+        m_identitiesAsked = true;
+        std::vector<ListingEntry> picked;
+        if (readRemoteDirectory(m_settings, m_root, picked) != 0) {
+            return;
+        }
+        for (const ListingEntry& entry : picked) {
+            if (entry.kind != ListingEntry::Kind::Directory || entry.identity.empty()) {
+                continue;
+            }
+            const std::string path = remoteSubdirectoryPath(m_root, entry.name);
+            m_pickedIdentities[path] = entry.identity;
+            if (m_walked.contains(path)) {
+                m_seenIdentities.insert(entry.identity);
+            }
+        }
+        // The directory they stand in, for a link that leads back to it.
+        const std::size_t slash = m_root.rfind('/');
+        if (slash == std::string::npos || m_root.size() == 1) {
+            return;
+        }
+        const std::string name = m_root.substr(slash + 1);
+        std::vector<ListingEntry> around;
+        if (readRemoteDirectory(m_settings, parentOf(m_root), around) != 0) {
+            return;
+        }
+        for (const ListingEntry& entry : around) {
+            if (entry.name == name && !entry.identity.empty()) {
+                m_seenIdentities.insert(entry.identity);
+            }
+        }
+    }
+
     void walkDirectory(const PendingDirectory& directory) {
         const std::string shownPath = directory.relativePath + "/";
         std::string target;
@@ -167,12 +225,13 @@ class TreeWalk {
                                 canonical) != 0) {
             canonical = directory.remotePath;
         }
-        if (m_seen.contains(canonical)) {
+        if (m_seen.contains(canonical) || !firstVisit(directory)) {
             m_visitor.leftOut(shownPath);
             return;
         }
         m_seen.insert(canonical);
         m_seen.insert(directory.remotePath);
+        m_walked.insert(directory.remotePath);
         if (!target.empty()) {
             m_seen.insert(target);
         }
@@ -181,6 +240,7 @@ class TreeWalk {
             m_visitor.failed({shownPath, error, ftpLastReply()});
             return;
         }
+        learnPickedIdentities(entries);
         if (!m_visitor.directory(directory.relativePath, directory.remotePath)) {
             return;
         }
@@ -197,7 +257,7 @@ class TreeWalk {
                 m_visitor.file({relative, remote, entry.size, listingSeconds(entry), factsListed});
             } else {
                 children.push_back({relative, remote, directory.depth + 1, entry.link,
-                                    std::move(entry.linkTarget)});
+                                    std::move(entry.linkTarget), std::move(entry.identity)});
             }
         }
         for (auto child = children.rbegin(); child != children.rend(); ++child) {
@@ -213,11 +273,21 @@ class TreeWalk {
     // Paths of the directories walked: as the server named them, as walked,
     // and the targets of the links followed.
     std::set<std::string> m_seen;
+    std::set<std::string> m_walked;
+    std::string m_root;
+    // The identities of the directories walked, and of the picked ones once
+    // the server has shown that it tells them.
+    std::set<std::string> m_seenIdentities;
+    std::map<std::string, std::string> m_pickedIdentities;
+    bool m_identitiesAsked = false;
 };
 
 } // namespace
 
 std::int64_t listingSeconds(const ListingEntry& entry) {
+    if (entry.modifiedKnown) {
+        return entry.modified; // a machine listing's UTC time, not the local time shown
+    }
     if (entry.date.month == 0 || entry.date.day == 0 || entry.date.year == 0) {
         return 0;
     }

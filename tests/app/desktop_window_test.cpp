@@ -411,14 +411,28 @@ TEST_F(DesktopWindow, SelectingALocalDirectoryListsIt) {
 // Directories stand in both file lists: Enter or a double click opens one (the
 // tree beside follows), Backspace and Alt+Up go back up.
 TEST_F(DesktopWindow, DirectoryRowsOpenWithEnterAndADoubleClickAndBackspaceGoesUp) {
-    fs::create_directory(m_server.rootDir() / "sub");
+    // A machine listing comes in the server's own order, not by name.
+    for (const char* directory : {"sub", "m10", "Alpha", "m9"}) {
+        fs::create_directory(m_server.rootDir() / directory);
+    }
     writeFile(m_server.rootDir() / "sub" / "inner.txt", "inner");
+    writeFile(m_server.rootDir() / "n10.txt", "ten");
+    writeFile(m_server.rootDir() / "n9.txt", "nine");
     fs::create_directory(m_local / "here");
     writeFile(m_local / "here" / "mine.txt", "mine");
     start();
     openHost();
+    // With no column chosen, directories first, then files, each by name.
     EXPECT_EQ(shown(data->RemoteFiles),
-              (std::vector<std::string>{"sub", "a.txt", "b.txt", "c.txt"}));
+              (std::vector<std::string>{"Alpha", "m9", "m10", "sub", "a.txt", "b.txt", "c.txt",
+                                        "n9.txt", "n10.txt"}));
+    std::vector<std::string> branches;
+    for (const platform::ContainerRecord* child =
+             data->HostTree->firstChild(data->HostTree->firstSelected());
+         child; child = data->HostTree->nextRecord(child)) {
+        branches.emplace_back(child->text());
+    }
+    EXPECT_EQ(branches, (std::vector<std::string>{"Alpha", "m9", "m10", "sub"}));
 
     const QPoint onSub = at(data->RemoteFiles, find(data->RemoteFiles, "sub"));
     QTest::mouseDClick(view(data->RemoteFiles)->viewport(), Qt::LeftButton, {}, onSub);

@@ -52,6 +52,9 @@ TEST(FtpLog, ShowsEachCommandAndReplyWithThePasswordMasked) {
     }
     const std::vector<std::string> expected = {"USER " + server.user(),
                                                "PASS ****",
+                                               "FEAT",
+                                               "OPTS UTF8 ON",
+                                               "OPTS MLST type;perm;size;modify;unique;unix.mode;",
                                                "TYPE I",
                                                "SIZE a.txt",
                                                "MDTM a.txt",
@@ -89,6 +92,11 @@ TEST(FtpLog, ShowsEachCommandAndReplyWithThePasswordMasked) {
     ASSERT_NE(missing, nullptr);
     EXPECT_EQ(missing->kind, FtpLogKind::FailureReply);
     EXPECT_TRUE(missing->text.starts_with("550 ")) << missing->text;
+    // A server that keeps to its own way of naming files (pyftpdlib speaks
+    // UTF-8 always and refuses the option) is no failure.
+    const LoggedLine* utf8 = replyTo("OPTS UTF8 ON");
+    ASSERT_NE(utf8, nullptr);
+    EXPECT_EQ(utf8->kind, FtpLogKind::Reply) << utf8->text;
     // Asking whether a file is there is no failure when it is not.
     for (const char* question : {"SIZE missing.txt", "MDTM missing.txt"}) {
         const LoggedLine* answer = replyTo(question);

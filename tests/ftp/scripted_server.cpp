@@ -86,6 +86,10 @@ std::string ScriptedSession::command() {
             if (!line.empty() && line.back() == '\r') {
                 line.pop_back();
             }
+            if (line == "FEAT" && !m_featAnswer.empty()) {
+                reply(m_featAnswer);
+                continue;
+            }
             std::lock_guard lock(m_mutex);
             m_transcript.push_back(line);
             return line;
@@ -129,6 +133,48 @@ void ScriptedSession::logIn() {
     reply("331 password please");
     command();
     reply("230 logged in");
+}
+
+void ScriptedSession::serve(const std::string& listing,
+                            const std::map<std::string, std::string>& answers,
+                            const std::map<std::string, std::string>& files) {
+    logIn();
+    for (std::string line = command(); !line.empty(); line = command()) {
+        const std::size_t blank = line.find(' ');
+        const std::string verb = line.substr(0, blank);
+        const auto file =
+            blank == std::string::npos ? files.end() : files.find(line.substr(blank + 1));
+        if (const auto answer = answers.find(line); answer != answers.end()) {
+            reply(answer->second);
+        } else if (verb == "SIZE" && file != files.end()) {
+            reply("213 " + std::to_string(file->second.size()));
+        } else if (verb == "RETR" && file != files.end()) {
+            reply("150 here it comes");
+            sendData(file->second);
+            closeData();
+            reply("226 done");
+        } else if (verb == "CWD") {
+            reply("250 ok");
+        } else if (verb == "PWD") {
+            reply("257 \"/\" is the directory");
+        } else if (verb == "TYPE") {
+            reply("200 ok");
+        } else if (verb == "EPSV") {
+            const int port = listenForData();
+            reply("229 Entering Extended Passive Mode (|||" + std::to_string(port) + "|)");
+            acceptData();
+        } else if (verb == "LIST" || verb == "MLSD") {
+            reply("150 here it comes");
+            sendData(listing);
+            closeData();
+            reply("226 done");
+        } else if (verb == "QUIT") {
+            reply("221 bye");
+            return;
+        } else {
+            reply("502 not here");
+        }
+    }
 }
 
 int ScriptedSession::listenForData() {

@@ -6,6 +6,7 @@
 // command line the client sent is recorded (a transcript).
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -30,6 +31,18 @@ class ScriptedSession {
     bool commandWaiting(int timeoutMs);
     // Greeting, USER -> 331, PASS -> 230.
     void logIn();
+    // The login, then answers as a plain server would until QUIT or the end:
+    // CWD (250), PWD (257 "/"), TYPE (200), EPSV, LIST and MLSD with listing
+    // as their data, SIZE and RETR of the files (name to content); a command
+    // line found in answers gets that reply instead (CR LF between the lines
+    // of a multi-line one), anything else 502.
+    void serve(const std::string& listing, const std::map<std::string, std::string>& answers = {},
+               const std::map<std::string, std::string>& files = {});
+    // How FEAT is answered, before the script sees it and without a line in
+    // the transcript: "502 ..." (a server without FEAT) unless a script gives
+    // the whole answer here ("211-Features:\r\n MLST ...\r\n211 End"); an
+    // empty answer leaves FEAT to the script.
+    void answerFeat(std::string answer) { m_featAnswer = std::move(answer); }
     // Listens for a data connection; returns the port.
     int listenForData();
     // Takes the client's EPSV, answers it with a port of its own and accepts
@@ -53,6 +66,7 @@ class ScriptedSession {
     int m_dataListener = -1;
     int m_data = -1;
     std::string m_buffer;
+    std::string m_featAnswer = "502 FEAT not implemented";
     std::vector<std::string>& m_transcript;
     std::mutex& m_mutex;
 };

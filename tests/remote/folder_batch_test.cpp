@@ -76,6 +76,8 @@ class FolderBatchTest : public ::testing::Test {
         return request;
     }
 
+    void filesTheListingDescribes(const TempDir& into, bool machineListings);
+
     FtpTestServer server;
     TempDir local;
 };
@@ -240,31 +242,45 @@ TEST_F(FolderBatchTest, AResumedTargetGetsOnlyWhatItLacksBothWays) {
 // A file's listing line gives its size and time, so a download asks the server
 // for neither; a line that shows only a date (an old file) is too coarse to
 // trust for resuming, and a link's line tells of the link, not of its file.
+// A LIST line tells no seconds and an old file's line no time at all, and a
+// link's line tells the link: those files are asked about. A machine listing
+// tells every file's exact size and time, so nothing is asked.
 TEST_F(FolderBatchTest, FilesTheListingDescribesAreFetchedWithoutAskingAgain) {
+    for (const bool machineListings : {false, true}) {
+        SCOPED_TRACE(machineListings ? "MLSD" : "LIST");
+        TempDir into;
+        filesTheListingDescribes(into, machineListings);
+    }
+}
+
+void FolderBatchTest::filesTheListingDescribes(const TempDir& into, bool machineListings) {
     FtpTestServer::Options options;
     options.transcript = true;
+    options.noMachineListings = !machineListings;
     FtpTestServer recording(options);
     const fs::path site = recording.rootDir() / "pub" / "site";
     makeSite(recording.rootDir() / "pub");
     fs::last_write_time(site / "big.bin",
                         fs::file_time_type::clock::now() - std::chrono::hours(24 * 800));
     fs::create_symlink("index.html", site / "alias.txt");
-    BatchRequest down = request(BatchDirection::Download, local.path(), {{"site", true}}, 2);
+    BatchRequest down = request(BatchDirection::Download, into.path(), {{"site", true}}, 2);
     down.login = {"ftp://" + recording.host(), recording.user(), recording.password(), ""};
     const BatchReport report = FolderBatch(std::move(down)).run();
+    ftpLogoff();
 
     EXPECT_TRUE(report.failures.empty());
     auto expected = treeOf(site);
     expected["alias.txt"] = "<html>home</html>\n";
-    EXPECT_EQ(treeOf(local.path() / "site"), expected);
+    EXPECT_EQ(treeOf(into.path() / "site"), expected);
     std::set<std::string> asked;
     for (const std::string& line : recording.transcript()) {
         if (line.starts_with("SIZE ") || line.starts_with("MDTM ")) {
             asked.insert(line);
         }
     }
-    EXPECT_EQ(asked, (std::set<std::string>{"MDTM /pub/site/alias.txt", "MDTM /pub/site/big.bin",
-                                            "SIZE /pub/site/alias.txt", "SIZE /pub/site/big.bin"}));
+    const std::set<std::string> notListed = {"MDTM /pub/site/alias.txt", "MDTM /pub/site/big.bin",
+                                             "SIZE /pub/site/alias.txt", "SIZE /pub/site/big.bin"};
+    EXPECT_EQ(asked, machineListings ? std::set<std::string>{} : notListed);
 }
 
 TEST_F(FolderBatchTest, ALocalLinkWhereADirectoryGoesIsNeverWrittenThrough) {

@@ -2,6 +2,7 @@
 
 #include "ftp/ftp_library.h"
 #include "hostdir/host_lookup.h"
+#include "platform/record_order.h"
 #include "remote/directory_cache.h"
 #include "remote/remote_strings.h"
 #include "shell/command_ids.h"
@@ -65,9 +66,12 @@ const std::vector<std::string> PubFiles = {
     "  two leading spaces.txt", "a->b",   "a:b",     "docs",     "latest",
     "name with blanks.txt",     "notes:", "old.txt", "plain.txt"};
 
+// These tests read a Unix LIST from a real server; machine listings have
+// tests of their own.
 qorftp::test::FtpTestServer::Options withSecondUser() {
     qorftp::test::FtpTestServer::Options options;
     options.secondUser = "second";
+    options.noMachineListings = true;
     return options;
 }
 
@@ -461,7 +465,9 @@ void fillLargeDirectory(const fs::path& directory) {
     }
 }
 
-TEST_F(RemoteListing, ALargeListingShowsEveryFileInTheServersOrderAndEverySubdirectory) {
+// Every line of the server's listing, in batches: each file in the list (by
+// name, the order while no column is chosen), each directory in the tree.
+TEST_F(RemoteListing, ALargeListingShowsEveryFileByNameAndEverySubdirectory) {
     fillLargeDirectory(server.rootDir() / "large");
     processValues().KeepListingFile = 1;
     const fs::path temp = fs::path(tempDir()) / "tmp";
@@ -478,6 +484,9 @@ TEST_F(RemoteListing, ALargeListingShowsEveryFileInTheServersOrderAndEverySubdir
         (line.front() == 'd' ? directories : files).push_back(name);
     }
     ASSERT_EQ(files.size(), 5000u);
+    std::sort(files.begin(), files.end(), [](const std::string& a, const std::string& b) {
+        return platform::compareNames(a, b) < 0;
+    });
     EXPECT_EQ(remoteFileNames(), files);
     EXPECT_EQ(namesOf(children(host)), sorted(directories));
     EXPECT_EQ(directories.size(), 30u);

@@ -89,11 +89,12 @@ struct WindowSystem::Impl : QObject {
     explicit Impl(WindowSystem& owner) : owner(owner) {}
 
     bool event(QEvent* event) override {
+        // First of all: even the event's type was written by the poster.
+        acquireMessage(event);
         if (event->type() != MessageEventType) {
             return QObject::event(event);
         }
         auto* message = static_cast<MessageEvent*>(event);
-        acquireMessage(message);
         if (message->send) {
             runSend(message->send);
         } else {

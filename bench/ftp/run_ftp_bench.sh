@@ -26,8 +26,14 @@
 # run then shows where its time went; on a virtual machine, single runs that
 # copy a gigabyte into new page-cache pages at times spend a second more in the
 # kernel, for every client alike.
+# QORFTP_BENCH_RUNS picks measurements by name (default all of them:
+# "pyftpdlib:download pyftpdlib:upload pyftpdlib:list pyftpdlib:tls_download
+# pyftpdlib:tls_upload vsftpd:download vsftpd:upload vsftpd:list").
+# QORFTP_BENCH_BUSY=N runs N processes that only spin beside every run (N = the
+# number of cores keeps every core busy): a client whose loop suffers from
+# contention shows it in its worst run.
 # Everything lives in a temporary directory that is removed at the end; the
-# servers are stopped.
+# servers and the busy processes are stopped.
 set -euo pipefail
 
 driver=${1:?usage: run_ftp_bench.sh PATH/TO/qorftp_ftp_bench [REPEATS] [MIB]}
@@ -124,11 +130,19 @@ for server in "${servers[@]}"; do
     done
 done
 
+runs=${QORFTP_BENCH_RUNS:-pyftpdlib:download pyftpdlib:upload pyftpdlib:list pyftpdlib:tls_download
+    pyftpdlib:tls_upload vsftpd:download vsftpd:upload vsftpd:list}
+busy=${QORFTP_BENCH_BUSY:-0}
+for ((i = 0; i < busy; i++)); do
+    # Spins without a system call; stopped with the servers at the end.
+    /bin/sh -c 'while :; do :; done' &
+    server_pids+=($!)
+done
+echo "busy processes beside the runs: $busy"
 echo "load average before the runs: $(cut -d ' ' -f 1-3 /proc/loadavg)"
 printf '%-22s %-23s %-23s %-23s %s\n' "seconds" "ours best/median/worst" "curl" "lftp" \
     "ratio best, median (peer); worst/median"
-for run in pyftpdlib:download pyftpdlib:upload pyftpdlib:list pyftpdlib:tls_download \
-    pyftpdlib:tls_upload vsftpd:download vsftpd:upload vsftpd:list; do
+for run in $runs; do
     server=${run%%:*} what=${run#*:}
     use_server "$server"
     declare -A times=([ours]= [curl]= [lftp]=)

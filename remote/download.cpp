@@ -1,6 +1,7 @@
 #include "remote/download.h"
 
 #include "ftp/ftp_library.h"
+#include "remote/edit_back.h"
 #include "remote/editor.h"
 #include "remote/listing_parser.h"
 #include "remote/remote_strings.h"
@@ -48,7 +49,9 @@ void fetchAll(MainWindowData* data) {
         }
         // The file kept is the one to edit, as much as a fresh one.
         if (data->EditAfterDownload.load() != 0) {
-            // After the download's own word in the FTP field.
+            // Watched before the editor can save it; opened after the download's
+            // own word in the FTP field.
+            watchEditedCopy(host, name, localPath, false);
             openInEditor(localPath, STATUS_FTP);
         }
     }

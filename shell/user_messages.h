@@ -18,6 +18,8 @@ inline constexpr platform::MsgId UM_LOG = 0x1460;
 // Posted when the entries of the listed local directory changed, or it went
 // (local/local_watch.h).
 inline constexpr platform::MsgId UM_LOCAL_DIRECTORY_CHANGED = 0x1560;
+// Posted when a copy open in the editor, or its directory, changed (remote/edit_back.h).
+inline constexpr platform::MsgId UM_EDITED_FILE_CHANGED = 0x15A8;
 
 // Posted to the registered window when a transfer starts or ends and while
 // its data moves: mp1 = bytes of that transfer's local file so far, mp2 = 0.

@@ -2,6 +2,7 @@
 
 #include "platform/toolkit.h"
 #include "platform/window_system.h"
+#include "remote/edit_back.h"
 #include "shell/main_window_data.h"
 #include "shell/process_values.h"
 #include "shell/status_texts.h"
@@ -77,6 +78,8 @@ MsgParam clientWindowProc(WindowHandle window, MsgId id, MsgParam mp1, MsgParam 
             onLocalListingTimer(window);
         } else if (mp1 == PROGRESS_TIMER_ID) {
             showTransferProgress(mainWindowData());
+        } else if (mp1 == EDIT_SETTLE_TIMER_ID) {
+            checkEditedFiles(mainWindowData());
         }
         return ToolkitDefWindowProc(window, id, mp1, mp2);
     case WM_CLOSE:
@@ -96,6 +99,9 @@ MsgParam clientWindowProc(WindowHandle window, MsgId id, MsgParam mp1, MsgParam 
         return 0;
     case UM_LOCAL_DIRECTORY_CHANGED:
         WindowSystem::instance().startTimer(window, LOCAL_LISTING_TIMER_ID, LOCAL_CHANGE_DELAY_MS);
+        return 0;
+    case UM_EDITED_FILE_CHANGED:
+        editedFilesChanged();
         return 0;
     case UM_INIT:
         initializeShell(mainWindowData(), window);

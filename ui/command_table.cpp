@@ -12,6 +12,7 @@
 #include "local/view_commands.h"
 #include "remote/command_dialog.h"
 #include "remote/download.h"
+#include "remote/edit_back.h"
 #include "remote/editor.h"
 #include "remote/folder_transfer.h"
 #include "remote/remote_commands.h"
@@ -123,6 +124,9 @@ constexpr CommandRow CommandTable[] = {
     {CMD_CANCEL_TRANSFERS, cancelTransfersCommand},
     {CMD_VIEW_LOG, toggleLogCommand},
     {CMD_CLEAR_LOG, clearLogCommand},
+    // Edit and upload back
+    {CMD_EDIT_REMOTE_FILES, editRemoteFilesCommand},
+    {CMD_STOP_WATCHING_EDITED_FILES, stopWatchingEditedFilesCommand},
 };
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "platform/toolkit.h"
 #include "platform/window_system.h"
 #include "remote/directory_cache.h"
+#include "remote/edit_back.h"
 #include "remote/remote_permissions.h"
 #include "settings/settings.h"
 #include "settings/settings_commands.h"
@@ -153,6 +154,7 @@ void closeShell(MainWindowData* data) {
     }
     data->Closing = 1;
     stopWatchingListedDirectory();
+    endEditWatch();
     startWorker(logoffWorker, data);
     saveOpenNodes(data->Profile, HostTreeOpenKey, data->HostTree, namePathKey);
     saveOpenNodes(data->Profile, LocalTreeOpenKey, data->LocalTree, localTreeKey);

@@ -15,7 +15,12 @@
 #include "platform/qt/qt_backend.h"
 #include "platform/qt/quick_connect_bar.h"
 #include "platform/qt/status_line.h"
+<<<<<<< HEAD
 #include "remote/remote_names.h"
+    == == ==
+    =
+#include "remote/edit_back.h"
+        >>>>>>> main
 #include "remote/remote_strings.h"
 #include "shell/command_ids.h"
 #include "shell/main_window_data.h"
@@ -49,7 +54,7 @@
 #include <memory>
 #include <unistd.h>
 
-namespace fs = std::filesystem;
+        namespace fs = std::filesystem;
 using namespace qorftp::test;
 using platform::Container;
 using platform::ContainerRecord;
@@ -191,12 +196,20 @@ class DesktopWindow : public ::testing::Test {
         ASSERT_NE(record, nullptr) << text;
         QTest::mouseClick(view(pane)->viewport(), Qt::LeftButton, keys, at(pane, record));
     }
-    void rightClick(Container* pane, std::string_view text) {
+    // `choose`: the menu item then picked (none: the menu just closes again).
+    void rightClick(Container* pane, std::string_view text, const QString& choose = {}) {
         const QPoint point = at(pane, find(pane, text));
         QWidget* viewport = view(pane)->viewport();
         // A menu opens: it is closed again once it shows.
         whenShown([] { return QApplication::activePopupWidget(); },
-                  [](QWidget* menu) { menu->close(); });
+                  [choose](QWidget* menu) {
+                      for (QAction* action : menu->actions()) {
+                          if (!choose.isEmpty() && action->text().remove('&') == choose) {
+                              action->trigger();
+                          }
+                      }
+                      menu->close();
+                  });
         QTest::mousePress(viewport, Qt::RightButton, {}, point);
         QTest::mouseRelease(viewport, Qt::RightButton, {}, point);
         QContextMenuEvent event(QContextMenuEvent::Mouse, point, viewport->mapToGlobal(point));
@@ -554,6 +567,7 @@ TEST_F(DesktopWindow, ARightClickOnAnUnselectedRowSelectsOnlyThatRow) {
     EXPECT_EQ(selected(data->RemoteFiles), before) << "a selected row keeps the selection";
 }
 
+<<<<<<< HEAD
 // F2 renames in place in either file list; F7 and the menus ask for a name and
 // make or rename a directory on the server, which the list and the tree show.
 TEST_F(DesktopWindow, F2RenamesInPlaceAndF7AndTheMenusNameRemoteDirectories) {
@@ -625,6 +639,34 @@ TEST_F(DesktopWindow, F2RenamesInPlaceAndF7AndTheMenusNameRemoteDirectories) {
     EXPECT_TRUE(fs::is_directory(m_server.rootDir() / "remade"));
     EXPECT_FALSE(fs::exists(m_server.rootDir() / "made"));
     EXPECT_EQ(find(data->HostTree, "made"), nullptr);
+=======
+// "Edit and upload back" from the remote list's context menu: the editor's save
+// brings the question in a real dialog, and Upload sends the copy back.
+TEST_F(DesktopWindow, AFileEditedFromTheContextMenuGoesBackWhenTheUserSaysUpload) {
+    ::setenv("QORFTP_EDITOR", "true", 1);
+    start();
+    openHost();
+    click(data->RemoteFiles, "a.txt");
+    rightClick(data->RemoteFiles, "a.txt", "Edit and upload back");
+    ASSERT_TRUE(until([] { return watchedEditedFiles().size() == 1; }));
+    ASSERT_TRUE(idle());
+    const fs::path copy = watchedEditedFiles()[0];
+    EXPECT_EQ(readFile(copy), "remote a.txt");
+
+    whenShown([] { return QApplication::activeModalWidget(); },
+              [](QWidget* dialog) {
+                  for (auto* button : dialog->findChildren<QPushButton*>()) {
+                      if (button->text().remove('&') == "Upload") {
+                          button->click();
+                      }
+                  }
+              });
+    writeFile(copy, "edited in the window\n");
+    EXPECT_TRUE(
+        until([&] { return readFile(m_server.rootDir() / "a.txt") == "edited in the window\n"; }));
+    ASSERT_TRUE(idle());
+    ::unsetenv("QORFTP_EDITOR");
+>>>>>>> main
 }
 
 TEST_F(DesktopWindow, TheHostDialogShowsARealPathWholeAndBrowseTakesTheChosenDirectory) {

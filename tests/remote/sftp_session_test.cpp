@@ -9,7 +9,9 @@
 #include "fixtures/ssh_test_server.h"
 #include "ftp/ftp_library.h"
 #include "platform/dialog.h"
+#include "remote/edit_back.h"
 #include "remote/remote_strings.h"
+#include "shell/command_ids.h"
 #include "shell/key_passphrase.h"
 #include "shell/process_values.h"
 #include "shell/server_trust.h"
@@ -248,6 +250,28 @@ TEST_F(SftpSessions, LinksListAsWhatTheyLeadTo) {
     }
     std::sort(entries.begin(), entries.end());
     EXPECT_EQ(entries, (std::vector<std::string>{"folder", "to-folder"}));
+}
+
+// Edit and upload back over SFTP: the copy of the server's file, saved, goes
+// back over it when the user says Upload.
+TEST_F(SftpSessions, AnEditedFileGoesBackOverTheSameSession) {
+    writeFile(ssh->rootDir() / "report.txt", "quarterly");
+    addSshHost();
+    backend.queueDialogScript([](platform::Dialog& dialog) { dialog.click(platform::DID_OK); });
+    listRemote();
+    selectFiles(data->RemoteFiles, {"report.txt"});
+    RecordingEditor editor(fs::path(tempDir()) / "editor");
+    command(CMD_EDIT_REMOTE_FILES);
+    ASSERT_TRUE(waitFor([&] { return watchedEditedFiles().size() == 1; }));
+    ASSERT_TRUE(settle());
+    const fs::path copy = watchedEditedFiles()[0];
+    EXPECT_EQ(readFile(copy), "quarterly");
+
+    backend.queueDialogScript([](platform::Dialog& dialog) { dialog.click(platform::DID_OK); });
+    writeFile(copy, "annual\n");
+    EXPECT_TRUE(waitFor([&] { return readFile(ssh->rootDir() / "report.txt") == "annual\n"; }));
+    ASSERT_TRUE(settle());
+    command(CMD_STOP_WATCHING_EDITED_FILES);
 }
 
 } // namespace

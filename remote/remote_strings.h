@@ -23,7 +23,6 @@ inline constexpr std::uint32_t STR_NO_LOCAL_FOLDER = 0x7D6;
 inline constexpr std::uint32_t STR_CONFIRM_DELETE_REMOTE_FILES = 0x5C0;
 // "%1" the directory's path, "%2" what it holds (shell/confirm.h).
 inline constexpr std::uint32_t STR_CONFIRM_REMOVE_REMOTE_DIRECTORY = 0x819;
-<<<<<<< HEAD
 // Names on the server (remote/remote_names.h).
 inline constexpr std::uint32_t STR_MAKING_REMOTE_DIRECTORY = 0x8C6; // before the new name
 inline constexpr std::uint32_t STR_RENAMING_REMOTE_ENTRY = 0x8C7;   // before the old name
@@ -31,11 +30,9 @@ inline constexpr std::uint32_t STR_NOT_A_REMOTE_NAME = 0x8C8;
 inline constexpr std::uint32_t STR_REMOTE_NAME_TAKEN = 0x8CA;
 // Permission bits on the server (remote/remote_permissions.h).
 inline constexpr std::uint32_t STR_SETTING_PERMISSIONS = 0x8CD; // before a name
-=======
 // Edit and upload back (resources/strings/edit-back.txt).
 inline constexpr std::uint32_t STR_EDIT_BACK_QUESTION = 0x8F7;       // "%1" host and path
 inline constexpr std::uint32_t STR_EDIT_BACK_SERVER_CHANGED = 0x8F8; // beside the question
 inline constexpr std::uint32_t STR_UPLOADING_EDITED = 0x8F9;         // before the remote path
 inline constexpr std::uint32_t STR_EDIT_BACK_UPLOADED = 0x8FA;       // "%1" host and path
 inline constexpr std::uint32_t STR_EDIT_BACK_STOPPED = 0x8FB;        // "%1" the local copy
->>>>>>> main

@@ -101,14 +101,11 @@ inline constexpr std::uint32_t CMD_UPLOAD_FOLDER = 0x7C1;
 inline constexpr std::uint32_t CMD_QUEUE_DOWNLOAD_FOLDER = 0x7C2;
 inline constexpr std::uint32_t CMD_QUEUE_UPLOAD_FOLDER = 0x7C3;
 
-<<<<<<< HEAD
 // Names on the server and on disk: a new remote directory, renaming
 inline constexpr std::uint32_t CMD_NEW_REMOTE_DIRECTORY = 0x8C0;
 inline constexpr std::uint32_t CMD_RENAME_REMOTE = 0x8C3;
 inline constexpr std::uint32_t CMD_REMOTE_PERMISSIONS = 0x8D9;
 inline constexpr std::uint32_t CMD_PERMISSIONS_COLUMN = 0x8DA; // View: shows or hides the column
-=======
 // Edit and upload back
 inline constexpr std::uint32_t CMD_EDIT_REMOTE_FILES = 0x8F0;
 inline constexpr std::uint32_t CMD_STOP_WATCHING_EDITED_FILES = 0x8F1;
->>>>>>> main

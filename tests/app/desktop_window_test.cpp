@@ -15,12 +15,8 @@
 #include "platform/qt/qt_backend.h"
 #include "platform/qt/quick_connect_bar.h"
 #include "platform/qt/status_line.h"
-<<<<<<< HEAD
-#include "remote/remote_names.h"
-    == == ==
-    =
 #include "remote/edit_back.h"
-        >>>>>>> main
+#include "remote/remote_names.h"
 #include "remote/remote_strings.h"
 #include "shell/command_ids.h"
 #include "shell/main_window_data.h"
@@ -54,7 +50,7 @@
 #include <memory>
 #include <unistd.h>
 
-        namespace fs = std::filesystem;
+namespace fs = std::filesystem;
 using namespace qorftp::test;
 using platform::Container;
 using platform::ContainerRecord;
@@ -567,7 +563,34 @@ TEST_F(DesktopWindow, ARightClickOnAnUnselectedRowSelectsOnlyThatRow) {
     EXPECT_EQ(selected(data->RemoteFiles), before) << "a selected row keeps the selection";
 }
 
-<<<<<<< HEAD
+// "Edit and upload back" from the remote list's context menu: the editor's save
+// brings the question in a real dialog, and Upload sends the copy back.
+TEST_F(DesktopWindow, AFileEditedFromTheContextMenuGoesBackWhenTheUserSaysUpload) {
+    ::setenv("QORFTP_EDITOR", "true", 1);
+    start();
+    openHost();
+    click(data->RemoteFiles, "a.txt");
+    rightClick(data->RemoteFiles, "a.txt", "Edit and upload back");
+    ASSERT_TRUE(until([] { return watchedEditedFiles().size() == 1; }));
+    ASSERT_TRUE(idle());
+    const fs::path copy = watchedEditedFiles()[0];
+    EXPECT_EQ(readFile(copy), "remote a.txt");
+
+    whenShown([] { return QApplication::activeModalWidget(); },
+              [](QWidget* dialog) {
+                  for (auto* button : dialog->findChildren<QPushButton*>()) {
+                      if (button->text().remove('&') == "Upload") {
+                          button->click();
+                      }
+                  }
+              });
+    writeFile(copy, "edited in the window\n");
+    EXPECT_TRUE(
+        until([&] { return readFile(m_server.rootDir() / "a.txt") == "edited in the window\n"; }));
+    ASSERT_TRUE(idle());
+    ::unsetenv("QORFTP_EDITOR");
+}
+
 // F2 renames in place in either file list; F7 and the menus ask for a name and
 // make or rename a directory on the server, which the list and the tree show.
 TEST_F(DesktopWindow, F2RenamesInPlaceAndF7AndTheMenusNameRemoteDirectories) {
@@ -639,34 +662,6 @@ TEST_F(DesktopWindow, F2RenamesInPlaceAndF7AndTheMenusNameRemoteDirectories) {
     EXPECT_TRUE(fs::is_directory(m_server.rootDir() / "remade"));
     EXPECT_FALSE(fs::exists(m_server.rootDir() / "made"));
     EXPECT_EQ(find(data->HostTree, "made"), nullptr);
-=======
-// "Edit and upload back" from the remote list's context menu: the editor's save
-// brings the question in a real dialog, and Upload sends the copy back.
-TEST_F(DesktopWindow, AFileEditedFromTheContextMenuGoesBackWhenTheUserSaysUpload) {
-    ::setenv("QORFTP_EDITOR", "true", 1);
-    start();
-    openHost();
-    click(data->RemoteFiles, "a.txt");
-    rightClick(data->RemoteFiles, "a.txt", "Edit and upload back");
-    ASSERT_TRUE(until([] { return watchedEditedFiles().size() == 1; }));
-    ASSERT_TRUE(idle());
-    const fs::path copy = watchedEditedFiles()[0];
-    EXPECT_EQ(readFile(copy), "remote a.txt");
-
-    whenShown([] { return QApplication::activeModalWidget(); },
-              [](QWidget* dialog) {
-                  for (auto* button : dialog->findChildren<QPushButton*>()) {
-                      if (button->text().remove('&') == "Upload") {
-                          button->click();
-                      }
-                  }
-              });
-    writeFile(copy, "edited in the window\n");
-    EXPECT_TRUE(
-        until([&] { return readFile(m_server.rootDir() / "a.txt") == "edited in the window\n"; }));
-    ASSERT_TRUE(idle());
-    ::unsetenv("QORFTP_EDITOR");
->>>>>>> main
 }
 
 TEST_F(DesktopWindow, TheHostDialogShowsARealPathWholeAndBrowseTakesTheChosenDirectory) {

@@ -110,6 +110,10 @@ class DesktopWindow : public ::testing::Test {
 
     void TearDown() override {
         if (m_program) {
+            // A test may end as soon as its file has arrived, while the
+            // transfer still winds down: closing then would ask whether to
+            // quit while transferring, a question no test answers.
+            EXPECT_TRUE(idle()) << "a transfer still runs as the test ends";
             close();
         }
         fs::current_path(m_previous);

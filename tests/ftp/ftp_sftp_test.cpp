@@ -390,7 +390,12 @@ TEST_F(SftpTransfers, PartialDownloadGoesOnOnlyWhileTheRemoteFileIsTheSame) {
         writeFile(remote, bytes);
         fs::remove(target);
         {
-            CancelWhenBytesArrive cancel([&] { return bytesInDirectory(downloads); });
+            // The partial file's own bytes: its record is written before the
+            // first data, and a cancel before any data keeps nothing.
+            CancelWhenBytesArrive cancel([&] {
+                const std::vector<fs::path> hidden = hiddenFiles(downloads);
+                return hidden.empty() ? 0 : sizeOf(hidden.front());
+            });
             ASSERT_NE(login.get(target.string(), "data.bin"), 0) << c.name;
         }
         ASSERT_EQ(ftpErrorCode(), FTP_ERR_ABORTED) << c.name;

@@ -1,6 +1,7 @@
 #include "platform/window_system.h"
 
 #include "platform/backend.h"
+#include "platform/sanitizer_hints.h"
 #include "platform/window.h"
 
 #include <QCoreApplication>
@@ -18,37 +19,9 @@
 #include <set>
 #include <utility>
 
-// Qt's event queue orders a message's post before its handling, but Debian's
-// Qt is not built for ThreadSanitizer, which cannot see that order. In a
-// sanitized build each message tells it: released when posted, acquired when
-// handled, so that what the poster wrote before is seen as written before.
-#if defined(__SANITIZE_THREAD__)
-#define QORFTP_TSAN_HANDOVER 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define QORFTP_TSAN_HANDOVER 1
-#endif
-#endif
-#ifdef QORFTP_TSAN_HANDOVER
-extern "C" void __tsan_acquire(void* address);
-extern "C" void __tsan_release(void* address);
-#endif
-
 namespace platform {
 
 namespace {
-
-// The hand-over of one message from the thread that posts it to the window thread.
-void releaseMessage([[maybe_unused]] QEvent* message) {
-#ifdef QORFTP_TSAN_HANDOVER
-    __tsan_release(message);
-#endif
-}
-void acquireMessage([[maybe_unused]] QEvent* message) {
-#ifdef QORFTP_TSAN_HANDOVER
-    __tsan_acquire(message);
-#endif
-}
 
 WindowSystem* g_instance = nullptr;
 
@@ -90,7 +63,7 @@ struct WindowSystem::Impl : QObject {
 
     bool event(QEvent* event) override {
         // First of all: even the event's type was written by the poster.
-        acquireMessage(event);
+        sanitizer::messageArrived(event);
         if (event->type() != MessageEventType) {
             return QObject::event(event);
         }
@@ -167,6 +140,7 @@ WindowSystem::WindowSystem(Backend& backend)
     : m_backend(backend), m_impl(std::make_unique<Impl>(*this)) {
     m_impl->windowThread = QThread::currentThread();
     g_instance = this;
+    sanitizer::leaveQtThreadPoolUnwatched();
 }
 
 WindowSystem::~WindowSystem() {
@@ -190,9 +164,7 @@ bool WindowSystem::post(WindowHandle window, MsgId id, MsgParam mp1, MsgParam mp
     if (m_impl->ended.load()) {
         return false;
     }
-    auto* message = new MessageEvent(window, id, mp1, mp2);
-    releaseMessage(message);
-    QCoreApplication::postEvent(m_impl.get(), message);
+    sanitizer::postToWindowThread(m_impl.get(), new MessageEvent(window, id, mp1, mp2));
     return true;
 }
 
@@ -223,9 +195,7 @@ bool WindowSystem::runOnWindowThread(const std::function<void()>& work) {
         }
         m_impl->pendingSends.insert(pending);
     }
-    auto* message = new MessageEvent(pending);
-    releaseMessage(message);
-    QCoreApplication::postEvent(m_impl.get(), message);
+    sanitizer::postToWindowThread(m_impl.get(), new MessageEvent(pending));
     std::unique_lock lock(pending->mutex);
     pending->done.wait(lock, [&] { return pending->finished; });
     return !m_impl->ended.load();

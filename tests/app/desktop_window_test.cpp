@@ -30,6 +30,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QFontInfo>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
@@ -366,7 +367,10 @@ TEST_F(DesktopWindow, AFailureNamesTheFileAndTheServersReplyAndTheTooltipHoldsIt
 
     // However narrow the window, the whole text is in the field's tooltip.
     frame()->resize(420, 400);
-    ASSERT_TRUE(until([&] { return frame()->width() <= 600; }));
+    ASSERT_TRUE(until([&] { return frame()->width() <= 600; }))
+        << "width " << frame()->width() << ", narrowest " << frame()->minimumSizeHint().width()
+        << " (status line " << frame()->statusLine()->minimumSizeHint().width() << ", font "
+        << QFontInfo(frame()->font()).family().toStdString() << ")";
     platform::qt::StatusField* field = frame()->statusLine()->field(STATUS_FTP);
     EXPECT_EQ(field->toolTip().toStdString(), statusText(STATUS_FTP));
     EXPECT_NE(field->text(), field->toolTip()) << "the narrow field shows it shortened";

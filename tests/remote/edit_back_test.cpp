@@ -5,6 +5,7 @@
 #include "remote/edit_back.h"
 #include "shell/command_ids.h"
 #include "shell/process_values.h"
+#include "shell/user_messages.h"
 
 #include <gtest/gtest.h>
 

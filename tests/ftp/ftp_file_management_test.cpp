@@ -1,9 +1,11 @@
 // Renaming, making directories and setting permissions on the server, on
-// pyftpdlib, vsftpd and OpenSSH's SFTP server: the files on the server's disk
-// show what the calls did.
+// pyftpdlib, vsftpd, ProFTPD, Pure-FTPd and OpenSSH's SFTP server: the files
+// on the server's disk show what the calls did.
 
+#include "fixtures/daemon_ftp_test_server.h"
 #include "fixtures/ssh_test_server.h"
 #include "fixtures/vsftpd_test_server.h"
+#include "ftp/mlsx_facts.h"
 #include "ftp_test_support.h"
 #include "scripted_server.h"
 
@@ -11,6 +13,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -67,20 +70,39 @@ void renameAndMake(const FtpLogin& login, const fs::path& root, const std::strin
     EXPECT_FALSE(ftpLastReply().empty());
 }
 
+// The mode of `name` in the directory's machine listing; 0xFFFFFFFF when it
+// is not there or tells no mode.
+std::uint32_t listedMode(const FtpLogin& login, const std::string& name) {
+    TempDir local;
+    EXPECT_EQ(login.list((local.path() / "listing").string()), 0) << ftpLastReply();
+    std::istringstream lines(readFile(local.path() / "listing"));
+    for (std::string line; std::getline(lines, line);) {
+        MlsxEntry entry;
+        if (parseMlsxLine(line, entry) && entry.name == name && entry.modeKnown) {
+            return entry.mode;
+        }
+    }
+    return 0xFFFFFFFF;
+}
+
+// SITE CHMOD on a file and a directory, seen on the disk and read back from
+// the server's listing (MLSD, whose facts each server writes its own way).
+void changeModes(const FtpLogin& login, const fs::path& root) {
+    EXPECT_EQ(changeMode(login, "b c.txt", 0640), 0) << ftpLastReply();
+    EXPECT_EQ(modeOf(root / "pub" / "b c.txt"), 0640u);
+    EXPECT_EQ(changeMode(login, "new dir", 0750), 0) << ftpLastReply();
+    EXPECT_EQ(modeOf(root / "pub" / "new dir"), 0750u);
+    EXPECT_EQ(listedMode(login, "b c.txt"), 0640u);
+    EXPECT_EQ(listedMode(login, "new dir"), 0750u);
+    EXPECT_NE(changeMode(login, "no such file", 0600), 0);
+    EXPECT_EQ(ftpErrorCode(), FTP_ERR_REFUSED);
+}
+
 TEST(FileManagement, PyftpdlibRenamesMakesAndSetsPermissions) {
     FtpTestServer server;
     const FtpLogin login = FtpLogin::of(server);
     renameAndMake(login, server.rootDir(), "/pub");
-    EXPECT_EQ(changeMode(login, "b c.txt", 0640), 0) << ftpLastReply();
-    EXPECT_EQ(modeOf(server.rootDir() / "pub" / "b c.txt"), 0640u);
-    EXPECT_EQ(changeMode(login, "new dir", 0750), 0) << ftpLastReply();
-    EXPECT_EQ(modeOf(server.rootDir() / "pub" / "new dir"), 0750u);
-    // The listing tells the new bits (pyftpdlib writes them as Python does).
-    TempDir local;
-    ASSERT_EQ(login.list((local.path() / "listing").string()), 0);
-    EXPECT_NE(readFile(local.path() / "listing").find("unix.mode=0o640; b c.txt"),
-              std::string::npos)
-        << readFile(local.path() / "listing");
+    changeModes(login, server.rootDir());
     // Nothing but the name goes after the bits: a CR LF in it is refused unsent.
     EXPECT_NE(changeMode(login, "x\r\nDELE b c.txt", 0600), 0);
     EXPECT_EQ(ftpErrorCode(), FTP_ERR_NOT_SENT);
@@ -88,6 +110,18 @@ TEST(FileManagement, PyftpdlibRenamesMakesAndSetsPermissions) {
     EXPECT_EQ(ftpErrorCode(), FTP_ERR_NOT_SENT);
     EXPECT_TRUE(fs::exists(server.rootDir() / "pub" / "b c.txt"));
     ftpLogoff();
+}
+
+TEST(FileManagement, ProftpdAndPureFtpdRenameMakeAndSetPermissions) {
+    using Kind = DaemonFtpTestServer::Kind;
+    for (const Kind kind : {Kind::ProFtpd, Kind::PureFtpd}) {
+        SCOPED_TRACE(DaemonFtpTestServer::name(kind));
+        DaemonFtpTestServer server(kind);
+        const FtpLogin login{"ftp://" + server.host(), server.user(), server.password(), ""};
+        renameAndMake(login, server.rootDir(), server.remotePath("/pub"));
+        changeModes(login, server.rootDir());
+        ftpLogoff();
+    }
 }
 
 // A name with a line break or a NUL would end the command early and start

@@ -102,12 +102,42 @@ TEST(ListingFormats, MachineListingLines) {
         {"modify=20261217082541;perm=radfwMT;size=1;type=file;unique=fe00ga74055;unix.mode=0o640;"
          " b c.txt\r\n",
          Expected{File, "b c.txt", 1, {17, 12, 2026}, {8, 25, 41}, Seconds, false, 0640}},
+        // ProFTPD 1.3.8 and Pure-FTPd 1.0.50 as the tests run them: every
+        // fact they send by default, directories with "sizd" instead of a size.
+        {"modify=19960304050607;perm=adfrw;size=100;type=file;unique=FE00UA743D9;UNIX.group=65534;"
+         "UNIX.groupname=nogroup;UNIX.mode=0640;UNIX.owner=65534;UNIX.ownername=tester; a.bin\r\n",
+         Expected{File, "a.bin", 100, {4, 3, 1996}, {5, 6, 7}, Seconds, false, 0640}},
+        {"modify=20261217140020;perm=fle;type=dir;unique=FE00UA76058;UNIX.group=0;"
+         "UNIX.groupname=nogroup;UNIX.mode=0755;UNIX.owner=0;UNIX.ownername=tester; "
+         "\xc3\x9cn\xc3\xafcode dir\r\n",
+         Expected{Dir,
+                  "\xc3\x9cn\xc3\xafcode dir",
+                  0,
+                  {17, 12, 2026},
+                  {14, 0, 20},
+                  Seconds,
+                  false,
+                  0755}},
+        {"type=file;size=100;modify=19960304050607;UNIX.mode=0640;UNIX.uid=65534;UNIX.gid=0;"
+         "unique=fe00ga74056; a.bin\r\n",
+         Expected{File, "a.bin", 100, {4, 3, 1996}, {5, 6, 7}, Seconds, false, 0640}},
+        {"type=dir;sizd=4096;modify=20261217133601;UNIX.mode=0755;UNIX.uid=0;UNIX.gid=0;"
+         "unique=fe00ga740b2; dir\r\n",
+         Expected{Dir, "dir", 0, {17, 12, 2026}, {13, 36, 1}, Seconds, false, 0755}},
         {"Type=file;Size=41;Modify=20100614093515; test.txt\r\n",
          Expected{File, "test.txt", 41, {14, 6, 2010}, {9, 35, 15}, Seconds}},
         // Links: told as such (their target unknown), or listed as what they
         // lead to by servers that follow them.
         {"modify=20130105235020;perm=adfr;size=7;type=OS.unix=symlink;UNIX.mode=0777; latest\r\n",
          Expected{File, "latest", 7, {5, 1, 2013}, {23, 50, 20}, Seconds, true, 0777}},
+        {"modify=20261217133554;perm=adfrw;size=5;type=OS.unix=symlink;unique=FE00UA743D9;"
+         "UNIX.group=65534;UNIX.groupname=nogroup;UNIX.mode=0777;UNIX.owner=65534;"
+         "UNIX.ownername=tester; link\r\n",
+         Expected{File, "link", 5, {17, 12, 2026}, {13, 35, 54}, Seconds, true, 0777}},
+        // Pure-FTPd names no target when the login is chrooted.
+        {"type=OS.unix=slink:;size=5;modify=20261217133554;UNIX.mode=0777;UNIX.uid=0;UNIX.gid=0;"
+         "unique=fe00ga7437f; link\r\n",
+         Expected{File, "link", 5, {17, 12, 2026}, {13, 35, 54}, Seconds, true, 0777}},
         {"type=OS.unix=slink:/srv/my files;size=9;modify=20261216131300; my files\r\n",
          Expected{File, "my files", 9, {16, 12, 2026}, {13, 13, 0}, Seconds, true}},
         // The name is everything after the one blank behind the facts.

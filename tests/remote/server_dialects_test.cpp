@@ -1,9 +1,10 @@
 // The remote list read from servers of other dialects: machine listings
-// (pyftpdlib offers MLSD), a Windows server's listing, and names that are not
+// (pyftpdlib, ProFTPD and Pure-FTPd offer MLSD), a Windows server's listing, and names that are not
 // UTF-8 (vsftpd sends the bytes of the disk as they are).
 
 #include "remote/remote_fixture.h"
 
+#include "fixtures/daemon_ftp_test_server.h"
 #include "ftp/ftp_library.h"
 #include "ftp/scripted_server.h"
 #include "shell/command_ids.h"
@@ -28,6 +29,25 @@ qorftp::test::FtpTestServer::Options withTranscript() {
     return options;
 }
 
+// The directory the machine listing tests list: a sparse file of 5 GiB (hardly
+// any on the disk), a UTF-8 name, a file of another year, and links to a
+// directory and to a file.
+const std::time_t OldTime = 826027215; // 1996-03-05 12:00:15 UTC
+
+void makeListedDirectory(const fs::path& dir) {
+    fs::create_directories(dir / "src");
+    const int fd = ::open((dir / "big.iso").c_str(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, 5368709120LL), 0);
+    ::close(fd);
+    writeFile(dir / "r\xc3\xa9sum\xc3\xa9.txt", "cv");
+    writeFile(dir / "old.txt", "0123456789");
+    const utimbuf when{OldTime, OldTime};
+    ::utime((dir / "old.txt").c_str(), &when);
+    fs::create_symlink("src", dir / "docs");
+    fs::create_symlink("old.txt", dir / "latest");
+}
+
 class ServerDialects : public RemoteFixture {
   protected:
     ServerDialects() : RemoteFixture(withTranscript()) {}
@@ -49,48 +69,38 @@ class ServerDialects : public RemoteFixture {
         std::sort(names.begin(), names.end());
         return names;
     }
+
+    // What a machine listing of makeListedDirectory() shows on every server:
+    // the size past 4 GiB exact, the time to the second in local time (UTC on
+    // the wire), the UTF-8 name as it is.
+    void expectExactFacts() const {
+        const FileRecord* big = remoteRow("big.iso");
+        ASSERT_NE(big, nullptr);
+        EXPECT_EQ(big->size, 5368709120ull);
+        const FileRecord* oldFile = remoteRow("old.txt");
+        ASSERT_NE(oldFile, nullptr);
+        std::tm local{};
+        ::localtime_r(&OldTime, &local);
+        EXPECT_EQ(oldFile->date,
+                  (platform::CDate{static_cast<std::uint8_t>(local.tm_mday),
+                                   static_cast<std::uint8_t>(local.tm_mon + 1),
+                                   static_cast<std::uint16_t>(local.tm_year + 1900)}));
+        EXPECT_EQ(oldFile->time, (platform::CTime{static_cast<std::uint8_t>(local.tm_hour),
+                                                  static_cast<std::uint8_t>(local.tm_min), 15}));
+        EXPECT_EQ(oldFile->precision, platform::TimePrecision::Seconds);
+        EXPECT_NE(remoteRow("r\xc3\xa9sum\xc3\xa9.txt"), nullptr);
+    }
 };
 
-// A server that offers MLSD is listed with it: sizes past 4 GiB exact, the
-// time to the second in local time (UTC on the wire), links as what they
-// lead to where the server follows them, UTF-8 names as they are.
+// pyftpdlib offers MLSD and is listed with it. It follows links: the one to a
+// directory is a directory, in the tree too; the one to a file a file of its
+// target's size.
 TEST_F(ServerDialects, AMachineListingGivesExactSizesTimesLinksAndUtf8Names) {
-    const fs::path dir = server.rootDir() / "m";
-    fs::create_directories(dir / "src");
-    {
-        // A sparse file: 5 GiB on the server's side, hardly any on the disk.
-        const int fd = ::open((dir / "big.iso").c_str(), O_CREAT | O_WRONLY, 0644);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(::ftruncate(fd, 5368709120LL), 0);
-        ::close(fd);
-    }
-    writeFile(dir / "r\xc3\xa9sum\xc3\xa9.txt", "cv");
-    writeFile(dir / "old.txt", "0123456789");
-    const std::time_t old = 826027215; // 1996-03-05 12:00:15 UTC
-    const utimbuf when{old, old};
-    ::utime((dir / "old.txt").c_str(), &when);
-    fs::create_symlink("src", dir / "docs");
-    fs::create_symlink("old.txt", dir / "latest");
-
+    makeListedDirectory(server.rootDir() / "m");
     HostRecord* host = addHost("/m");
     listRemote();
 
-    const FileRecord* big = remoteRow("big.iso");
-    ASSERT_NE(big, nullptr);
-    EXPECT_EQ(big->size, 5368709120ull);
-    const FileRecord* oldFile = remoteRow("old.txt");
-    ASSERT_NE(oldFile, nullptr);
-    std::tm local{};
-    ::localtime_r(&old, &local);
-    EXPECT_EQ(oldFile->date, (platform::CDate{static_cast<std::uint8_t>(local.tm_mday),
-                                              static_cast<std::uint8_t>(local.tm_mon + 1),
-                                              static_cast<std::uint16_t>(local.tm_year + 1900)}));
-    EXPECT_EQ(oldFile->time, (platform::CTime{static_cast<std::uint8_t>(local.tm_hour),
-                                              static_cast<std::uint8_t>(local.tm_min), 15}));
-    EXPECT_EQ(oldFile->precision, platform::TimePrecision::Seconds);
-    ASSERT_NE(remoteRow("r\xc3\xa9sum\xc3\xa9.txt"), nullptr);
-    // pyftpdlib follows links: the one to a directory is a directory, in the
-    // tree too; the one to a file a file of its target's size.
+    expectExactFacts();
     const FileRecord* docs = remoteRow("docs");
     ASSERT_NE(docs, nullptr);
     EXPECT_TRUE(docs->directory);
@@ -101,6 +111,34 @@ TEST_F(ServerDialects, AMachineListingGivesExactSizesTimesLinksAndUtf8Names) {
     const std::vector<std::string> sent = server.transcript();
     EXPECT_NE(std::find(sent.begin(), sent.end(), "MLSD"), sent.end());
     EXPECT_EQ(std::find(sent.begin(), sent.end(), "LIST"), sent.end());
+}
+
+// ProFTPD and Pure-FTPd list with MLSD too (the old file's time to the second
+// shows it: LIST would give its year alone). They name links as links: a
+// link row, which is no directory of the tree until it is opened.
+TEST_F(ServerDialects, ProftpdAndPureFtpdGiveTheSameFactsAndNameLinks) {
+    using qorftp::test::DaemonFtpTestServer;
+    for (const auto kind :
+         {DaemonFtpTestServer::Kind::ProFtpd, DaemonFtpTestServer::Kind::PureFtpd}) {
+        SCOPED_TRACE(DaemonFtpTestServer::name(kind));
+        DaemonFtpTestServer daemon(kind);
+        makeListedDirectory(daemon.rootDir() / "m");
+        HostRecord* host = addHost(daemon.remotePath("/m"), 1, "ftp://" + daemon.host());
+        host->userId = daemon.user();
+        host->password = daemon.password();
+        listRemote();
+
+        expectExactFacts();
+        for (const std::string link : {"docs", "latest"}) {
+            const FileRecord* row = remoteRow(link);
+            ASSERT_NE(row, nullptr) << link;
+            EXPECT_TRUE(row->link) << link;
+            EXPECT_FALSE(row->directory) << link;
+        }
+        EXPECT_EQ(childNames(host), (std::vector<std::string>{"src"}));
+        EXPECT_TRUE(ftpErrors.empty());
+        ftpLogoff();
+    }
 }
 
 // A Windows server's listing (a server without FEAT, so LIST): directories

@@ -12,13 +12,8 @@
 
 namespace {
 
-struct NewDirectoryWindowData {
-    platform::DialogHeader header;
-    MainWindowData* data = nullptr;
-};
-
-void enableOkByName(platform::Dialog* dialog) {
-    dialog->enableControl(platform::DID_OK, !dialog->controlText(ID_NEW_DIRECTORY_NAME).empty());
+std::uint32_t nameEntry(const platform::Dialog*) {
+    return ID_NEW_DIRECTORY_NAME;
 }
 
 // Creates the directory below the selected tree entry. False (and the dialog stays
@@ -48,6 +43,12 @@ bool createDirectory(platform::Dialog* dialog, MainWindowData* data, LocalDirRec
     return true;
 }
 
+// OK: creates the directory below the selected tree entry, if one still is.
+bool acceptNewDirectory(platform::Dialog* dialog, MainWindowData* data) {
+    auto* parent = dynamic_cast<LocalDirRecord*>(data->LocalTree->firstSelected());
+    return !parent || createDirectory(dialog, data, parent);
+}
+
 } // namespace
 
 void newDirectoryCommand(MainWindowData* data) {
@@ -61,37 +62,6 @@ void newDirectoryCommand(MainWindowData* data) {
 
 platform::MsgParam newDirectoryDialogProc(platform::WindowHandle window, platform::MsgId id,
                                           platform::MsgParam mp1, platform::MsgParam mp2) {
-    auto* dialog = dynamic_cast<platform::Dialog*>(window);
-    if (!dialog) {
-        return 0;
-    }
-    switch (id) {
-    case platform::WM_INITDLG: {
-        auto* windowData = dialog->allocWindowData<NewDirectoryWindowData>();
-        fillDialogHeader(windowData->header, platform::DID_OK);
-        windowData->data = platform::fromParam<MainWindowData>(mp2);
-        const platform::MsgParam result = platform::ToolkitDefDlgProc(window, id, mp1, mp2);
-        enableOkByName(dialog);
-        return result;
-    }
-    case platform::WM_CONTROL:
-        if ((mp1 & 0xFFFF) == ID_NEW_DIRECTORY_NAME && (mp1 >> 16) == platform::EN_CHANGE) {
-            enableOkByName(dialog);
-        }
-        break;
-    case platform::WM_COMMAND:
-        if ((mp1 & 0xFFFF) == platform::DID_OK) {
-            auto* windowData = static_cast<NewDirectoryWindowData*>(dialog->userPointer());
-            MainWindowData* data = windowData ? windowData->data : nullptr;
-            auto* parent =
-                data ? dynamic_cast<LocalDirRecord*>(data->LocalTree->firstSelected()) : nullptr;
-            if (parent && !createDirectory(dialog, data, parent)) {
-                return 0;
-            }
-        }
-        break;
-    default:
-        break;
-    }
-    return platform::ToolkitDefDlgProc(window, id, mp1, mp2);
+    static constexpr EntryDialog kind{nameEntry, acceptNewDirectory};
+    return entryDialogProc(kind, window, id, mp1, mp2);
 }

@@ -21,20 +21,11 @@
 
 namespace {
 
-struct CommandDialogData {
-    platform::DialogHeader header;
-    MainWindowData* data = nullptr;
-};
-
 using SendFunction = int (*)(std::string_view, std::string_view, std::string_view, std::string_view,
                              std::string_view);
 
 std::uint32_t entryOf(const platform::Dialog* dialog) {
     return dialog->templateId() == DLG_SEND_SITE_COMMAND ? ID_SITE_COMMAND_TEXT : ID_COMMAND_TEXT;
-}
-
-void enableOkByText(platform::Dialog* dialog) {
-    dialog->enableControl(platform::DID_OK, !dialog->controlText(entryOf(dialog)).empty());
 }
 
 void openDialog(MainWindowData* data, std::uint32_t templateId) {
@@ -102,36 +93,8 @@ void sendSiteCommandDialog(MainWindowData* data) {
 
 platform::MsgParam commandDialogProc(platform::WindowHandle window, platform::MsgId id,
                                      platform::MsgParam mp1, platform::MsgParam mp2) {
-    auto* dialog = dynamic_cast<platform::Dialog*>(window);
-    if (!dialog) {
-        return 0;
-    }
-    switch (id) {
-    case platform::WM_INITDLG: {
-        auto* own = dialog->allocWindowData<CommandDialogData>();
-        fillDialogHeader(own->header, platform::DID_OK);
-        const platform::MsgParam result = platform::ToolkitDefDlgProc(window, id, mp1, mp2);
-        own->data = platform::fromParam<MainWindowData>(mp2);
-        enableOkByText(dialog);
-        return result;
-    }
-    case platform::WM_CONTROL:
-        if ((mp1 & 0xFFFF) == entryOf(dialog) && (mp1 >> 16) == platform::EN_CHANGE) {
-            enableOkByText(dialog);
-        }
-        break;
-    case platform::WM_COMMAND:
-        if ((mp1 & 0xFFFF) == platform::DID_OK) {
-            const auto* own = static_cast<const CommandDialogData*>(dialog->userPointer());
-            if (own && own->data && !sendFromDialog(dialog, own->data)) {
-                return 0;
-            }
-        }
-        break;
-    default:
-        break;
-    }
-    return platform::ToolkitDefDlgProc(window, id, mp1, mp2);
+    static constexpr EntryDialog kind{entryOf, sendFromDialog};
+    return entryDialogProc(kind, window, id, mp1, mp2);
 }
 
 void sendRawCommand(MainWindowData* data) {

@@ -41,6 +41,10 @@ std::mutex g_queueMutex;
 std::deque<EditedChange> g_queue;
 bool g_workerRunning = false;
 
+// The program's own directory for this run's copies, made on the first edit.
+std::mutex g_rootMutex;
+std::string g_root;
+
 enum class EditBackAnswer { Upload, NotNow, Always, StopWatching };
 
 // Where the question and the log name the file: the host as the user gave it,
@@ -135,7 +139,7 @@ void updateWatch() {
 // A private copy that holds nothing the server lacks goes with its directory;
 // one with a save not uploaded stays, for the user to keep.
 void forget(const EditedFile& file) {
-    if (!file.privateCopy || fileStampOf(file.localPath) != file.stamp) {
+    if (!file.privateCopy || file.unsentSave || fileStampOf(file.localPath) != file.stamp) {
         return;
     }
     std::error_code ignored;
@@ -161,6 +165,7 @@ std::pair<EditedFile, bool> settle(WorkerScope& scope, const EditedChange& chang
     switch (answer) {
     case EditBackAnswer::NotNow:
         file.stamp = change.now; // this save is passed over; the next one is asked about
+        file.unsentSave = true;
         return {file, false};
     case EditBackAnswer::StopWatching:
         logMessage(platform::LogLineKind::Note, file.host.hostName,
@@ -180,7 +185,9 @@ std::pair<EditedFile, bool> settle(WorkerScope& scope, const EditedChange& chang
     const TransferOutcome outcome =
         sendLocalFile(login, file.localPath, remoteDirectoryOf(file.remotePath), file.remotePath,
                       type, false, policy);
-    if (reportOutcome(scope, outcome)) {
+    // A failed upload leaves the save on this side only.
+    file.unsentSave = !reportOutcome(scope, outcome);
+    if (!file.unsentSave) {
         logMessage(platform::LogLineKind::Note, file.host.hostName,
                    fillIn(loadString(STR_EDIT_BACK_UPLOADED), {placeOf(file)}));
         std::uint32_t afterError = 0;
@@ -224,18 +231,16 @@ void settleChanges(MainWindowData* data) {
 // A directory only this user may enter, below the program's own one for this
 // run. Nothing when none could be made.
 std::optional<std::string> makePrivateDirectory() {
-    static std::mutex mutex;
-    static std::string root;
-    std::lock_guard lock(mutex);
-    if (root.empty()) {
+    std::lock_guard lock(g_rootMutex);
+    if (g_root.empty()) {
         std::error_code error;
         std::string pattern = (fs::temp_directory_path(error) / "qorftp-edit-XXXXXX").string();
         if (error || !::mkdtemp(pattern.data())) {
             return std::nullopt;
         }
-        root = pattern;
+        g_root = pattern;
     }
-    std::string pattern = root + "/XXXXXX";
+    std::string pattern = g_root + "/XXXXXX";
     if (!::mkdtemp(pattern.data())) {
         return std::nullopt;
     }
@@ -347,6 +352,12 @@ void checkEditedFiles(MainWindowData* data) {
 
 void endEditWatch() {
     stopWatchingEditedFilesCommand(nullptr);
+    // The run's directory goes once it is empty; a copy that holds a save the
+    // server lacks keeps it (rmdir takes only an empty directory).
+    std::lock_guard lock(g_rootMutex);
+    if (!g_root.empty() && ::rmdir(g_root.c_str()) == 0) {
+        g_root.clear();
+    }
 }
 
 std::vector<std::string> watchedEditedFiles() {

@@ -44,7 +44,8 @@ void editedFilesChanged();
 // EDIT_SETTLE_TIMER_ID: asks about each copy saved since it was last looked at.
 void checkEditedFiles(MainWindowData* data);
 // The window closes: nothing is watched any more, and the private copies that
-// hold no save the server lacks are removed.
+// hold no save the server lacks are removed, with the run's own directory
+// once nothing is left in it.
 void endEditWatch();
 
 // The local copies watched now, for the tests.

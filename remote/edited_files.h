@@ -29,11 +29,14 @@ FileStamp fileStampOf(const std::string& path);
 
 struct EditedFile {
     std::string localPath;
-    HostFields host;          // the login the copy goes back through
-    std::string remotePath;   // the file it replaces on the server
-    FileFacts remote;         // the server's file as downloaded or last uploaded
-    FileStamp stamp;          // the copy as downloaded, uploaded or passed over
-    bool always = false;      // each save goes back without a question
+    HostFields host;        // the login the copy goes back through
+    std::string remotePath; // the file it replaces on the server
+    FileFacts remote;       // the server's file as downloaded or last uploaded
+    FileStamp stamp;        // the copy as downloaded, uploaded or passed over
+    bool always = false;    // each save goes back without a question
+    // The copy holds a save the server lacks (passed over, or its upload
+    // failed): it is kept when watching ends.
+    bool unsentSave = false;
     bool privateCopy = false; // in the program's own directory, removed when no longer watched
 };
 

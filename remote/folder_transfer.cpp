@@ -6,6 +6,7 @@
 #include "platform/window_system.h"
 #include "remote/batch/folder_batch.h"
 #include "remote/download.h"
+#include "remote/edit_back.h"
 #include "remote/editor.h"
 #include "remote/existing_file.h"
 #include "remote/remote_strings.h"
@@ -41,13 +42,14 @@ thread_local std::unique_ptr<RunningTransfer> t_transfer;
 // transfer bar and in the log. Its calls come from several workers at once.
 class FollowingObserver : public BatchObserver {
   public:
-    FollowingObserver(MainWindowData* data, const BatchRequest& request, std::string prefix)
-        : m_data(data), m_login(request.login), m_host(request.login.host),
-          m_prefix(std::move(prefix)),
+    FollowingObserver(MainWindowData* data, const BatchRequest& request, std::string prefix,
+                      std::optional<HostFields> editHost)
+        : m_login(request.login), m_host(request.login.host), m_prefix(std::move(prefix)),
           m_direction(request.direction == BatchDirection::Download ? TransferDirection::Download
                                                                     : TransferDirection::Upload),
           m_binary(request.transferType == FTP_TYPE_BINARY),
-          m_policy(existingFileChoice(data->ExistingFiles.load()), true) {}
+          m_policy(existingFileChoice(data->ExistingFiles.load()), true),
+          m_editHost(std::move(editHost)) {}
 
     // The user's word (or the Options default) for a target that exists,
     // asked once per file or given for the rest of the batch.
@@ -102,10 +104,11 @@ class FollowingObserver : public BatchObserver {
             t_transfer->finished(error == 0, keptBytes);
             t_transfer.reset();
         }
-        // "Download and edit" opens the files picked themselves, not every file of a tree.
-        if (error == 0 && m_direction == TransferDirection::Download &&
-            m_data->EditAfterDownload.load() != 0 &&
-            job.relativePath.find('/') == std::string::npos) {
+        // "Download and edit" opens the files picked themselves, not every file
+        // of a tree, and watches each (before the editor can save it) like a
+        // single file's download.
+        if (error == 0 && m_editHost && job.relativePath.find('/') == std::string::npos) {
+            watchEditedCopy(*m_editHost, job.relativePath, job.localPath, false);
             openInEditor(job.localPath, STATUS_FTP);
         }
     }
@@ -122,13 +125,13 @@ class FollowingObserver : public BatchObserver {
         return seconds != 0 ? std::optional<std::int64_t>(seconds) : std::nullopt;
     }
 
-    MainWindowData* m_data;
     BatchLogin m_login; // owned: the request moves into the batch
     std::string m_host;
     std::string m_prefix;
     TransferDirection m_direction;
     bool m_binary;
     ExistingFilePolicy m_policy;
+    std::optional<HostFields> m_editHost; // set for "Download and edit"
     const BatchActivity* m_activity = nullptr;
 };
 
@@ -177,7 +180,8 @@ std::string batchSummary(const BatchReport& report) {
     return text;
 }
 
-BatchReport runFollowedBatch(MainWindowData* data, WorkerScope& scope, BatchRequest request) {
+BatchReport runFollowedBatch(MainWindowData* data, WorkerScope& scope, BatchRequest request,
+                             std::optional<HostFields> editHost) {
     const std::string label = scope.prefix() + pickedNames(request.entries);
     const std::string host = request.login.host;
     scope.setLogHost(request.login.host);
@@ -187,7 +191,7 @@ BatchReport runFollowedBatch(MainWindowData* data, WorkerScope& scope, BatchRequ
     request.cancelRequested = [&cancel, data] {
         return cancel.requested() || data->Closing.load() != 0;
     };
-    FollowingObserver observer(data, request, scope.prefix());
+    FollowingObserver observer(data, request, scope.prefix(), std::move(editHost));
     FolderBatch batch(std::move(request), &observer);
     BatchReport report;
     {
@@ -255,7 +259,7 @@ void uploadLocalFolder(MainWindowData* data) {
 
 namespace {
 
-void moveSelection(MainWindowData* data, BatchDirection direction) {
+void moveSelection(MainWindowData* data, BatchDirection direction, bool edit = false) {
     const bool download = direction == BatchDirection::Download;
     WorkerScope scope(data, STATUS_FTP, download ? STR_DOWNLOADING : STR_UPLOADING);
     const std::optional<FolderSelection> selection =
@@ -268,7 +272,8 @@ void moveSelection(MainWindowData* data, BatchDirection direction) {
         request.remoteDirectory = selection->host.remoteDir;
         request.localDirectory = *selection->localDirectory;
         request.entries = selection->entries;
-        runFollowedBatch(data, scope, std::move(request));
+        runFollowedBatch(data, scope, std::move(request),
+                         edit ? std::optional<HostFields>(selection->host) : std::nullopt);
     }
     postToClient(UM_REFRESH, download ? VIEW_LOCAL_FILES : VIEW_REMOTE_FILES);
 }
@@ -283,12 +288,20 @@ void uploadSelection(MainWindowData* data) {
     moveSelection(data, BatchDirection::Upload);
 }
 
+void downloadAndEditSelection(MainWindowData* data) {
+    moveSelection(data, BatchDirection::Download, true);
+}
+
 void downloadSelectionCommand(MainWindowData* data) {
     runSelectionCommand(data, data->RemoteFiles, downloadSelection, downloadCommand);
 }
 
 void uploadSelectionCommand(MainWindowData* data) {
     runSelectionCommand(data, data->LocalFiles, uploadSelection, uploadCommand);
+}
+
+void downloadAndEditSelectionCommand(MainWindowData* data) {
+    runSelectionCommand(data, data->RemoteFiles, downloadAndEditSelection, downloadAndEditCommand);
 }
 
 RemoteWalkSettings programWalkSettings(MainWindowData* data, const HostFields& host) {

@@ -11,6 +11,7 @@
 #include "remote/batch/remote_walk.h"
 #include "shell/main_window_data.h"
 
+#include <optional>
 #include <string>
 
 class WorkerScope;
@@ -27,11 +28,19 @@ void downloadSelection(MainWindowData* data);
 void uploadSelection(MainWindowData* data);
 void downloadSelectionCommand(MainWindowData* data);
 void uploadSelectionCommand(MainWindowData* data);
+// "Download and edit": as a download, and the files picked themselves (not
+// those inside the picked directories) open in the editor, watched for saves
+// to send back.
+void downloadAndEditSelection(MainWindowData* data);
+void downloadAndEditSelectionCommand(MainWindowData* data);
 
 // Runs a batch on the calling worker as the window follows it, and shows its
 // end in the scope's status field and the log. The login, the connections
 // and the cancel of the program are filled in when the request lacks them.
-BatchReport runFollowedBatch(MainWindowData* data, WorkerScope& scope, BatchRequest request);
+// With editHost (a download) the files picked themselves are opened and
+// watched as edited copies of that host's files.
+BatchReport runFollowedBatch(MainWindowData* data, WorkerScope& scope, BatchRequest request,
+                             std::optional<HostFields> editHost = std::nullopt);
 
 // The end of a batch in words: "7 of 8 files; 1 failed", with what was
 // skipped and whether the user stopped it.

@@ -152,18 +152,18 @@ FileRecord* renamableSelection(const platform::Container* files) {
     return row && !row->isParentRow() ? row : nullptr;
 }
 
-struct NameDialogData {
-    platform::DialogHeader header;
-    MainWindowData* data = nullptr;
-};
-
 std::uint32_t entryOf(const platform::Dialog* dialog) {
     return dialog->templateId() == DLG_RENAME_REMOTE ? ID_RENAME_REMOTE_NAME
                                                      : ID_NEW_REMOTE_DIRECTORY_NAME;
 }
 
-void enableOkByName(platform::Dialog* dialog) {
-    dialog->enableControl(platform::DID_OK, !dialog->controlText(entryOf(dialog)).empty());
+// Rename starts from the row's name as it is.
+void fillRenamedName(platform::Dialog* dialog, MainWindowData* data) {
+    if (dialog->templateId() == DLG_RENAME_REMOTE) {
+        if (const FileRecord* row = renamableSelection(data->RemoteFiles)) {
+            dialog->setControlText(ID_RENAME_REMOTE_NAME, row->name);
+        }
+    }
 }
 
 // OK: starts the job; false (the dialog stays open) for a name that is none.
@@ -239,39 +239,6 @@ bool renameRemoteRow(MainWindowData* data, platform::ContainerRecord* record,
 
 platform::MsgParam remoteNameDialogProc(platform::WindowHandle window, platform::MsgId id,
                                         platform::MsgParam mp1, platform::MsgParam mp2) {
-    auto* dialog = dynamic_cast<platform::Dialog*>(window);
-    if (!dialog) {
-        return 0;
-    }
-    switch (id) {
-    case platform::WM_INITDLG: {
-        auto* own = dialog->allocWindowData<NameDialogData>();
-        fillDialogHeader(own->header, platform::DID_OK);
-        own->data = platform::fromParam<MainWindowData>(mp2);
-        const platform::MsgParam result = platform::ToolkitDefDlgProc(window, id, mp1, mp2);
-        if (dialog->templateId() == DLG_RENAME_REMOTE && own->data) {
-            if (const FileRecord* row = renamableSelection(own->data->RemoteFiles)) {
-                dialog->setControlText(ID_RENAME_REMOTE_NAME, row->name);
-            }
-        }
-        enableOkByName(dialog);
-        return result;
-    }
-    case platform::WM_CONTROL:
-        if ((mp1 & 0xFFFF) == entryOf(dialog) && (mp1 >> 16) == platform::EN_CHANGE) {
-            enableOkByName(dialog);
-        }
-        break;
-    case platform::WM_COMMAND:
-        if ((mp1 & 0xFFFF) == platform::DID_OK) {
-            const auto* own = static_cast<const NameDialogData*>(dialog->userPointer());
-            if (own && own->data && !acceptName(dialog, own->data)) {
-                return 0;
-            }
-        }
-        break;
-    default:
-        break;
-    }
-    return platform::ToolkitDefDlgProc(window, id, mp1, mp2);
+    static constexpr EntryDialog kind{entryOf, acceptName, fillRenamedName};
+    return entryDialogProc(kind, window, id, mp1, mp2);
 }

@@ -133,11 +133,6 @@ void boxesFromOctal(platform::Dialog* dialog) {
     dialog->enableControl(platform::DID_OK, mode.has_value());
 }
 
-struct PermissionsDialogData {
-    platform::DialogHeader header;
-    MainWindowData* data = nullptr;
-};
-
 void startFromDialog(platform::Dialog* dialog, MainWindowData* data) {
     const std::optional<std::uint32_t> mode =
         parseOctalMode(dialog->controlText(ID_PERMISSIONS_OCTAL));
@@ -212,9 +207,7 @@ platform::MsgParam remotePermissionsDialogProc(platform::WindowHandle window, pl
     }
     switch (id) {
     case platform::WM_INITDLG: {
-        auto* own = dialog->allocWindowData<PermissionsDialogData>();
-        fillDialogHeader(own->header, platform::DID_OK);
-        own->data = platform::fromParam<MainWindowData>(mp2);
+        const MainWindowDialogData* own = startMainWindowDialog(dialog, platform::DID_OK, mp2);
         const platform::MsgParam result = platform::ToolkitDefDlgProc(window, id, mp1, mp2);
         // The bits of the first chosen row the listing told, else the usual ones.
         std::uint32_t mode = 0644;
@@ -243,7 +236,7 @@ platform::MsgParam remotePermissionsDialogProc(platform::WindowHandle window, pl
     }
     case platform::WM_COMMAND:
         if ((mp1 & 0xFFFF) == platform::DID_OK) {
-            const auto* own = static_cast<const PermissionsDialogData*>(dialog->userPointer());
+            const auto* own = static_cast<const MainWindowDialogData*>(dialog->userPointer());
             if (own && own->data) {
                 startFromDialog(dialog, own->data);
             }

@@ -17,10 +17,8 @@
 
 namespace {
 
-struct TransferDialogData {
-    platform::DialogHeader header;
+struct TransferDialogData : MainWindowDialogData {
     platform::Container* rows = nullptr;
-    MainWindowData* data = nullptr;
 };
 
 // Rows are built from the list each time the dialog opens and are written to
@@ -111,10 +109,8 @@ platform::MsgParam transferListDialogProc(platform::WindowHandle window, platfor
     }
     switch (id) {
     case platform::WM_INITDLG: {
-        auto* own = dialog->allocWindowData<TransferDialogData>();
-        fillDialogHeader(own->header, ID_TRANSFER_START);
+        auto* own = startMainWindowDialog<TransferDialogData>(dialog, ID_TRANSFER_START, mp2);
         const platform::MsgParam result = platform::ToolkitDefDlgProc(window, id, mp1, mp2);
-        own->data = platform::fromParam<MainWindowData>(mp2);
         own->rows = dialog->containerControl(ID_TRANSFER_ROWS);
         if (own->data && own->rows) {
             fillRows(own->rows, own->data);

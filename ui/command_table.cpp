@@ -97,7 +97,7 @@ constexpr CommandRow CommandTable[] = {
     {CMD_KEEP_QUICK_PASSWORDS_OFF, keepQuickConnectPasswordsOff},
     // Remote files and transfers
     {CMD_DOWNLOAD, downloadSelectionCommand},
-    {CMD_DOWNLOAD_AND_EDIT, downloadAndEditCommand},
+    {CMD_DOWNLOAD_AND_EDIT, downloadAndEditSelectionCommand},
     {CMD_EDIT_LOCAL_FILES, editLocalFiles},
     {CMD_UPLOAD, uploadSelectionCommand},
     {CMD_DELETE_REMOTE_FILES, deleteRemoteSelectionCommand},

@@ -390,12 +390,10 @@ TEST_F(SftpTransfers, PartialDownloadGoesOnOnlyWhileTheRemoteFileIsTheSame) {
         writeFile(remote, bytes);
         fs::remove(target);
         {
-            // The partial file's own bytes: its record is written before the
-            // first data, and a cancel before any data keeps nothing.
-            CancelWhenBytesArrive cancel([&] {
-                const std::vector<fs::path> hidden = hiddenFiles(downloads);
-                return hidden.empty() ? 0 : sizeOf(hidden.front());
-            });
+            // The partial file's own bytes, and only once its record is there:
+            // the record is written first, through a hidden temporary file of
+            // its own, and a cancel before any data rightly keeps nothing.
+            CancelWhenBytesArrive cancel([&] { return ftpPartialFileBytes(target.string()); });
             ASSERT_NE(login.get(target.string(), "data.bin"), 0) << c.name;
         }
         ASSERT_EQ(ftpErrorCode(), FTP_ERR_ABORTED) << c.name;

@@ -5,10 +5,12 @@
 #include "remote/edit_back.h"
 #include "shell/command_ids.h"
 #include "shell/process_values.h"
+#include "shell/user_messages.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <sys/stat.h>
 
 namespace {
@@ -167,23 +169,108 @@ TEST_F(EditBack, WatchingEndsWhenTheUserSaysSo) {
     ASSERT_TRUE(settle());
     EXPECT_EQ(questions(), 1u);
     EXPECT_EQ(readFile(pub / "a.txt"), "from the server\n");
+    fs::remove_all(first.parent_path()); // the copy the user kept
 }
 
-TEST_F(EditBack, DownloadAndEditWatchesTheDownloadedFileToo) {
-    const fs::path local = fs::path(tempDir()) / "local";
-    fs::create_directories(local);
-    selectLocalDirectory(local.string());
-    selectFiles(data->RemoteFiles, {"a.txt"});
-    RecordingEditor editor(tempDir());
-    command(CMD_DOWNLOAD_AND_EDIT);
-    ASSERT_TRUE(waitFor([&] { return editor.calls().size() == 1; }));
-    ASSERT_TRUE(settle());
-    EXPECT_EQ(watchedEditedFiles(), std::vector<std::string>{(local / "a.txt").string()});
+TEST_F(EditBack, DownloadAndEditWatchesTheFilesPickedAlsoBesideAFolder) {
+    fs::create_directories(pub / "site");
+    writeFile(pub / "site" / "inner.txt", "inside the folder\n");
+    const struct {
+        const char* name;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {"files", {"a.txt"}},
+        // A folder goes whole; only the file picked beside it opens and is watched.
+        {"folder", {"site/", "a.txt"}},
+    };
+    std::size_t asked = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path local = fs::path(tempDir()) / c.name;
+        fs::create_directories(local);
+        selectLocalDirectory(local.string());
+        selectFiles(data->RemoteFiles, c.rows);
+        RecordingEditor editor(fs::path(tempDir()) / ("editor-" + std::string(c.name)));
+        command(CMD_DOWNLOAD_AND_EDIT);
+        ASSERT_TRUE(waitFor([&] { return editor.calls().size() == 1; }));
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(editor.calls().size(), 1u);
+        EXPECT_EQ(watchedEditedFiles(), std::vector<std::string>{(local / "a.txt").string()});
+        if (c.rows.size() > 1) {
+            EXPECT_EQ(readFile(local / "site" / "inner.txt"), "inside the folder\n");
+        }
 
+        answer(platform::DID_OK);
+        const std::string edited = std::string("edited after the download of ") + c.name + "\n";
+        writeFile(local / "a.txt", edited);
+        waitForQuestions(++asked);
+        EXPECT_EQ(readFile(pub / "a.txt"), edited);
+        command(CMD_STOP_WATCHING_EDITED_FILES);
+    }
+}
+
+TEST_F(EditBack, ASaveWrittenAnewAfterTheOldFileWentAsideIsSeenByItsFoldersWatch) {
+    const fs::path copy = edit();
+    // The editor keeps a backup: the old file is moved aside, which ends the
+    // watch on it, and the look at the copies that follows finds none.
+    fs::rename(copy, copy.string() + "~");
+    const auto aside = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    waitFor([&] { return std::chrono::steady_clock::now() >= aside; });
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(questions(), 0u);
+    // Only the folder's watch sees the file made anew.
     answer(platform::DID_OK);
-    writeFile(local / "a.txt", "edited where it was downloaded\n");
+    writeFile(copy, "written anew\n");
     waitForQuestions(1);
-    EXPECT_EQ(readFile(pub / "a.txt"), "edited where it was downloaded\n");
+    EXPECT_EQ(readFile(pub / "a.txt"), "written anew\n");
+    fs::remove(copy.string() + "~");
+}
+
+TEST_F(EditBack, ASaveGoesBackAfterALogOffAndSaysWhyWhenTheServerIsGone) {
+    const fs::path copy = edit();
+    command(CMD_LOG_OFF);
+    ASSERT_TRUE(settle());
+    // A new login carries the save.
+    answer(platform::DID_OK);
+    writeFile(copy, "after the log off\n");
+    waitForQuestions(1);
+    EXPECT_EQ(readFile(pub / "a.txt"), "after the log off\n");
+    EXPECT_TRUE(logHas("Uploaded the edited file back to " + place()));
+
+    server.stop();
+    answer(platform::DID_OK);
+    writeFile(copy, "while the server is gone\n");
+    waitForQuestions(2);
+    // The status line and the log name the file and the reason; the copy keeps the save.
+    EXPECT_NE(statusText(STATUS_FTP).find("/pub/a.txt"), std::string::npos)
+        << statusText(STATUS_FTP);
+    EXPECT_NE(statusText(STATUS_FTP).find(": "), std::string::npos) << statusText(STATUS_FTP);
+    EXPECT_TRUE(logHas(statusText(STATUS_FTP)));
+    EXPECT_EQ(watchedEditedFiles(), std::vector<std::string>{copy.string()});
+    command(CMD_STOP_WATCHING_EDITED_FILES);
+    EXPECT_EQ(readFile(copy), "while the server is gone\n") << "a save the server lacks stays";
+    std::error_code ignored;
+    fs::remove_all(copy.parent_path(), ignored);
+}
+
+TEST_F(EditBack, TheRunsFolderGoesAtTheEndOnceNoCopyWithAnUnsentSaveIsLeftInIt) {
+    const fs::path unsent = edit();
+    answer(platform::DID_CANCEL);
+    writeFile(unsent, "not sent\n");
+    waitForQuestions(1);
+    const fs::path clean = edit();
+    const fs::path root = unsent.parent_path().parent_path();
+    ASSERT_EQ(clean.parent_path().parent_path(), root);
+
+    endEditWatch();
+    EXPECT_FALSE(fs::exists(clean.parent_path()));
+    EXPECT_EQ(readFile(unsent), "not sent\n");
+    ASSERT_TRUE(fs::exists(root));
+
+    // Once the user has taken the copy away, the next end takes the folder too.
+    fs::remove_all(unsent.parent_path());
+    endEditWatch();
+    EXPECT_FALSE(fs::exists(root));
 }
 
 } // namespace

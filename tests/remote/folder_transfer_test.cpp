@@ -52,22 +52,6 @@ class FolderTransfers : public RemoteFixture {
         });
     }
 
-    // Rows of a file list, all selected: a directory row for each name that ends with "/".
-    platform::ContainerRecord* selectRows(platform::Container* list,
-                                          const std::vector<std::string>& names) {
-        list->removeAll();
-        platform::ContainerRecord* first = nullptr;
-        for (const std::string& name : names) {
-            auto row = std::make_unique<FileRecord>();
-            row->directory = name.ends_with('/');
-            row->name = row->directory ? name.substr(0, name.size() - 1) : name;
-            platform::ContainerRecord* record = list->insertRecord(std::move(row), nullptr, true);
-            list->setSelected(record, true);
-            first = first ? first : record;
-        }
-        return first;
-    }
-
     fs::path pub;
     fs::path local;
 };
@@ -103,7 +87,7 @@ TEST_F(FolderTransfers, SelectedDirectoryRowsGoWholeWithTheFilesBesideThem) {
     addHost("/pub");
     selectLocalDirectory(local.string());
     // Enter among several selected rows moves them all instead of opening the directory.
-    platform::ContainerRecord* site = selectRows(data->RemoteFiles, {"site/", "notes.txt"});
+    platform::ContainerRecord* site = selectFiles(data->RemoteFiles, {"site/", "notes.txt"});
     data->RemoteFiles->notify(platform::CN_ENTER, site);
     ASSERT_TRUE(settle());
     EXPECT_EQ(treeOf(local / "site"), treeOf(pub / "site"));
@@ -112,18 +96,18 @@ TEST_F(FolderTransfers, SelectedDirectoryRowsGoWholeWithTheFilesBesideThem) {
 
     fs::create_directories(server.rootDir() / "up");
     addHost("/up");
-    selectRows(data->LocalFiles, {"site/", "notes.txt"});
+    selectFiles(data->LocalFiles, {"site/", "notes.txt"});
     command(CMD_UPLOAD);
     ASSERT_TRUE(settle());
     EXPECT_EQ(treeOf(server.rootDir() / "up"), treeOf(local));
 
-    selectRows(data->LocalFiles, {"../", "site/", "notes.txt"}); // the way up is never taken
+    selectFiles(data->LocalFiles, {"../", "site/", "notes.txt"}); // the way up is never taken
     command(CMD_QUEUE_UPLOAD);
     ASSERT_TRUE(settle());
     EXPECT_EQ(platform::ListCount(data->TransferList), 8u);
 
     data->SecurityOn = 1;
-    selectRows(data->RemoteFiles, {"site/", "notes.txt"});
+    selectFiles(data->RemoteFiles, {"site/", "notes.txt"});
     backend.queueMessageBoxAnswer(platform::MBID_YES);
     command(CMD_DELETE_REMOTE_FILES);
     ASSERT_TRUE(settle());
@@ -151,7 +135,7 @@ TEST_F(FolderTransfers, PickedDirectoriesWithTheTopOfTheLocalTreeSelectedSayWhy)
                  {CMD_QUEUE_UPLOAD, false, STATUS_FTP}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
-        selectRows(c.download ? data->RemoteFiles : data->LocalFiles, {"site/", "notes.txt"});
+        selectFiles(c.download ? data->RemoteFiles : data->LocalFiles, {"site/", "notes.txt"});
         setStatusText(c.field, "");
         command(c.command);
         ASSERT_TRUE(settle());

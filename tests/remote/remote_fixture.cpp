@@ -73,13 +73,19 @@ LocalDirRecord* RemoteFixture::selectLocalDirectory(const std::string& path) {
     return dir;
 }
 
-void RemoteFixture::selectFiles(platform::Container* list, const std::vector<std::string>& names) {
+platform::ContainerRecord* RemoteFixture::selectFiles(platform::Container* list,
+                                                      const std::vector<std::string>& names) {
     list->removeAll();
+    platform::ContainerRecord* first = nullptr;
     for (const std::string& name : names) {
-        auto record = std::make_unique<FileRecord>();
-        record->name = name;
-        list->setSelected(list->insertRecord(std::move(record), nullptr, true), true);
+        auto row = std::make_unique<FileRecord>();
+        row->directory = name.ends_with('/');
+        row->name = row->directory ? name.substr(0, name.size() - 1) : name;
+        platform::ContainerRecord* record = list->insertRecord(std::move(row), nullptr, true);
+        list->setSelected(record, true);
+        first = first ? first : record;
     }
+    return first;
 }
 
 void RemoteFixture::listRemote() {

@@ -33,8 +33,10 @@ class RemoteFixture : public ShellFixture {
     void selectHost(HostRecord* host);
     // A directory (or, with a path ending in "/", a volume) of the local tree, selected.
     LocalDirRecord* selectLocalDirectory(const std::string& path);
-    // File records in LocalFiles or RemoteFiles, all selected.
-    void selectFiles(platform::Container* list, const std::vector<std::string>& names);
+    // Rows of LocalFiles or RemoteFiles, all selected: a directory row for each
+    // name that ends with "/", else a file. Returns the first.
+    platform::ContainerRecord* selectFiles(platform::Container* list,
+                                           const std::vector<std::string>& names);
 
     // Lists the selected host entry (UM_REFRESH 2) and waits for the end.
     void listRemote();

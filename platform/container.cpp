@@ -197,29 +197,47 @@ void Container::keepSorted() {
     }
 }
 
-int Container::compareRecords(const ContainerRecord* a, const ContainerRecord* b) const {
-    const int groupA = a->sortGroup();
-    const int groupB = b->sortGroup();
-    if (groupA != groupB) {
-        return groupA < groupB ? -1 : 1;
+Container::SortKey Container::sortKeyOf(const ContainerRecord* record) const {
+    SortKey key{record->sortGroup(), {}, record->text()};
+    if (m_sort.column >= 0) {
+        key.cell = cellOf(record, static_cast<std::size_t>(m_sort.column));
+    }
+    return key;
+}
+
+int Container::compareKeys(const SortKey& a, const SortKey& b) const {
+    if (a.group != b.group) {
+        return a.group < b.group ? -1 : 1;
     }
     if (m_sort.column < 0) {
         // Records of a group stay in the order they came in, or go by name.
-        return m_style.namesWhenUnsorted ? compareNames(a->text(), b->text()) : 0;
+        return m_style.namesWhenUnsorted ? compareNames(a.text, b.text) : 0;
     }
-    const auto column = static_cast<std::size_t>(m_sort.column);
-    int order = compareCells(cellOf(a, column), cellOf(b, column));
+    int order = compareCells(a.cell, b.cell);
     if (order == 0) {
-        order = compareNames(a->text(), b->text());
+        order = compareNames(a.text, b.text);
     }
     return m_sort.ascending ? order : -order;
 }
 
+int Container::compareRecords(const ContainerRecord* a, const ContainerRecord* b) const {
+    return compareKeys(sortKeyOf(a), sortKeyOf(b));
+}
+
+// The keys are read once per record, not once per comparison: a listing of
+// 100,000 names makes nearly two million comparisons.
 void Container::sortLevel(RecordList& records) {
-    std::stable_sort(records.begin(), records.end(), [&](const auto& a, const auto& b) {
-        return compareRecords(a.get(), b.get()) < 0;
+    std::vector<std::pair<SortKey, std::unique_ptr<ContainerRecord>>> keyed;
+    keyed.reserve(records.size());
+    for (auto& record : records) {
+        SortKey key = sortKeyOf(record.get());
+        keyed.emplace_back(std::move(key), std::move(record));
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
+        return compareKeys(a.first, b.first) < 0;
     });
     for (std::size_t i = 0; i < records.size(); ++i) {
+        records[i] = std::move(keyed[i].second);
         records[i]->m_indexInParent = static_cast<std::uint32_t>(i);
     }
 }

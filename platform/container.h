@@ -393,6 +393,14 @@ class Container : public Window {
   private:
     void keepSorted();
     void sortLevel(RecordList& records);
+    // What the chosen order reads of a record, taken once per record for a sort.
+    struct SortKey {
+        int group = 0;
+        CellValue cell;
+        std::string_view text;
+    };
+    SortKey sortKeyOf(const ContainerRecord* record) const;
+    int compareKeys(const SortKey& a, const SortKey& b) const;
     int compareRecords(const ContainerRecord* a, const ContainerRecord* b) const;
     void saveView();
     void attach(std::unique_ptr<ContainerRecord> record, ContainerRecord* parent);

@@ -52,6 +52,13 @@ int compareNames(std::string_view a, std::string_view b) {
             j = endB;
             continue;
         }
+        if (a[i] == b[j]) {
+            // The same byte is the same letter in any case: no look-up needed
+            // (names of one listing share long beginnings).
+            ++i;
+            ++j;
+            continue;
+        }
         const auto x = static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(a[i])));
         const auto y = static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(b[j])));
         if (x != y) {

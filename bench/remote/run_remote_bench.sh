@@ -2,13 +2,15 @@
 # The remote listing end to end against curl: a directory of 100,000 entries on
 # one pyftpdlib server on loopback, listed by the program's listing worker into
 # its file list (login, change of directory, MLSD where the server offers it,
-# else LIST, parse, records), and fetched
-# by curl with the same LIST into a file.
+# else LIST, parse, records), and fetched by curl with the same command into a
+# file (`-X MLSD` where we send MLSD: the server's MLSD costs it more than LIST,
+# and both sides pay it alike).
 #
 #   QORFTP_RESOURCES=$PWD/build/QORFtp.rcc bench/remote/run_remote_bench.sh PATH/TO/qorftp_remote_bench [REPEATS] [ENTRIES]
 #
 # QORFTP_BENCH_SERVER_OPTIONS adds options of tests/fixtures/ftp_server.py: with
 # "--no-mlst" the server offers no MLSD and the program lists with LIST, as curl.
+# QORFTP_BENCH_CURL_COMMAND=LIST makes curl list with LIST whatever we send.
 #
 # Each side runs REPEATS times (default 5), in turns. Prints the best, median and
 # worst seconds of each, the ratios ours / curl of the best and of the medians
@@ -29,15 +31,20 @@ echo "preparing $entries directory entries in $work" >&2
 
 # shellcheck disable=SC2086 # the options are words of their own
 bench_start_server "$root" ${QORFTP_BENCH_SERVER_OPTIONS:-}
+curl_command=MLSD
+[[ " ${QORFTP_BENCH_SERVER_OPTIONS:-} " != *" --no-mlst "* ]] || curl_command=LIST
+curl_command=${QORFTP_BENCH_CURL_COMMAND:-$curl_command}
 
 # ftp:// as curl: no AUTH TLS asked first. Prints seconds and bytes per record.
 ours() { QT_QPA_PLATFORM=offscreen "$driver" "ftp://$host" "$user" /many "$entries" 2>/dev/null; }
 curl_list() {
     local start end
     start=$(now)
-    curl -sS --netrc-file "$netrc" -o "$work/listing" "ftp://$host/many/"
+    curl -sS --netrc-file "$netrc" -X "$curl_command" -o "$work/listing" "ftp://$host/many/"
     end=$(now)
-    [ "$(wc -l <"$work/listing")" -eq "$entries" ] || { echo "curl's listing is incomplete" >&2; exit 1; }
+    # An MLSD listing may name the directory itself too.
+    [ "$(grep -vc 'type=cdir' "$work/listing")" -eq "$entries" ] ||
+        { echo "curl's listing is incomplete" >&2; exit 1; }
     awk -v s="$start" -v e="$end" 'BEGIN { printf "%.3f\n", e - s }'
 }
 
@@ -52,8 +59,8 @@ done
 read -r o_min o_med o_max < <(grep . <<<"$ours_times" | stats)
 read -r c_min c_med c_max < <(grep . <<<"$curl_times" | stats)
 read -r b_min b_med b_max < <(grep . <<<"$record_bytes" | stats)
-printf 'listing of %d entries, seconds best/median/worst: ours %.3f %.3f %.3f  curl %.3f %.3f %.3f\n' \
-    "$entries" "$o_min" "$o_med" "$o_max" "$c_min" "$c_med" "$c_max"
+printf 'listing of %d entries, seconds best/median/worst: ours %.3f %.3f %.3f  curl (%s) %.3f %.3f %.3f\n' \
+    "$entries" "$o_min" "$o_med" "$o_max" "$curl_command" "$c_min" "$c_med" "$c_max"
 awk -v om="$o_min" -v od="$o_med" -v ox="$o_max" -v cm="$c_min" -v cd="$c_med" 'BEGIN {
     printf "ratio ours/curl: best %.2f, median %.2f (goal <= 1.2); our worst/median %.2f (goal <= 1.5)\n",
         om / cm, od / cd, ox / od }'

@@ -4,6 +4,7 @@
 
 #include "remote/remote_fixture.h"
 
+#include "fixtures/daemon_ftp_test_server.h"
 #include "fixtures/ssh_test_server.h"
 #include "fixtures/vsftpd_test_server.h"
 #include "ftp/ftp_library.h"
@@ -181,6 +182,18 @@ TEST_F(RemoteNames, SftpMakesAndRenamesAndTheListAndTreeFollow) {
     makeAndRename({ssh.rootDir(), ssh.host(), ssh.user(), "", (ssh.rootDir() / "pub").string()});
     ftpLogoff();
     ftpSetHostKeyCallback(nullptr);
+}
+
+TEST_F(RemoteNames, ProftpdAndPureFtpdMakeAndRenameAndTheListAndTreeFollow) {
+    using qorftp::test::DaemonFtpTestServer;
+    for (const auto kind :
+         {DaemonFtpTestServer::Kind::ProFtpd, DaemonFtpTestServer::Kind::PureFtpd}) {
+        SCOPED_TRACE(DaemonFtpTestServer::name(kind));
+        DaemonFtpTestServer daemon(kind);
+        makeAndRename({daemon.rootDir(), "ftp://" + daemon.host(), daemon.user(), daemon.password(),
+                       daemon.remotePath("/pub")});
+        ftpLogoff();
+    }
 }
 
 // A refused rename leaves the row as it was and says why in the status line.

@@ -5,6 +5,7 @@
 
 #include "remote/remote_fixture.h"
 
+#include "fixtures/daemon_ftp_test_server.h"
 #include "fixtures/ssh_test_server.h"
 #include "fixtures/vsftpd_test_server.h"
 #include "ftp/ftp_test_support.h"
@@ -50,10 +51,10 @@ class RemotePermissions : public RemoteFixture {
     // Lists pub, picks a.txt and sub, and sets 0750 through the dialog: typed
     // as 700, then the group's read and execute boxes.
     void chooseAndSet(const std::string& remoteDir, const std::string& hostName,
-                      const std::string& userId) {
+                      const std::string& userId, const std::string& password = {}) {
         HostRecord* host = addHost(remoteDir, 1, hostName);
         host->userId = userId;
-        host->password = userId == server.user() ? server.password() : "";
+        host->password = userId == server.user() ? server.password() : password;
         listRemote();
         ASSERT_NE(row("a.txt"), nullptr);
         data->RemoteFiles->setSelected(row("a.txt"), true);
@@ -110,6 +111,20 @@ TEST_F(RemotePermissions, PyftpdlibSetsTheChosenBitsOnEachChosenRow) {
     makePub(server.rootDir());
     chooseAndSet("/pub", hostText(), server.user());
     expectSet(server.rootDir() / "pub");
+}
+
+TEST_F(RemotePermissions, ProftpdAndPureFtpdSetTheChosenBitsOnEachChosenRow) {
+    using qorftp::test::DaemonFtpTestServer;
+    for (const auto kind :
+         {DaemonFtpTestServer::Kind::ProFtpd, DaemonFtpTestServer::Kind::PureFtpd}) {
+        SCOPED_TRACE(DaemonFtpTestServer::name(kind));
+        DaemonFtpTestServer daemon(kind);
+        makePub(daemon.rootDir());
+        chooseAndSet(daemon.remotePath("/pub"), "ftp://" + daemon.host(), daemon.user(),
+                     daemon.password());
+        expectSet(daemon.rootDir() / "pub");
+        ftpLogoff();
+    }
 }
 
 TEST_F(RemotePermissions, SftpSetsTheChosenBitsOnEachChosenRow) {
